@@ -1,0 +1,20 @@
+// Log state, reset at each outermost start-up.
+#pragma once
+
+#include "lifecycle/vxrt.h"
+
+struct VXLogState {
+    char name[256];         // full path of the open log file, empty when none
+    VXFile file;            // VXFILE_INVALID while none is open
+    uint16_t options;       // VXLOG_...
+    uint32_t console;       // console logging
+    uint32_t debugger;      // debugger logging
+    uint32_t event_used;    // the event-log report was tried for this opening
+    VXFile console_handle;  // standard output
+};
+
+extern VXLogState vx_log;
+
+// No log file, options off, console and debugger logging off, console bound
+// to standard output.
+void vx_log_reset(void);

@@ -1,0 +1,51 @@
+// Kernel lock objects: a created flag and a recursive lock.  A lock that has
+// not been created (before the first start-up, after the final shutdown) is
+// passed over by VXLockGuard, so code that may run then needs no special case.
+#pragma once
+
+#include <stdint.h>
+
+#include "platform/platform.h"
+
+struct VXLock {
+    uint32_t created;
+    PlatMutex mutex;
+};
+
+void vx_lock_create(VXLock *lock);
+// Deletes the lock and zeroes the whole object, so it reads as never created.
+void vx_lock_delete(VXLock *lock);
+void vx_lock_enter(VXLock *lock);
+void vx_lock_leave(VXLock *lock);
+
+class VXLockGuard {
+public:
+    explicit VXLockGuard(VXLock &lock) : lock_(lock.created ? &lock : nullptr) {
+        if (lock_) vx_lock_enter(lock_);
+    }
+    ~VXLockGuard() {
+        if (lock_) vx_lock_leave(lock_);
+    }
+    VXLockGuard(const VXLockGuard &) = delete;
+    VXLockGuard &operator=(const VXLockGuard &) = delete;
+
+private:
+    VXLock *lock_;
+};
+
+// Process-wide, created at process attach.
+extern VXLock vx_startup_lock;
+extern VXLock vx_provider_lock;
+
+// Per start-up, created by the state reset and deleted by the final shutdown.
+extern VXLock vx_thread_lock;   // thread table
+extern VXLock vx_errlist_lock;  // error-log list
+extern VXLock vx_log_lock;
+extern VXLock vx_console_lock;
+extern VXLock vx_pool_lock;
+extern VXLock vx_stats_lock;
+extern VXLock vx_files_lock;
+extern VXLock vx_locale_lock;
+
+void vx_locks_create(void);
+void vx_locks_delete(void);

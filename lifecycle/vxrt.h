@@ -1,0 +1,367 @@
+/*
+ * vxrt.h - the runtime kernel's C interface.
+ *
+ * A host loads libvxrt64.so (or libvxrt32.so), calls VXStartup once with its
+ * name and version, uses the services below and ends with one VXShutdown per
+ * VXStartup.  Every operation that can fail returns a signed 32-bit error
+ * code: 0 is success, the kernel's own failures are -1000 to -1097.
+ *
+ * All kernel text is 8-bit Windows-1252, NUL-terminated.  A buffer of n bytes
+ * holds at most n - 1 characters; copies into it are cut silently.  Path
+ * buffers are 256 bytes.
+ */
+#ifndef VXRT_H
+#define VXRT_H
+
+#include <stddef.h>
+#include <stdint.h>
+
+#if defined(_WIN32)
+#define VXAPI __declspec(dllexport)
+#else
+#define VXAPI __attribute__((visibility("default")))
+#endif
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+#define VX_PATH_SIZE 256
+
+/* ------------------------------------------------------------------------
+ * Life cycle
+ * ------------------------------------------------------------------------ */
+
+#define VXSTART_KEEP_INI 0x0001u
+#define VXSTART_CONSOLE_ON 0x0002u
+#define VXSTART_CONSOLE_DEFAULT 0x0004u
+#define VXSTART_QUIET_DIRS 0x0010u
+#define VXSTART_NO_FS_CHECKS 0x0080u
+#define VXSTART_PROGDIR_INI 0x0100u
+#define VXSTART_INI_OPTIONAL 0x0200u
+#define VXSTART_CONSOLE_OFF 0x0400u
+#define VXSTART_NO_DISK_PROMPT 0x2000u
+#define VXSTART_NO_LOG_OPEN 0x8000u
+
+/* Module start/stop function: phase 0 starts, phase 1 stops. */
+typedef int32_t (*VXModuleFunc)(int32_t phase);
+
+typedef struct VXModule {
+    struct VXModule *next;
+    VXModuleFunc function;
+} VXModule;
+
+/* Start-up state, filled by VXStartup and read by every part of the kernel. */
+typedef struct VXStartState {
+    char program[32];       /* upper-cased program name */
+    char version[32];
+    char title[80];         /* "name version" as the host gave them */
+    char ini_base[256];     /* set once per process */
+    uint32_t options;       /* VXSTART_... of the outermost start-up */
+    char ini_path[256];
+    char section[80];       /* the settings section */
+    char prog_dir[256];
+    char home_dir[256];
+    char temp_dir[256];
+    char data_dir[256];     /* "$" while the data-directory list is in use */
+    uint16_t language;      /* 0 while none is chosen */
+    uint16_t start_count;   /* VXStartup calls not yet matched */
+    int32_t start_result;
+    uint32_t ini_searched;  /* the ini search has run in this start-up */
+    uint32_t ini_found;     /* ... and found a file */
+    VXModule *modules;      /* most recently registered first */
+} VXStartState;
+
+/* Kernel settings that start-up reads and the other parts consult. */
+typedef struct VXSettings {
+    uint32_t log_errors;      /* "LogErrors" */
+    uint32_t break_on_error;  /* "BreakOnError" */
+    int32_t log_trace;        /* "LogTrace"; bit 0 traces file opens */
+    uint32_t dump_type;       /* "MiniDumpType" */
+    uint32_t dump_on_exception; /* "DebugDumpOnException" */
+    uint32_t handle_count;    /* file handles asked for ("Files"), 0 = none */
+} VXSettings;
+
+VXAPI int32_t VXStartup(const char *program, const char *version, const char *revision,
+                        uint32_t options, const char *ini_name, const char *section_spec);
+VXAPI void VXShutdown(int32_t code);
+VXAPI void VXModuleRegister(VXModule *module, VXModuleFunc function);
+
+/* The library's entry point: reason 1 process attach, 0 process detach,
+ * 2 and 3 thread attach and detach.  The library calls it itself when it is
+ * loaded and unloaded; returns 1. */
+VXAPI int32_t VXLibraryEntry(void *module, uint32_t reason, void *reserved);
+
+VXAPI const VXStartState *VXStartupState(void);
+VXAPI const VXSettings *VXKernelSettings(void);
+
+/* Directory, file part and extension (at most 8 characters) of a file path;
+ * any of the outputs may be null.  dir and file are 256-byte buffers. */
+VXAPI int32_t VXPathSplit(const char *path, char *dir, char *file, char *ext);
+
+/* ------------------------------------------------------------------------
+ * Text routines
+ * ------------------------------------------------------------------------ */
+
+VXAPI extern const unsigned char VXUpperTable[256];
+VXAPI extern const unsigned char VXCharClass[256];
+
+#define VXCC_CONTROL 0x01
+#define VXCC_PRINT 0x02
+#define VXCC_SPACE 0x04
+#define VXCC_PUNCT 0x08
+#define VXCC_ALPHA 0x10
+#define VXCC_DIGIT 0x20
+#define VXCC_UPPER 0x40
+#define VXCC_LOWER 0x80
+
+VXAPI void VXStrAppend(char *dst, const char *src, uint32_t size);
+VXAPI const char *VXStrToken(char *dst, const char *src, uint32_t width, char delimiter);
+VXAPI int32_t VXParseNumber(const char *text, const char **end);
+VXAPI int32_t VXIsTrue(const char *text);
+VXAPI int32_t VXMatchWild(const char *pattern, const char *text);
+VXAPI uint32_t VXCrc32(uint32_t crc, const void *data, uint32_t length);
+
+/* ------------------------------------------------------------------------
+ * Ini files
+ * ------------------------------------------------------------------------ */
+
+typedef struct VXIniHandle {
+    uint16_t open_count;
+    char *text;           /* text + "\n[" + NUL, or null */
+    uint32_t capacity;
+    uint32_t length;      /* without the tail */
+    char *cursor;
+    char *section;        /* first character of the current section's name */
+    char *header_end;     /* its "]" */
+    char *body_start;
+    char *body_end;       /* "[" of the next header or of the tail */
+    char section_name[80];
+} VXIniHandle;
+
+VXAPI int32_t VXIniOpen(VXIniHandle *ini, const char *name);
+VXAPI void VXIniClose(VXIniHandle *ini);
+VXAPI int32_t VXIniFindSection(VXIniHandle *ini, const char *section);
+VXAPI char *VXIniFindKey(VXIniHandle *ini, const char *key);
+VXAPI char *VXIniLookup(VXIniHandle *ini, const char *section, const char *key);
+VXAPI int32_t VXIniGetString(VXIniHandle *ini, const char *section, const char *key,
+                             const char *def, char *out, uint16_t size);
+VXAPI int32_t VXIniGetInt(VXIniHandle *ini, const char *section, const char *key, int32_t def);
+VXAPI int32_t VXIniGetBool(VXIniHandle *ini, const char *section, const char *key, int32_t def);
+VXAPI int32_t VXIniNextLine(VXIniHandle *ini, char *out, uint16_t size);
+VXAPI void VXIniForgetSection(VXIniHandle *ini);
+
+/* The kernel ini: one global handle with an open count. */
+VXAPI int32_t VXConfigOpen(const char *name);
+VXAPI void VXConfigClose(void);
+VXAPI int32_t VXConfigSectionExists(const char *section);
+VXAPI int32_t VXConfigGetString(const char *section, const char *key, const char *def, char *out,
+                                uint16_t size);
+VXAPI int32_t VXConfigGetInt(const char *section, const char *key, int32_t def);
+VXAPI int32_t VXConfigGetBool(const char *section, const char *key, int32_t def);
+VXAPI int32_t VXConfigNextLine(char *out, uint16_t size);
+VXAPI VXIniHandle *VXConfigHandle(void);
+
+/* ------------------------------------------------------------------------
+ * Paths and directories
+ * ------------------------------------------------------------------------ */
+
+VXAPI int32_t VXFullPath(char *out, const char *dir, char **end);
+VXAPI int32_t VXDirCheck(char *path, int32_t create);
+VXAPI int32_t VXDirValidate(const char *path, int32_t skip_known);
+VXAPI int32_t VXFileMakePath(char *out, const char *dir, const char *name, const char *ext);
+VXAPI int32_t VXDataDirAdd(const char *dir);
+VXAPI int32_t VXDiskPrompt(const char *path);
+
+/* ------------------------------------------------------------------------
+ * Files
+ * ------------------------------------------------------------------------ */
+
+typedef intptr_t VXFile;
+#define VXFILE_INVALID ((VXFile)-1)
+
+#define VXFILE_READWRITE 0x00000001u
+#define VXFILE_TRUNCATE 0x00000002u
+#define VXFILE_CREATE 0x00000004u
+#define VXFILE_EXCLUSIVE 0x00000008u
+#define VXFILE_APPEND 0x00000010u
+#define VXFILE_SEQUENTIAL 0x00000020u
+#define VXFILE_OUTPUT 0x00000040u
+#define VXFILE_WRITEONLY 0x00000080u
+#define VXFILE_SHARE_READ 0x00200000u
+#define VXFILE_SHARE_WRITE 0x00400000u
+#define VXFILE_NO_PROMPT 0x01000000u
+#define VXFILE_SILENT 0x10000000u
+
+VXAPI int32_t VXFileOpen(char *out, const char *dir, const char *name, const char *ext,
+                         uint32_t mode, VXFile *handle);
+VXAPI void VXFileClose(VXFile file);
+VXAPI int32_t VXFileDelete(const char *path);
+VXAPI int32_t VXFileSeek(VXFile file, uint32_t offset);
+VXAPI int32_t VXFileSeekEnd(VXFile file);
+VXAPI uint32_t VXFileLength(VXFile file);
+VXAPI uint32_t VXFileRead(VXFile file, void *buffer, uint32_t count);
+VXAPI uint32_t VXFileReadLine(VXFile file, char *buffer, uint16_t size);
+VXAPI int32_t VXFileWriteText(VXFile file, const char *text);
+VXAPI int32_t VXFileExists(char *out, const char *dir, const char *name, const char *ext);
+VXAPI int32_t VXFileSearch(char *out, const char *name, const char *ext, const char *variable);
+VXAPI int32_t VXDirRemove(const char *path);
+
+/* ------------------------------------------------------------------------
+ * Errors
+ * ------------------------------------------------------------------------ */
+
+#define VXERR_ORIGIN 0x0001u
+
+typedef struct VXErrorRecord {
+    int32_t code;
+    uint32_t sequence;
+    uint16_t hour, minute, second;
+    uint16_t day, month, year;
+    char thread[30];
+    uint16_t flags;
+    char text[400];
+    char detail[400];
+} VXErrorRecord;
+
+#define VXERRLOG_CAPACITY 128
+#define VXERRLOG_EMPTY 0x8000u
+#define VXERRLOG_LOCKED 0x0002u
+
+typedef struct VXErrorLog VXErrorLog;
+
+typedef struct VXThreadState {
+    char message[100];
+    uint16_t suppress;  /* suppression depth */
+    int32_t last_code;
+    VXErrorLog *log;
+} VXThreadState;
+
+VXAPI int32_t VXErrorRaise(int32_t code, const char *detail, uint16_t flags);
+VXAPI int32_t VXErrorRaiseEx(int32_t code, const char *detail, uint16_t flags, uint16_t language);
+VXAPI void VXErrorFormat(char *buffer, uint16_t size, int32_t code, int32_t origin,
+                         const char *detail, uint16_t language);
+VXAPI void VXErrorSuppress(void);
+VXAPI void VXErrorResume(void);
+VXAPI void VXThreadIdText(char *buffer); /* at least 30 bytes */
+VXAPI const char *VXErrorChainText(uint16_t mode, uint16_t n);
+VXAPI int32_t VXErrorLogOpen(uint16_t mode);
+VXAPI void VXErrorLogClose(void);
+VXAPI void VXAppError(const char *caption, int32_t code);
+VXAPI void VXErrorShow(const char *text, int32_t code);
+VXAPI void VXErrorReport(const char *caption, int32_t code);
+VXAPI void VXFatal(const char *text);
+
+/* ------------------------------------------------------------------------
+ * Messages and languages
+ * ------------------------------------------------------------------------ */
+
+/* A language's message table: code (low 16 bits, signed) to text or null. */
+typedef const char *(*VXMsgTable)(int16_t code);
+
+/* Language tables: (language, entry) pairs ended by language 0. */
+typedef struct VXLanguageEntry {
+    uint16_t language;
+    const void *entry;
+} VXLanguageEntry;
+
+/* Entries of a text list. */
+#define VXTEXT_CAPTION 0
+#define VXTEXT_OK 1
+#define VXTEXT_DETAILS 2
+#define VXTEXT_SHOW_ALL 3
+#define VXTEXT_MONTH 4        /* 12 month names, January first */
+#define VXTEXT_MONTH_SHORT 16 /* 12 short month names */
+#define VXTEXT_DAY 28         /* 7 day names, Sunday first */
+#define VXTEXT_DAY_SHORT 35   /* 7 short day names */
+#define VXTEXT_DRIVE_PROMPT 42 /* 2 entries, the last ends with "~" */
+#define VXTEXT_FILE_PROMPT 44  /* 2 entries, the last ends with "~" */
+#define VXTEXT_COUNT 46
+
+typedef struct VXTextList {
+    const char *text[VXTEXT_COUNT];
+} VXTextList;
+
+typedef const char *(*VXMsgProviderFunc)(int32_t code);
+
+typedef struct VXMsgProvider {
+    struct VXMsgProvider *next;
+    VXMsgProviderFunc function;
+} VXMsgProvider;
+
+VXAPI extern const VXLanguageEntry VXMsgTables[];
+VXAPI extern const VXLanguageEntry VXTextLists[];
+VXAPI extern const VXLanguageEntry VXTranslationStamps[];
+VXAPI extern const char VXModuleMark[];
+
+/* The kernel's provider list, newest first. */
+VXAPI extern VXMsgProvider *VXMsgProviders;
+
+VXAPI const char *VXErrorText(int32_t code);
+VXAPI const char *VXErrorTextLang(int32_t code, uint16_t language);
+VXAPI const void *VXLanguageSelect(const VXLanguageEntry *table, uint16_t language);
+VXAPI void VXMsgProviderSet(VXMsgProvider **list, VXMsgProvider *node, VXMsgProviderFunc function);
+VXAPI char *VXTextListEntry(const VXTextList *list, uint16_t index, char *buffer, uint16_t size);
+VXAPI char *VXTextListJoin(const VXTextList *list, uint16_t first, char *buffer, uint16_t size);
+/* The current language's text list, null before the first start-up. */
+VXAPI const VXTextList *VXCurrentTextList(void);
+
+/* ------------------------------------------------------------------------
+ * Log
+ * ------------------------------------------------------------------------ */
+
+#define VXLOG_THREADID 0x0100u
+#define VXLOG_TIMESTAMP 0x0200u
+#define VXLOG_MILLISECS 0x0400u
+
+#define VXLW_CONSOLE 0x0002u
+#define VXLW_THREADID 0x0100u
+#define VXLW_NOLOCK 0x1000u
+#define VXLW_EACHLINE 0x2000u
+
+VXAPI int32_t VXLogWrite(uint16_t flags, const char *text);
+VXAPI void VXLogPrint(const char *text);
+VXAPI void VXLogTrace(const char *text);
+VXAPI void VXLogConsole(const char *text);
+VXAPI int32_t VXLogOpen(const char *name);
+VXAPI void VXLogClose(void);
+
+/* ------------------------------------------------------------------------
+ * Memory
+ * ------------------------------------------------------------------------ */
+
+#define VXMEM_ZERO 0x0001u
+
+VXAPI int32_t VXMemConfigure(void);
+VXAPI void VXMemShutdown(void);
+VXAPI void *VXMemAlloc(uint16_t flags, uint32_t size);
+VXAPI void VXMemFree(void *block);
+VXAPI void *VXRawAlloc(uint32_t size);
+VXAPI void VXRawFree(void *block, uint32_t size);
+VXAPI void *VXRawResize(void *block, uint32_t old_size, uint32_t new_size);
+VXAPI void VXRawUncount(uint32_t bytes, uint32_t blocks);
+
+/* ------------------------------------------------------------------------
+ * Dates and clocks
+ * ------------------------------------------------------------------------ */
+
+typedef struct VXDate {
+    uint16_t day, month, year;
+} VXDate;
+
+typedef struct VXTime {
+    uint16_t hour, minute, second;
+} VXTime;
+
+VXAPI void VXTimeSetup(void);
+VXAPI void VXDateToday(VXDate *date);
+VXAPI void VXTimeNow(VXTime *time);
+VXAPI uint32_t VXTickCount(void);
+VXAPI void VXTimeStamp(char *buffer);   /* at least 22 bytes */
+VXAPI void VXTimeStampMs(char *buffer); /* at least 22 bytes */
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif /* VXRT_H */

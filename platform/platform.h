@@ -1,0 +1,53 @@
+// The kernel's only way to the operating system.  Everything here is shaped
+// by what the kernel needs of Windows; platform/posix/ implements it on Linux.
+#pragma once
+
+#include <stddef.h>
+#include <stdint.h>
+
+#if defined(__unix__)
+#include <pthread.h>
+typedef pthread_mutex_t PlatMutex;
+#endif
+
+// Recursive locks (a Windows critical section).
+void plat_lock_init(PlatMutex *m);
+void plat_lock_destroy(PlatMutex *m);
+void plat_lock_enter(PlatMutex *m);
+void plat_lock_leave(PlatMutex *m);
+
+// Environment variable into out (cut to size - 1); 1 when it is set, else 0
+// and out is empty.
+int plat_env_get(const char *name, char *out, size_t size);
+
+// Full path of the kernel library's own file, Windows view; 1 on success.
+int plat_module_path(char *out, size_t size);
+
+// The calling thread's id.
+uint32_t plat_thread_id(void);
+
+struct PlatClock {
+    uint16_t year, month, day, weekday, hour, minute, second, millisecond;
+};
+// Local time with milliseconds.
+void plat_local_time(PlatClock *clock);
+// Milliseconds since an arbitrary origin; wraps at 2^32.
+uint32_t plat_tick_count(void);
+
+// 1 while a debugger is attached to the process.
+int plat_debugger_present(void);
+// Guarded breakpoint: with a debugger attached it stops there; without one
+// the unhandled-fault filter (when installed) runs and the caller goes on.
+void plat_break(void);
+
+// Ask for at least n file handles; 1 on success.
+int plat_handle_count(unsigned n);
+
+// The C heap, behind the test seam.
+void *plat_heap_alloc(size_t size);
+void *plat_heap_resize(void *block, size_t size);
+void plat_heap_free(void *block);
+
+// Global memory (debug allocator mode): the C heap, zero-filled on request.
+void *plat_global_alloc(size_t size, int zero);
+void plat_global_free(void *block);

@@ -1,0 +1,24 @@
+#include <stdlib.h>
+
+#include "platform/platform.h"
+#include "platform/seam.h"
+
+void *plat_heap_alloc(size_t size) {
+    if (seam_take_heap_failure()) return nullptr;
+    return malloc(size ? size : 1);
+}
+
+void *plat_heap_resize(void *block, size_t size) {
+    if (seam_take_heap_failure()) return nullptr;
+    return realloc(block, size ? size : 1);
+}
+
+void plat_heap_free(void *block) { free(block); }
+
+void *plat_global_alloc(size_t size, int zero) {
+    if (seam_take_heap_failure()) return nullptr;
+    size = size ? size : 1;
+    return zero ? calloc(1, size) : malloc(size);
+}
+
+void plat_global_free(void *block) { free(block); }

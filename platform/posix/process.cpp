@@ -1,0 +1,81 @@
+// Process facts: environment, the library's own file, thread ids, debugger
+// presence, the guarded breakpoint and the file handle limit.
+#include <dlfcn.h>
+#include <signal.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include "platform/fs.h"
+#include "platform/platform.h"
+#include "platform/seam.h"
+
+static void copy_cut(char *out, size_t size, const char *text) {
+    if (size == 0) return;
+    size_t n = strlen(text);
+    if (n >= size) n = size - 1;
+    memcpy(out, text, n);
+    out[n] = 0;
+}
+
+int plat_env_get(const char *name, char *out, size_t size) {
+    const char *value = getenv(name);
+    copy_cut(out, size, value ? value : "");
+    return value != nullptr;
+}
+
+int plat_module_path(char *out, size_t size) {
+    if (const char *fake = seam_module_path_override()) {
+        copy_cut(out, size, fake);
+        return fake[0] != 0;
+    }
+    Dl_info info;
+    if (!dladdr(reinterpret_cast<void *>(&plat_module_path), &info) || !info.dli_fname) {
+        copy_cut(out, size, "");
+        return 0;
+    }
+    char real[4096];
+    const char *host = realpath(info.dli_fname, real) ? real : info.dli_fname;
+    return plat_path_from_host(host, out, size);
+}
+
+uint32_t plat_thread_id(void) { return static_cast<uint32_t>(syscall(SYS_gettid)); }
+
+int plat_debugger_present(void) {
+    int fake = seam_debugger_override();
+    if (fake >= 0) return fake;
+    FILE *f = fopen("/proc/self/status", "r");
+    if (!f) return 0;
+    char line[256];
+    int present = 0;
+    while (fgets(line, sizeof line, f)) {
+        if (strncmp(line, "TracerPid:", 10) == 0) {
+            present = atoi(line + 10) != 0;
+            break;
+        }
+    }
+    fclose(f);
+    return present;
+}
+
+void plat_break(void) {
+    // With a debugger attached it stops at the trap.  Without one the fault
+    // filter would run and let the caller continue; no filter is installed
+    // by this platform layer, so the break is counted and passed over.
+    if (plat_debugger_present()) {
+        raise(SIGTRAP);
+        return;
+    }
+    seam_note_break();
+}
+
+int plat_handle_count(unsigned n) {
+    struct rlimit lim;
+    if (getrlimit(RLIMIT_NOFILE, &lim) != 0) return 0;
+    if (lim.rlim_cur >= n) return 1;
+    lim.rlim_cur = (lim.rlim_max != RLIM_INFINITY && lim.rlim_max < n) ? lim.rlim_max : n;
+    return setrlimit(RLIMIT_NOFILE, &lim) == 0 && lim.rlim_cur >= n;
+}

@@ -1,0 +1,35 @@
+#include "platform/seam.h"
+
+#include <atomic>
+
+static std::atomic<int> heap_failures{0};
+static PlatClock fixed_clock;
+static bool clock_fixed;
+static int debugger_state = -1;
+static std::atomic<uint32_t> breaks{0};
+static const char *module_path;
+
+void seam_fail_heap(int count) { heap_failures = count; }
+
+int seam_take_heap_failure(void) {
+    int n = heap_failures.load(std::memory_order_relaxed);
+    while (n > 0) {
+        if (heap_failures.compare_exchange_weak(n, n - 1)) return 1;
+    }
+    return 0;
+}
+
+void seam_fix_clock(const PlatClock *clock) {
+    clock_fixed = clock != nullptr;
+    if (clock) fixed_clock = *clock;
+}
+
+const PlatClock *seam_fixed_clock(void) { return clock_fixed ? &fixed_clock : nullptr; }
+
+void seam_debugger(int present) { debugger_state = present; }
+int seam_debugger_override(void) { return debugger_state; }
+uint32_t seam_break_count(void) { return breaks; }
+void seam_note_break(void) { ++breaks; }
+
+void seam_module_path(const char *path) { module_path = path; }
+const char *seam_module_path_override(void) { return module_path; }

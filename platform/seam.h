@@ -1,0 +1,27 @@
+// Test seam: lets tests make platform calls fail, fix the clock and capture
+// output.  Idle unless a test arms it; the shipped library never does.
+#pragma once
+
+#include <stdint.h>
+
+#include "platform/platform.h"
+
+// Heap: the next `count` heap requests (alloc or resize) fail.
+void seam_fail_heap(int count);
+int seam_take_heap_failure(void);
+
+// Clock: fix the local time (null returns to the real clock).
+void seam_fix_clock(const PlatClock *clock);
+const PlatClock *seam_fixed_clock(void);
+
+// Debugger presence: -1 real, 0 absent, 1 present.
+void seam_debugger(int present);
+int seam_debugger_override(void);
+// Breaks taken by plat_break while no debugger is attached.
+uint32_t seam_break_count(void);
+void seam_note_break(void);
+
+// Module path: a replacement for the library's own path (null: the real
+// one, empty text: the platform cannot tell).
+void seam_module_path(const char *path);
+const char *seam_module_path_override(void);

@@ -1,0 +1,94 @@
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <thread>
+
+#include "platform/fs.h"
+#include "platform/platform.h"
+#include "platform/seam.h"
+
+TEST(PlatformLock, IsRecursiveAndExcludesOtherThreads) {
+    PlatMutex m;
+    plat_lock_init(&m);
+    plat_lock_enter(&m);
+    plat_lock_enter(&m);
+    bool other_got_it = false;
+    std::thread other([&] {
+        if (pthread_mutex_trylock(&m) == 0) {
+            other_got_it = true;
+            pthread_mutex_unlock(&m);
+        }
+    });
+    other.join();
+    EXPECT_FALSE(other_got_it);
+    plat_lock_leave(&m);
+    plat_lock_leave(&m);
+    plat_lock_destroy(&m);
+}
+
+TEST(PlatformEnv, ReportsSetAndUnsetAndCuts) {
+    char out[6];
+    setenv("VXRT_TEST_VAR", "abcdefgh", 1);
+    EXPECT_EQ(1, plat_env_get("VXRT_TEST_VAR", out, sizeof out));
+    EXPECT_STREQ("abcde", out);
+    unsetenv("VXRT_TEST_VAR");
+    EXPECT_EQ(0, plat_env_get("VXRT_TEST_VAR", out, sizeof out));
+    EXPECT_STREQ("", out);
+}
+
+TEST(PlatformProcess, ThreadIdsDiffer) {
+    uint32_t mine = plat_thread_id(), theirs = 0;
+    std::thread([&] { theirs = plat_thread_id(); }).join();
+    EXPECT_NE(0u, mine);
+    EXPECT_NE(mine, theirs);
+}
+
+TEST(PlatformProcess, ModulePathIsAWindowsPath) {
+    char out[256];
+    ASSERT_EQ(1, plat_module_path(out, sizeof out));
+    EXPECT_EQ(0, strncmp(out, "Z:\\", 3)) << out;
+    seam_module_path("");
+    EXPECT_EQ(0, plat_module_path(out, sizeof out));
+    seam_module_path(nullptr);
+}
+
+TEST(PlatformDrives, RootMapsToZ) {
+    char out[256];
+    ASSERT_EQ(1, plat_path_from_host("/usr//lib/x", out, sizeof out));
+    EXPECT_STREQ("Z:\\usr\\lib\\x", out);
+    ASSERT_EQ(1, plat_path_from_host("/", out, sizeof out));
+    EXPECT_STREQ("Z:\\", out);
+    EXPECT_EQ(0, plat_path_from_host("relative", out, sizeof out));
+}
+
+TEST(PlatformBreak, WithoutDebuggerTheCallerContinues) {
+    seam_debugger(0);
+    uint32_t before = seam_break_count();
+    plat_break();
+    EXPECT_EQ(before + 1, seam_break_count());
+    seam_debugger(-1);
+}
+
+TEST(PlatformHeap, SeamFailsTheNextRequests) {
+    seam_fail_heap(1);
+    EXPECT_EQ(nullptr, plat_heap_alloc(8));
+    void *p = plat_heap_alloc(8);
+    EXPECT_NE(nullptr, p);
+    plat_heap_free(p);
+    int *z = static_cast<int *>(plat_global_alloc(64, 1));
+    ASSERT_NE(nullptr, z);
+    for (int i = 0; i < 16; ++i) EXPECT_EQ(0, z[i]);
+    plat_global_free(z);
+}
+
+TEST(PlatformClock, SeamFixesTheLocalTime) {
+    PlatClock fixed{2026, 3, 5, 4, 13, 7, 9, 250};
+    seam_fix_clock(&fixed);
+    PlatClock now;
+    plat_local_time(&now);
+    EXPECT_EQ(2026, now.year);
+    EXPECT_EQ(250, now.millisecond);
+    seam_fix_clock(nullptr);
+    plat_local_time(&now);
+    EXPECT_GE(now.year, 2024);
+}
