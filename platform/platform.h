@@ -51,3 +51,10 @@ void plat_heap_free(void *block);
 // Global memory (debug allocator mode): the C heap, zero-filled on request.
 void *plat_global_alloc(size_t size, int zero);
 void plat_global_free(void *block);
+
+// The library's own module handle (its load address).
+void *plat_module_handle(void);
+
+// End the calling thread, or the whole process, with an exit code.
+[[noreturn]] void plat_exit_thread(uint32_t code);
+[[noreturn]] void plat_exit_process(uint32_t code);

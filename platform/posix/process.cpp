@@ -79,3 +79,17 @@ int plat_handle_count(unsigned n) {
     lim.rlim_cur = (lim.rlim_max != RLIM_INFINITY && lim.rlim_max < n) ? lim.rlim_max : n;
     return setrlimit(RLIMIT_NOFILE, &lim) == 0 && lim.rlim_cur >= n;
 }
+
+void *plat_module_handle(void) {
+    Dl_info info;
+    return dladdr(reinterpret_cast<void *>(&plat_module_handle), &info) ? info.dli_fbase : nullptr;
+}
+
+void plat_exit_thread(uint32_t code) {
+    pthread_exit(reinterpret_cast<void *>(static_cast<uintptr_t>(code)));
+}
+
+void plat_exit_process(uint32_t code) {
+    fflush(nullptr);
+    _exit(static_cast<int>(code));
+}

@@ -1,0 +1,97 @@
+#include "errors/error_log.h"
+
+#include <string.h>
+
+#include <atomic>
+
+#include "errors/errors.h"
+#include "lifecycle/kernel.h"
+
+VXErrorLog vx_error_log;
+
+// Process-wide: not reset by start-up, so sequence numbers never repeat.
+static std::atomic<uint32_t> next_sequence{1};
+
+uint16_t vx_error_log_count(const VXErrorLog *log) {
+    if (log->tail == VXERRLOG_EMPTY) return 0;
+    if (log->tail < log->head) return log->head - log->tail;
+    return log->capacity - log->tail + log->head;
+}
+
+int32_t VXErrorLogOpen(uint16_t mode) {
+    VXLockGuard list(vx_errlist_lock);
+    VXErrorLog *log = &vx_error_log;
+    if (log->lock.created) vx_lock_delete(&log->lock);
+    memset(log, 0, sizeof *log);
+    log->capacity = VXERRLOG_CAPACITY;
+    log->tail = VXERRLOG_EMPTY;
+    if (mode & VXERRLOG_LOCKED) vx_lock_create(&log->lock);
+    log->mode = mode ? mode : 1;
+    vx_thread_state()->log = log;
+    return 0;
+}
+
+void VXErrorLogClose(void) {
+    VXLockGuard list(vx_errlist_lock);
+    vx_thread_state()->log = nullptr;
+    vx_lock_delete(&vx_error_log.lock);
+    vx_error_log.mode = 0;
+}
+
+void vx_error_log_add(int32_t code, const char *detail, uint16_t flags, uint16_t language) {
+    // The text needs a message lookup, which takes the start-up lock; no
+    // error-log lock may be held while it is requested.
+    char text[400];
+    VXErrorFormat(text, sizeof text, code, flags & VXERR_ORIGIN, detail, language);
+
+    VXThreadState *state = vx_thread_state();
+    VXErrorLog *log;
+    uint32_t sequence;
+    {
+        VXLockGuard list(vx_errlist_lock);
+        log = state->log;
+        if (!log || !log->mode) return;
+        if (log->mode & VXERRLOG_LOCKED) vx_lock_enter(&log->lock);
+        sequence = next_sequence++;
+    }
+
+    VXErrorRecord *rec = &log->records[log->head];
+    if (log->head == log->tail)
+        log->tail = static_cast<uint16_t>((log->tail + 1) % log->capacity);
+    else if (log->tail == VXERRLOG_EMPTY)
+        log->tail = log->head;
+    log->head = static_cast<uint16_t>((log->head + 1) % log->capacity);
+
+    VXTime now;
+    VXDate today;
+    VXTimeNow(&now);
+    VXDateToday(&today);
+    rec->code = code;
+    rec->sequence = sequence;
+    rec->flags = flags;
+    rec->hour = now.hour;
+    rec->minute = now.minute;
+    rec->second = now.second;
+    rec->day = today.day;
+    rec->month = today.month;
+    rec->year = today.year;
+    VXThreadIdText(rec->thread);
+    vx_copy(rec->text, text);
+    vx_copy(rec->detail, detail);
+
+    if (log->mode & VXERRLOG_LOCKED) vx_lock_leave(&log->lock);
+}
+
+const char *VXErrorChainText(uint16_t mode, uint16_t n) {
+    VXThreadState *state = vx_thread_state();
+    VXErrorLog *log = state->log ? state->log : &vx_error_log;
+    if (!log->mode) return nullptr;
+    VXLockGuard own(log->lock);
+    uint16_t held = vx_error_log_count(log);
+    for (uint16_t i = 0; i < held; ++i) {
+        const VXErrorRecord *rec = &log->records[(log->head + log->capacity - 1 - i) % log->capacity];
+        if (i == n) return rec->text;
+        if (mode == 0 && (rec->flags & VXERR_ORIGIN)) break;
+    }
+    return nullptr;
+}

@@ -1,0 +1,64 @@
+// Raising errors: record, log line, debugger break.  A raise never fails and
+// never allocates; every text is built in a fixed buffer.
+#include <string.h>
+
+#include <atomic>
+
+#include "errors/error_log.h"
+#include "errors/errors.h"
+#include "lifecycle/kernel.h"
+#include "lifecycle/locks.h"
+#include "platform/platform.h"
+
+void VXErrorFormat(char *buffer, uint16_t size, int32_t code, int32_t origin, const char *detail,
+                   uint16_t language) {
+    if (size == 0) return;
+    size_t room = size - 1u, n = 0;
+    auto put = [&](char c) {
+        if (n < room) buffer[n++] = c;
+    };
+    if (!origin) put('>');
+    put('>');
+    put(' ');
+    {
+        // The message buffer is shared; keep lookups out while it is copied.
+        VXLockGuard lookups(vx_startup_lock);
+        for (const char *m = VXErrorTextLang(code, language); *m && n < room; ++m) put(*m);
+    }
+    if (detail && *detail && room - n >= 2) {
+        put(' ');
+        put('(');
+        while (*detail && n < room) put(*detail++);
+        put(')');
+    }
+    buffer[n] = 0;
+}
+
+int32_t VXErrorRaiseEx(int32_t code, const char *detail, uint16_t flags, uint16_t language) {
+    if (!vx_errors_ready) return code;
+    VXThreadState *state = vx_thread_state();
+    std::atomic_ref<uint16_t> suppress(state->suppress);
+    std::atomic_ref<int32_t> last_code(state->last_code);
+    if (suppress.load() != 0) return code;
+    bool origin = flags & VXERR_ORIGIN;
+    // A consequence that only repeats the last code is not reported twice.
+    if (!origin && code == last_code.load() && (!detail || !*detail)) return code;
+
+    suppress.fetch_add(1);
+    vx_error_log_add(code, detail, flags, language);
+    if (vx_settings.log_errors) {
+        char line[400];
+        VXErrorFormat(line, 399, code, origin, detail, language);
+        strcat(line, "\n");
+        VXLogPrint(line);
+    }
+    suppress.fetch_sub(1);
+
+    if (vx_settings.break_on_error) plat_break();
+    last_code.store(code);
+    return code;
+}
+
+int32_t VXErrorRaise(int32_t code, const char *detail, uint16_t flags) {
+    return VXErrorRaiseEx(code, detail, flags, 0);
+}

@@ -1,0 +1,69 @@
+// Reports of errors to the log and the user, and the fatal error path.
+#include <stdio.h>
+
+#include <atomic>
+
+#include "errors/errors.h"
+#include "lifecycle/kernel.h"
+#include "lifecycle/locks.h"
+#include "platform/platform.h"
+#include "platform/ui.h"
+
+// Message box styles: task-modal with the exclamation icon.
+static const uint32_t kErrorBoxStyle = 0x2030;
+
+void VXErrorShow(const char *text, int32_t code) {
+    char shown[512];
+    if (code != 0) {
+        VXLockGuard lookups(vx_startup_lock);
+        snprintf(shown, sizeof shown, "%s -- %s", text, VXErrorText(code));
+    } else {
+        vx_copy(shown, text);
+    }
+    // The kernel has no dialog of its own yet; the message box stands in.
+    plat_message_box(shown, vx_start.title, kErrorBoxStyle);
+}
+
+void VXErrorReport(const char *caption, int32_t code) {
+    char line[256];
+    {
+        VXLockGuard lookups(vx_startup_lock);
+        const char *text = code != 0 ? VXErrorChainText(0, 0) : nullptr;
+        if (!text) text = VXErrorText(code);
+        snprintf(line, sizeof line, "%s: %s -- %.200s\n", vx_start.program, caption, text);
+    }
+    VXLogPrint(line);
+    if (code == 0) return;
+    for (uint16_t n = 1;; ++n) {
+        const char *text = VXErrorChainText(0, n);
+        if (!text) break;
+        snprintf(line, sizeof line, "%.250s\n", text);
+        VXLogPrint(line);
+    }
+}
+
+void VXAppError(const char *caption, int32_t code) {
+    VXErrorSuppress();
+    if (vx_ui_available) VXErrorShow(caption, code);
+    VXErrorReport(caption, code);
+    VXErrorResume();
+}
+
+void VXFatal(const char *text) {
+    static std::atomic<int> handling{0};
+    if (handling.exchange(1)) plat_exit_thread(1);
+    vx_start.start_count = 1;
+
+    char line[200];
+    snprintf(line, sizeof line, "%s: %s\n", vx_start.program, text ? text : "");
+    vx_settings.log_errors = 0;
+    // No lock: the fatal path may run while another kernel lock is held.
+    VXLogWrite(VXLW_CONSOLE | VXLW_NOLOCK | VXLW_EACHLINE, line);
+
+    if (vx_ui_available) {
+        char shown[512];
+        snprintf(shown, sizeof shown, "%s -- %s", line, VXErrorText(-1000));
+        plat_message_box(shown, vx_start.title, kErrorBoxStyle);
+    }
+    plat_exit_process(1);
+}

@@ -1,0 +1,42 @@
+// Process attach and detach: the library's entry point, called by the
+// library's own constructor and destructor.
+#include "lifecycle/kernel.h"
+#include "lifecycle/locks.h"
+#include "platform/platform.h"
+
+uint32_t vx_attached;
+void *vx_module_handle;
+
+static void process_attach(void) {
+    if (vx_attached) return;
+    vx_attached = 1;
+    vx_lock_create(&vx_startup_lock);
+    vx_lock_create(&vx_provider_lock);
+}
+
+// Does not shut a started kernel down: only the two process-wide locks go.
+static void process_detach(void) {
+    if (!vx_attached) return;
+    vx_attached = 0;
+    vx_lock_delete(&vx_provider_lock);
+    vx_lock_delete(&vx_startup_lock);
+}
+
+int32_t VXLibraryEntry(void *module, uint32_t reason, void *reserved) {
+    (void)reserved;
+    if (reason == 1) {
+        vx_module_handle = module;
+        process_attach();
+    } else if (reason == 0) {
+        process_detach();
+    }
+    return 1;
+}
+
+__attribute__((constructor)) static void library_loaded(void) {
+    VXLibraryEntry(plat_module_handle(), 1, nullptr);
+}
+
+__attribute__((destructor)) static void library_unloaded(void) {
+    VXLibraryEntry(plat_module_handle(), 0, nullptr);
+}

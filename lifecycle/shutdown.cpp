@@ -1,0 +1,34 @@
+// VXShutdown: one call per VXStartup; the call that matches the outermost
+// start-up stops the modules and takes the kernel's parts down.
+#include "config/datadir.h"
+#include "errors/errors.h"
+#include "errors/log.h"
+#include "lifecycle/kernel.h"
+#include "lifecycle/locks.h"
+
+static void report(int32_t code) {
+    char caption[80] = "";
+    if (const VXTextList *list = VXCurrentTextList())
+        VXTextListEntry(list, VXTEXT_CAPTION, caption, sizeof caption);
+    VXAppError(caption[0] ? caption : "Application error", code);
+}
+
+void VXShutdown(int32_t code) {
+    if (!vx_attached || vx_start.start_count == 0) return;
+    VXLockGuard guard(vx_startup_lock);
+    if (vx_start.start_count == 0) return;  // another thread got here first
+    if (code < 0) report(code);
+    if (vx_start.start_count == 1)
+        for (VXModule *m = vx_start.modules; m; m = m->next) m->function(1);
+    if (--vx_start.start_count > 0) return;
+
+    vx_log.console = 0;
+    vx_datadir_release();
+    VXMemShutdown();
+    VXLogClose();
+    VXErrorLogClose();
+    vx_settings.log_trace = 0;
+    vx_locks_delete();
+    vx_errors_ready = 0;
+    vx_start.language = 0;
+}

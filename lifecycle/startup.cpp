@@ -1,0 +1,264 @@
+// VXStartup: the outermost call brings every part of the kernel into its
+// configured state in a fixed order; nested calls only count.  The first
+// error met is the result; the steps after it still run.
+#include <stdio.h>
+#include <string.h>
+
+#include "config/datadir.h"
+#include "config/ini.h"
+#include "errors/errors.h"
+#include "errors/log.h"
+#include "errors/messages.h"
+#include "lifecycle/kernel.h"
+#include "lifecycle/locks.h"
+#include "memory/alloc.h"
+#include "platform/platform.h"
+#include "time/clock.h"
+
+namespace {
+
+// The result keeps the first error.
+struct Result {
+    int32_t code = 0;
+    void keep(int32_t rc) {
+        if (code == 0) code = rc;
+    }
+    // Replaces a failure with a start-up code of its own, raised once.
+    void raise_if_first(int32_t rc, const char *detail) {
+        if (code == 0) code = VXErrorRaise(rc, detail, 0);
+    }
+};
+
+const char *section(void) { return vx_start.section; }
+
+int32_t get_int(const char *key, int32_t def) { return VXConfigGetInt(section(), key, def); }
+uint32_t get_bool(const char *key, int32_t def) {
+    return static_cast<uint32_t>(VXConfigGetBool(section(), key, def));
+}
+int get_string(const char *key, const char *def, char *out, uint16_t size) {
+    return VXConfigGetString(section(), key, def, out, size);
+}
+
+int search_ini(char *out, const char *name) { return VXFileSearch(out, name, "ini", "PATH"); }
+
+void reset_state(void) {
+    vx_start.options = 0;
+    vx_start.ini_path[0] = 0;
+    vx_start.section[0] = 0;
+    vx_start.prog_dir[0] = 0;
+    vx_start.home_dir[0] = 0;
+    vx_start.data_dir[0] = 0;
+    vx_start.temp_dir[0] = 0;
+    vx_start.ini_searched = 0;
+    vx_start.ini_found = 0;
+    vx_config_reset();
+    vx_datadir_reset();
+    vx_log_reset();
+    vx_settings.log_trace = 0;
+    vx_settings.log_errors = 0;
+    vx_settings.break_on_error = 0;
+    vx_settings.handle_count = 0;
+    vx_messages_reset();
+    vx_mem_reset();
+    vx_time_reset();
+    vx_locks_create();
+    vx_errors_reset();
+    vx_errors_ready = 1;
+}
+
+void take_identity(const char *program, const char *version, uint32_t options) {
+    vx_copy(vx_start.program, program);
+    vx_copy(vx_start.version, version);
+    vx_start.options = options;
+    snprintf(vx_start.title, sizeof vx_start.title, "%s %s", vx_start.program, vx_start.version);
+    for (char *p = vx_start.program; *p; ++p)
+        *p = static_cast<char>(VXUpperTable[static_cast<unsigned char>(*p)]);
+    if (!vx_start.ini_base[0])
+        VXStrToken(vx_start.ini_base, vx_start.program, sizeof vx_start.ini_base, '.');
+    char own[VX_PATH_SIZE];
+    if (plat_module_path(own, sizeof own)) VXPathSplit(own, vx_start.prog_dir, nullptr, nullptr);
+}
+
+// VXINI: "file[,section[,ignored]]".
+void read_vxini(void) {
+    char value[1024];
+    if (!plat_env_get("VXINI", value, sizeof value)) return;
+    char *comma = strchr(value, ',');
+    if (comma) *comma = 0;
+    vx_copy(vx_start.ini_path, value);
+    if (comma && !vx_start.section[0]) {
+        char *second = strchr(comma + 1, ',');
+        if (second) *second = 0;
+        vx_copy(vx_start.section, comma + 1);
+    }
+}
+
+void search_kernel_ini(void) {
+    vx_start.ini_searched = 1;
+    if (!vx_start.ini_path[0]) {
+        if (!(vx_start.options & VXSTART_PROGDIR_INI)) read_vxini();
+        if (!vx_start.ini_path[0]) {
+            char found[VX_PATH_SIZE];
+            vx_start.ini_found = search_ini(found, vx_start.ini_base) || search_ini(found, "vxcommon");
+            if (vx_start.ini_found) vx_copy(vx_start.ini_path, found);
+            return;
+        }
+    }
+    char found[VX_PATH_SIZE];
+    vx_start.options &= ~VXSTART_INI_OPTIONAL;
+    vx_start.ini_found = static_cast<uint32_t>(search_ini(found, vx_start.ini_path));
+    if (vx_start.ini_found) vx_copy(vx_start.ini_path, found);
+}
+
+int32_t open_kernel_ini(const char *name) {
+    int32_t rc = VXConfigOpen(name);
+    if (rc != -1010) return rc;
+    if (vx_start.options & VXSTART_INI_OPTIONAL) return 0;
+    return VXErrorRaise(-1031, name, 0);
+}
+
+void choose_section(void) {
+    if (!vx_start.section[0]) vx_copy(vx_start.section, vx_start.program);
+    if (!VXConfigSectionExists(vx_start.section)) vx_copy(vx_start.section, "VXDefault");
+}
+
+void decide_console(void) {
+    uint32_t options = vx_start.options;
+    if (options & VXSTART_CONSOLE_OFF)
+        vx_log.console = 0;
+    else if (options & VXSTART_CONSOLE_ON)
+        vx_log.console = 1;
+    else
+        vx_log.console = get_bool("LogConsole", (options & VXSTART_CONSOLE_DEFAULT) ? 1 : 0);
+}
+
+void read_log_options(void) {
+    vx_log.debugger = get_bool("LogDebugger", 0);
+    if (get_bool("LogTimeStamp", 0)) vx_log.options |= VXLOG_TIMESTAMP;
+    if (get_bool("LogMillisecs", 0)) vx_log.options |= VXLOG_MILLISECS;
+    if (get_bool("LogThreadId", 0)) vx_log.options |= VXLOG_THREADID;
+}
+
+void request_handles(void) {
+    char text[VX_PATH_SIZE];
+    if (!get_string("Files", "", text, sizeof text)) return;
+    uint32_t n = static_cast<uint16_t>(VXParseNumber(text, nullptr));
+    if (n < 40) n = 40;
+    vx_settings.handle_count = n;
+    plat_handle_count(n);
+}
+
+void open_log_file(Result &result) {
+    char name[VX_PATH_SIZE];
+    get_string("LogFile", vx_settings.log_errors ? "vxerrors" : "", name, sizeof name);
+    if (vx_start.options & VXSTART_NO_LOG_OPEN) return;
+    if (name[0] && VXLogOpen(name) != 0) result.raise_if_first(-1032, name);
+}
+
+void set_prog_dir(Result &result) {
+    char value[VX_PATH_SIZE];
+    if (get_string("ProgDir", "", value, sizeof value)) {
+        vx_copy(vx_start.prog_dir, value);
+        result.keep(VXDirCheck(vx_start.prog_dir, 0));
+    } else if (!vx_start.prog_dir[0]) {
+        char dir[VX_PATH_SIZE];
+        if (VXPathSplit(vx_start.ini_path, dir, nullptr, nullptr) == 0 && dir[0])
+            vx_copy(vx_start.prog_dir, dir);
+    }
+}
+
+void set_temp_dir(Result &result) {
+    if (!get_string("TempDir", "", vx_start.temp_dir, sizeof vx_start.temp_dir))
+        plat_env_get("TEMP", vx_start.temp_dir, sizeof vx_start.temp_dir);
+    if (VXDirCheck(vx_start.temp_dir, 1) != 0) result.raise_if_first(-1038, vx_start.temp_dir);
+}
+
+void set_data_dirs(Result &result) {
+    get_string("DataDir", vx_start.prog_dir, vx_start.data_dir, sizeof vx_start.data_dir);
+    char line[VX_PATH_SIZE];
+    while (VXConfigNextLine(line, sizeof line)) {
+        if (VXDataDirAdd(line) == 0) continue;
+        if (result.code != 0) continue;
+        result.raise_if_first(-1037, line);
+        break;
+    }
+    char *first = vx_datadirs.count ? vx_datadirs.entry[0] : vx_start.data_dir;
+    if (VXDirCheck(first, 0) != 0) result.raise_if_first(-1037, first);
+}
+
+int32_t start_modules(void) {
+    for (VXModule *m = vx_start.modules; m; m = m->next)
+        if (int32_t rc = m->function(0)) return rc;
+    return 0;
+}
+
+int32_t nested_startup(uint32_t options, const char *ini_name) {
+    ++vx_start.start_count;
+    int32_t rc = 0;
+    if (options & VXSTART_KEEP_INI) {
+        char name[VX_PATH_SIZE];
+        if (ini_name && *ini_name) {
+            if (!search_ini(name, ini_name)) name[0] = 0;
+        } else {
+            vx_copy(name, vx_start.ini_path);
+        }
+        rc = open_kernel_ini(name);
+    }
+    return vx_start.start_result != 0 ? vx_start.start_result : rc;
+}
+
+}  // namespace
+
+int32_t VXStartup(const char *program, const char *version, const char *revision,
+                  uint32_t options, const char *ini_name, const char *section_spec) {
+    (void)revision;
+    if (!vx_attached) return -1002;
+    VXLockGuard guard(vx_startup_lock);
+    if (vx_start.start_count != 0) return nested_startup(options, ini_name);
+    vx_start.start_count = 1;
+
+    Result result;
+    reset_state();
+    take_identity(program, version, options);
+    VXErrorLogOpen(VXERRLOG_LOCKED);
+    if (ini_name) vx_copy(vx_start.ini_path, ini_name);
+    if (section_spec) {
+        vx_copy(vx_start.section, section_spec);
+        if (char *comma = strchr(vx_start.section, ',')) *comma = 0;
+    }
+    search_kernel_ini();
+    result.keep(open_kernel_ini(vx_start.ini_path));
+    if (!vx_start.ini_found) vx_start.ini_path[0] = 0;
+    choose_section();
+
+    vx_start.language = static_cast<uint16_t>(get_int("Language", 44));
+    vx_settings.dump_on_exception = get_bool("DebugDumpOnException", 1);
+    vx_settings.dump_type = static_cast<uint32_t>(
+        get_int("MiniDumpType", static_cast<int32_t>(vx_settings.dump_type)));
+    decide_console();
+    read_log_options();
+    VXTimeSetup();
+    vx_settings.log_errors = get_bool("LogErrors", 0);
+    uint32_t break_on_start = get_bool("BreakOnStart", 0);
+    vx_settings.break_on_error = get_bool("BreakOnError", 0);
+    if (break_on_start) plat_break();
+    vx_settings.log_trace = get_int("LogTrace", 0);
+    if (result.code == 0) request_handles();
+
+    open_log_file(result);
+    set_prog_dir(result);
+    vx_text_list_select(vx_start.language);
+    get_string("HomeDir", "", vx_start.home_dir, sizeof vx_start.home_dir);
+    result.keep(VXDirCheck(vx_start.home_dir, 0));
+    set_temp_dir(result);
+    result.keep(VXMemConfigure());
+    VXIniHandle *ini = VXConfigHandle();
+    if (ini->text && !VXMemStatistics()->counting) VXRawUncount(ini->capacity, 1);
+    set_data_dirs(result);
+    if (result.code == 0) result.keep(start_modules());
+
+    if (!(vx_start.options & VXSTART_KEEP_INI)) VXConfigClose();
+    vx_start.options &= ~VXSTART_QUIET_DIRS;
+    vx_start.start_result = result.code;
+    return result.code;
+}

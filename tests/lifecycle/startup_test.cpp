@@ -1,0 +1,469 @@
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <string.h>
+
+#include <string>
+#include <vector>
+
+#include "config/datadir.h"
+#include "errors/log.h"
+#include "lifecycle/kernel.h"
+#include "lifecycle/locks.h"
+#include "platform/seam.h"
+#include "support/kernel.h"
+
+namespace {
+
+using vxtest::KernelTest;
+
+class Startup : public KernelTest {};
+
+TEST_F(Startup, BeforeAttachReturnsInvalidInstance) {
+    VXLibraryEntry(nullptr, 0, nullptr);
+    EXPECT_EQ(-1002, VXStartup("TEST", "1.0", "", 0, nullptr, nullptr));
+    EXPECT_EQ(0, VXStartupState()->start_count);
+    VXLibraryEntry(nullptr, 1, nullptr);
+    EXPECT_EQ(1, VXLibraryEntry(nullptr, 2, nullptr));
+    EXPECT_EQ(1, VXLibraryEntry(nullptr, 3, nullptr));
+}
+
+TEST_F(Startup, NoIniAnywhereFailsButSetsEverythingUp) {
+    EXPECT_EQ(-1031, VXStartup("NOSUCH", "2", "", 0, nullptr, nullptr));
+    const VXStartState *s = VXStartupState();
+    EXPECT_EQ(1, s->start_count);
+    EXPECT_EQ(-1031, s->start_result);
+    EXPECT_STREQ("VXDefault", s->section);
+    EXPECT_STREQ("", s->ini_path);
+    EXPECT_EQ(44, s->language);
+    EXPECT_EQ(dir.windows(), s->home_dir);
+    EXPECT_EQ(dir.windows(), s->temp_dir);
+    EXPECT_EQ(0u, vx_log.console);
+    EXPECT_EQ(0, VXKernelSettings()->log_trace);
+    EXPECT_STREQ(s->prog_dir, s->data_dir);
+    EXPECT_NE('\0', s->prog_dir[0]);  // the directory of the kernel's own file
+}
+
+TEST_F(Startup, OptionalIniMissingIsFineUnlessNamed) {
+    EXPECT_EQ(0, VXStartup("NOSUCH", "2", "", VXSTART_INI_OPTIONAL, nullptr, nullptr));
+    VXShutdown(0);
+    EXPECT_EQ(-1031, VXStartup("NOSUCH", "2", "", VXSTART_INI_OPTIONAL, "missing", nullptr));
+    EXPECT_EQ(0u, VXStartupState()->options & VXSTART_INI_OPTIONAL);
+}
+
+TEST_F(Startup, ProgramIdentity) {
+    ASSERT_EQ(0, VXStartup("report.exe", "v2.5", "$Rev$", VXSTART_INI_OPTIONAL, nullptr, nullptr));
+    const VXStartState *s = VXStartupState();
+    EXPECT_STREQ("REPORT.EXE", s->program);
+    EXPECT_STREQ("v2.5", s->version);
+    EXPECT_STREQ("report.exe v2.5", s->title);
+    EXPECT_STREQ("REPORT", s->ini_base);
+}
+
+TEST_F(Startup, OverlongNamesAreCut) {
+    std::string name(40, 'n'), version(40, 'v'), section(100, 's');
+    VXStartup(name.c_str(), version.c_str(), nullptr, VXSTART_INI_OPTIONAL, nullptr, section.c_str());
+    const VXStartState *s = VXStartupState();
+    EXPECT_EQ(std::string(31, 'N'), s->program);
+    EXPECT_EQ(std::string(31, 'v'), s->version);
+    EXPECT_EQ(std::string(31, 'n') + " " + std::string(31, 'v'), s->title);
+    EXPECT_STREQ("VXDefault", s->section);  // the cut section is not in any file
+}
+
+TEST_F(Startup, NullArgumentsAreEmpty) {
+    EXPECT_EQ(0, VXStartup(nullptr, nullptr, nullptr, VXSTART_INI_OPTIONAL, nullptr, nullptr));
+    EXPECT_STREQ("", VXStartupState()->program);
+    EXPECT_STREQ("VXDefault", VXStartupState()->section);
+}
+
+struct SectionCase {
+    const char *ini;
+    const char *section_spec;
+    const char *expected;
+};
+
+class SectionChoice : public KernelTest, public ::testing::WithParamInterface<SectionCase> {};
+
+TEST_P(SectionChoice, PicksTheProgramsSectionOrTheDefault) {
+    const SectionCase &c = GetParam();
+    dir.write("report.ini", c.ini);
+    EXPECT_EQ(0, VXStartup("report.exe", "1", "", 0, nullptr, c.section_spec));
+    EXPECT_STREQ(c.expected, VXStartupState()->section);
+}
+
+INSTANTIATE_TEST_SUITE_P(Startup, SectionChoice, ::testing::Values(
+    SectionCase{"[REPORT.EXE]\nA=1\n", nullptr, "REPORT.EXE"},
+    SectionCase{"[report.exe]\nA=1\n", nullptr, "REPORT.EXE"},
+    SectionCase{"[REPORT*]\nA=1\n", nullptr, "REPORT.EXE"},
+    SectionCase{"[OTHER]\nA=1\n", nullptr, "VXDefault"},
+    SectionCase{"[TOOLS]\n", "TOOLS,ignored", "TOOLS"},
+    SectionCase{"[OTHER]\n", "TOOLS", "VXDefault"}));
+
+TEST_F(Startup, BaseNameSearchThenVxcommon) {
+    EXPECT_IN_CHILD([&] {
+        dir.write("vxcommon.ini", "[VXDefault]\nLanguage=49\n");
+        EXPECT_EQ(0, VXStartup("report.exe", "1", "", 0, nullptr, nullptr));
+        EXPECT_STRCASEEQ(dir.windows("vxcommon.ini").c_str(), VXStartupState()->ini_path);
+        EXPECT_EQ(49, VXStartupState()->language);
+        VXShutdown(0);
+        dir.write("report.ini", "[VXDefault]\nLanguage=33\n");
+        EXPECT_EQ(0, VXStartup("report.exe", "1", "", 0, nullptr, nullptr));
+        EXPECT_STRCASEEQ(dir.windows("report.ini").c_str(), VXStartupState()->ini_path);
+        EXPECT_EQ(33, VXStartupState()->language);
+        VXShutdown(0);
+    });
+}
+
+TEST_F(Startup, IniFoundAlongPath) {
+    EXPECT_IN_CHILD([&] {
+        dir.mkdir("bin");
+        dir.mkdir("work");
+        dir.write("bin/report.ini", "[REPORT]\n");
+        setenv("PATH", (dir.path() + "/nothing:" + dir.file("bin")).c_str(), 1);
+        ASSERT_EQ(0, chdir(dir.file("work").c_str()));
+        EXPECT_EQ(0, VXStartup("report", "1", "", 0, nullptr, nullptr));
+        EXPECT_STRCASEEQ(dir.windows("bin\\report.ini").c_str(), VXStartupState()->ini_path);
+        EXPECT_STREQ("REPORT", VXStartupState()->section);
+        VXShutdown(0);
+    });
+}
+
+TEST_F(Startup, BaseNameLastsForTheProcess) {
+    EXPECT_IN_CHILD([&] {
+        dir.write("first.ini", "[VXDefault]\nLanguage=31\n");
+        dir.write("second.ini", "[VXDefault]\nLanguage=34\n");
+        EXPECT_EQ(0, VXStartup("first", "1", "", 0, nullptr, nullptr));
+        VXShutdown(0);
+        EXPECT_EQ(0, VXStartup("second", "1", "", 0, nullptr, nullptr));
+        EXPECT_STREQ("FIRST", VXStartupState()->ini_base);
+        EXPECT_STREQ("SECOND", VXStartupState()->program);
+        EXPECT_STREQ("second 1", VXStartupState()->title);
+        EXPECT_EQ(31, VXStartupState()->language);
+        VXShutdown(0);
+    });
+}
+
+TEST_F(Startup, VxiniNamesTheFileAndTheSection) {
+    EXPECT_IN_CHILD([&] {
+        dir.write("tools.ini", "[TOOLS]\nLanguage=49\n[MINE]\nLanguage=33\n");
+        setenv("VXINI", "tools.ini,TOOLS,whatever else", 1);
+        EXPECT_EQ(0, VXStartup("report", "1", "", VXSTART_INI_OPTIONAL, nullptr, nullptr));
+        EXPECT_EQ(dir.windows("tools.ini"), VXStartupState()->ini_path);
+        EXPECT_STREQ("TOOLS", VXStartupState()->section);
+        EXPECT_EQ(49, VXStartupState()->language);
+        VXShutdown(0);
+
+        EXPECT_EQ(0, VXStartup("report", "1", "", 0, nullptr, "MINE"));
+        EXPECT_STREQ("MINE", VXStartupState()->section);
+        EXPECT_EQ(33, VXStartupState()->language);
+        VXShutdown(0);
+
+        setenv("VXINI", "missing.ini", 1);  // named: optional no longer holds
+        EXPECT_EQ(-1031, VXStartup("report", "1", "", VXSTART_INI_OPTIONAL, nullptr, nullptr));
+        VXShutdown(0);
+
+        EXPECT_EQ(0, VXStartup("report", "1", "", VXSTART_PROGDIR_INI | VXSTART_INI_OPTIONAL,
+                               nullptr, nullptr));
+        EXPECT_STREQ("", VXStartupState()->ini_path);  // VXINI not consulted
+        VXShutdown(0);
+    });
+}
+
+TEST_F(Startup, VxiniWithOnlyASection) {
+    EXPECT_IN_CHILD([&] {
+        dir.write("report.ini", "[TOOLS]\nLanguage=1\n");
+        setenv("VXINI", ",TOOLS", 1);
+        EXPECT_EQ(0, VXStartup("report", "1", "", 0, nullptr, nullptr));
+        EXPECT_STRCASEEQ(dir.windows("report.ini").c_str(), VXStartupState()->ini_path);
+        EXPECT_STREQ("TOOLS", VXStartupState()->section);
+        EXPECT_EQ(1, VXStartupState()->language);
+        VXShutdown(0);
+    });
+}
+
+TEST_F(Startup, SettingsFromTheSectionThenVXDefault) {
+    ASSERT_EQ(0, start("[TEST]\nLogThreadId=1\nLogTrace=0x3\n"
+                       "[VXDefault]\nLanguage=49\nLogMillisecs=yes\nLogTrace=7\nLogDebugger=on\n"));
+    EXPECT_EQ(49, VXStartupState()->language);
+    EXPECT_EQ(VXLOG_THREADID | VXLOG_MILLISECS, vx_log.options);
+    EXPECT_EQ(1u, vx_log.debugger);
+    EXPECT_EQ(3, VXKernelSettings()->log_trace);
+    EXPECT_EQ(dir.windows("test.ini"), VXStartupState()->ini_path);
+}
+
+struct ConsoleCase {
+    uint32_t options;
+    const char *ini;
+    uint32_t expected;
+};
+
+class ConsoleRule : public KernelTest, public ::testing::WithParamInterface<ConsoleCase> {};
+
+TEST_P(ConsoleRule, OptionsThenSetting) {
+    ASSERT_EQ(0, start(GetParam().ini, GetParam().options));
+    EXPECT_EQ(GetParam().expected, vx_log.console);
+}
+
+INSTANTIATE_TEST_SUITE_P(Startup, ConsoleRule, ::testing::Values(
+    ConsoleCase{0, "[TEST]\n", 0},
+    ConsoleCase{0, "[TEST]\nLogConsole=1\n", 1},
+    ConsoleCase{VXSTART_CONSOLE_DEFAULT, "[TEST]\n", 1},
+    ConsoleCase{VXSTART_CONSOLE_DEFAULT, "[TEST]\nLogConsole=0\n", 0},
+    ConsoleCase{VXSTART_CONSOLE_ON, "[TEST]\nLogConsole=0\n", 1},
+    ConsoleCase{VXSTART_CONSOLE_OFF | VXSTART_CONSOLE_ON, "[TEST]\nLogConsole=1\n", 0}));
+
+struct FilesCase {
+    const char *ini;
+    uint32_t expected;
+};
+
+class FilesSetting : public KernelTest, public ::testing::WithParamInterface<FilesCase> {};
+
+TEST_P(FilesSetting, AsksForAtLeast40) {
+    ASSERT_EQ(0, start(GetParam().ini));
+    EXPECT_EQ(GetParam().expected, VXKernelSettings()->handle_count);
+}
+
+INSTANTIATE_TEST_SUITE_P(Startup, FilesSetting, ::testing::Values(
+    FilesCase{"[TEST]\n", 0}, FilesCase{"[TEST]\nFiles=10\n", 40},
+    FilesCase{"[TEST]\nFiles=100\n", 100}, FilesCase{"[TEST]\nFiles=0x10064\n", 100}));
+
+TEST_F(Startup, FilesIsSkippedAfterAnIniFailure) {
+    EXPECT_EQ(-1031, VXStartup("TEST", "1", "", 0, "missing", nullptr));
+    EXPECT_EQ(0u, VXKernelSettings()->handle_count);
+}
+
+TEST_F(Startup, LogErrorsCreatesTheDefaultLogFile) {
+    ASSERT_EQ(0, start("[TEST]\nLogErrors=1\n"));
+    EXPECT_EQ(dir.windows("vxerrors.log"), vx_log.name);
+    VXErrorRaise(-1010, "x", VXERR_ORIGIN);
+    VXShutdown(0);
+    EXPECT_EQ("> File not found (x)\r\n", log("vxerrors.log"));
+}
+
+TEST_F(Startup, NoLogOpenOption) {
+    ASSERT_EQ(0, start("[TEST]\nLogErrors=1\n", VXSTART_NO_LOG_OPEN));
+    EXPECT_FALSE(dir.exists("vxerrors.log"));
+}
+
+TEST_F(Startup, UnopenableLogFileFails) {
+    EXPECT_EQ(-1032, start("[TEST]\nLogFile=nodir/x.log\n"));
+    EXPECT_EQ(dir.windows(), VXStartupState()->temp_dir);  // later steps still ran
+}
+
+TEST_F(Startup, Directories) {
+    dir.mkdir("home");
+    dir.mkdir("prog");
+    ASSERT_EQ(0, start("[TEST]\nHomeDir=home\nProgDir=" + dir.path() + "/prog/\nTempDir=tmp/\n"));
+    const VXStartState *s = VXStartupState();
+    EXPECT_EQ(dir.windows("home"), s->home_dir);
+    EXPECT_EQ(dir.windows("prog"), s->prog_dir);
+    EXPECT_EQ(dir.windows("tmp"), s->temp_dir);
+    EXPECT_TRUE(dir.exists("tmp"));  // created
+    EXPECT_EQ(dir.windows("prog"), s->data_dir);
+}
+
+TEST_F(Startup, TempFromTheEnvironment) {
+    dir.mkdir("t");
+    setenv("TEMP", dir.file("t").c_str(), 1);
+    ASSERT_EQ(0, start("[TEST]\n"));
+    EXPECT_EQ(dir.windows("t"), VXStartupState()->temp_dir);
+}
+
+TEST_F(Startup, MissingHomeDirFails) {
+    EXPECT_EQ(-1028, start("[TEST]\nHomeDir=nothere\n"));
+    VXShutdown(0);
+    EXPECT_EQ(0, start("[TEST]\nHomeDir=nothere\n", VXSTART_QUIET_DIRS));
+}
+
+TEST_F(Startup, QuietDirsLastsOnlyForTheStartup) {
+    ASSERT_EQ(0, start("[TEST]\nHomeDir=nothere\n", VXSTART_QUIET_DIRS));
+    EXPECT_EQ(0u, VXStartupState()->options & VXSTART_QUIET_DIRS);
+    char path[256] = "nothere";
+    EXPECT_NE(0, VXDirCheck(path, 0));
+}
+
+TEST_F(Startup, DataDirWithContinuationLines) {
+    for (const char *d : {"d1", "d2", "d3"}) dir.mkdir(d);
+    ASSERT_EQ(0, start("[TEST]\nDataDir=d1\n+d2\n+d3\n"));
+    EXPECT_STREQ("$", VXStartupState()->data_dir);
+    ASSERT_EQ(3, vx_datadirs.count);
+    EXPECT_EQ(dir.windows("d1"), vx_datadirs.entry[0]);
+    EXPECT_EQ(dir.windows("d3"), vx_datadirs.entry[2]);
+}
+
+TEST_F(Startup, MissingDataDirFailsAndEndsTheList) {
+    for (const char *d : {"d1", "d3"}) dir.mkdir(d);
+    EXPECT_EQ(-1037, start("[TEST]\nDataDir=d1\n+d2\n+d3\n"));
+    EXPECT_EQ(0, vx_datadirs.count);
+    EXPECT_EQ(dir.windows("d1"), VXStartupState()->data_dir);
+    VXShutdown(0);
+    EXPECT_EQ(-1037, start("[TEST]\nDataDir=nothere\n"));
+}
+
+int32_t calls[8];
+int call_count;
+int32_t module_a(int32_t phase) { calls[call_count++] = 10 + phase; return 0; }
+int32_t module_b(int32_t phase) { calls[call_count++] = 20 + phase; return phase == 0 ? -5 : 99; }
+
+TEST_F(Startup, ModulesStartInListOrderAndTheFirstFailureEndsTheWalk) {
+    VXModule a{}, b{};
+    VXModuleRegister(&a, module_a);
+    VXModuleRegister(&b, module_b);  // b is first in the list
+    VXModuleRegister(&b, module_a);  // already listed: unchanged
+    EXPECT_EQ(module_b, b.function);
+    call_count = 0;
+    EXPECT_EQ(-5, start("[TEST]\n"));
+    EXPECT_EQ(1, call_count);
+    EXPECT_EQ(20, calls[0]);
+    VXShutdown(0);
+    EXPECT_EQ(3, call_count);  // the stop phase runs for every module
+    EXPECT_EQ(21, calls[1]);
+    EXPECT_EQ(11, calls[2]);
+
+    VXModuleRegister(&b, nullptr);
+    VXModuleRegister(&b, nullptr);  // not listed: nothing happens
+    call_count = 0;
+    EXPECT_EQ(0, start("[TEST]\n"));
+    EXPECT_EQ(1, call_count);
+    EXPECT_EQ(10, calls[0]);
+    VXModuleRegister(&a, nullptr);
+}
+
+TEST_F(Startup, ModulesAreSkippedAfterAFailure) {
+    VXModule a{};
+    VXModuleRegister(&a, module_a);
+    call_count = 0;
+    EXPECT_EQ(-1031, VXStartup("TEST", "1", "", 0, "missing", nullptr));
+    EXPECT_EQ(0, call_count);
+    VXShutdown(0);
+    EXPECT_EQ(1, call_count);  // stopped all the same
+    EXPECT_EQ(11, calls[0]);
+    VXModuleRegister(&a, nullptr);
+}
+
+TEST_F(Startup, NestedCallsOnlyCount) {
+    ASSERT_EQ(0, start("[TEST]\nLanguage=49\n"));
+    dir.write("test.ini", "[TEST]\nLanguage=33\n");
+    EXPECT_EQ(0, VXStartup("OTHER", "2", "", VXSTART_CONSOLE_ON, nullptr, "X"));
+    EXPECT_EQ(2, VXStartupState()->start_count);
+    EXPECT_STREQ("TEST", VXStartupState()->program);
+    EXPECT_EQ(49, VXStartupState()->language);
+    VXShutdown(0);
+    EXPECT_EQ(1, VXStartupState()->start_count);
+    VXShutdown(0);
+    EXPECT_EQ(0, VXStartupState()->start_count);
+}
+
+TEST_F(Startup, NestedCallReturnsTheFirstError) {
+    EXPECT_EQ(-1031, VXStartup("TEST", "1", "", 0, "missing", nullptr));
+    EXPECT_EQ(-1031, VXStartup("TEST", "1", "", 0, nullptr, nullptr));
+}
+
+TEST_F(Startup, KeepIniAndNestedReopen) {
+    ASSERT_EQ(0, start("[TEST]\nA=5\n", VXSTART_KEEP_INI));
+    EXPECT_EQ(5, VXConfigGetInt("TEST", "A", 0));
+    EXPECT_EQ(1, VXConfigHandle()->open_count);
+    EXPECT_EQ(0, VXStartup("TEST", "1", "", VXSTART_KEEP_INI, "missing", nullptr));
+    EXPECT_EQ(2, VXConfigHandle()->open_count);  // already open: only counted
+}
+
+TEST_F(Startup, NestedKeepIniOpensTheIniAgain) {
+    ASSERT_EQ(0, start("[TEST]\nA=5\n"));
+    EXPECT_EQ(0, VXStartup("TEST", "1", "", VXSTART_KEEP_INI, nullptr, nullptr));
+    EXPECT_EQ(5, VXConfigGetInt("TEST", "A", 0));
+    EXPECT_EQ(0, VXStartup("TEST", "1", "", VXSTART_KEEP_INI, "missing", nullptr));
+    EXPECT_EQ(2, VXConfigHandle()->open_count);
+}
+
+TEST_F(Startup, NestedKeepIniWithAMissingName) {
+    ASSERT_EQ(0, start("[TEST]\nA=5\n"));
+    EXPECT_EQ(-1031, VXStartup("TEST", "1", "", VXSTART_KEEP_INI, "missing", nullptr));
+    EXPECT_EQ(0, VXStartupState()->start_result);
+}
+
+TEST_F(Startup, IniClosedAtTheEndWithoutKeepIni) {
+    ASSERT_EQ(0, start("[TEST]\nA=5\n"));
+    EXPECT_EQ(7, VXConfigGetInt("TEST", "A", 7));
+    EXPECT_EQ(nullptr, VXConfigHandle()->text);
+}
+
+TEST_F(Startup, BreakOnStartWithoutDebuggerContinues) {
+    seam_debugger(0);
+    uint32_t before = seam_break_count();
+    ASSERT_EQ(0, start("[TEST]\nBreakOnStart=1\nLanguage=33\n"));
+    EXPECT_EQ(before + 1, seam_break_count());
+    EXPECT_EQ(33, VXStartupState()->language);
+}
+
+class Shutdown : public KernelTest {};
+
+TEST_F(Shutdown, WithoutStartupDoesNothing) {
+    VXShutdown(0);
+    VXShutdown(-1010);
+    EXPECT_EQ(0, VXStartupState()->start_count);
+}
+
+TEST_F(Shutdown, NegativeCodeIsReportedOnEveryCall) {
+    ASSERT_EQ(0, start("[TEST]\nLogFile=test.log\n"));
+    VXModule a{};
+    VXModuleRegister(&a, module_a);
+    call_count = 0;
+    ASSERT_EQ(0, VXStartup("TEST", "1", "", 0, nullptr, nullptr));
+    VXErrorRaise(-1010, "data.bin", VXERR_ORIGIN);
+    VXShutdown(-1010);
+    EXPECT_EQ(1, VXStartupState()->start_count);
+    EXPECT_EQ(0, call_count);
+    EXPECT_EQ("TEST: Application error -- > File not found (data.bin)\r\n", log());
+    VXShutdown(0);
+    EXPECT_EQ(1, call_count);
+    VXModuleRegister(&a, nullptr);
+}
+
+TEST_F(Shutdown, CaptionFollowsTheLanguage) {
+    ASSERT_EQ(0, start("[TEST]\nLogFile=test.log\nLanguage=49\n"));
+    VXShutdown(-1001);
+    EXPECT_EQ(std::string("TEST: Anwendungsfehler -- ") + VXErrorTextLang(-1001, 49) + "\r\n", log());
+}
+
+TEST_F(Shutdown, FinalShutdownTearsDownAndKeepsTheIdentity) {
+    dir.mkdir("d1");
+    dir.mkdir("d2");
+    ASSERT_EQ(0, start("[TEST]\nDataDir=d1\n+d2\nLogTrace=1\nLanguage=33\n", VXSTART_CONSOLE_ON));
+    VXShutdown(0);
+    const VXStartState *s = VXStartupState();
+    EXPECT_STREQ("TEST", s->program);
+    EXPECT_STREQ("TEST", s->section);
+    EXPECT_EQ(dir.windows(), s->home_dir);
+    EXPECT_STREQ("$", s->data_dir);
+    EXPECT_EQ(0, vx_datadirs.count);
+    EXPECT_EQ(0u, vx_log.console);
+    EXPECT_EQ(0, VXKernelSettings()->log_trace);
+    EXPECT_EQ(0, s->language);
+    EXPECT_EQ(0u, vx_log_lock.created);
+    EXPECT_EQ(1u, vx_startup_lock.created);
+}
+
+TEST_F(Shutdown, FailedStartupRestartsAfresh) {
+    EXPECT_EQ(-1031, VXStartup("TEST", "1", "", 0, "missing", nullptr));
+    VXShutdown(0);
+    ASSERT_EQ(0, start("[TEST]\nLanguage=31\n"));
+    EXPECT_EQ(0, VXStartupState()->start_result);
+    EXPECT_EQ(31, VXStartupState()->language);
+    EXPECT_STREQ("TEST", VXStartupState()->section);
+}
+
+TEST_F(Shutdown, DetachWhileStartedOnlyDeletesTheProcessLocks) {
+    ASSERT_EQ(0, start("[TEST]\n"));
+    VXLibraryEntry(nullptr, 1, nullptr);  // a second attach changes nothing
+    EXPECT_EQ(1u, vx_startup_lock.created);
+    VXLibraryEntry(nullptr, 0, nullptr);
+    EXPECT_EQ(0u, vx_startup_lock.created);
+    EXPECT_EQ(0u, vx_provider_lock.created);
+    EXPECT_EQ(1u, vx_log_lock.created);
+    EXPECT_EQ(1, VXStartupState()->start_count);
+    VXShutdown(0);  // detached: nothing happens
+    EXPECT_EQ(1, VXStartupState()->start_count);
+    VXLibraryEntry(nullptr, 1, nullptr);
+}
+
+}  // namespace
