@@ -360,6 +360,32 @@ VXAPI uint32_t VXTickCount(void);
 VXAPI void VXTimeStamp(char *buffer);   /* at least 22 bytes */
 VXAPI void VXTimeStampMs(char *buffer); /* at least 22 bytes */
 
+/* Corrects the date in place: a year below 100 becomes 20yy below the pivot,
+ * else 19yy; years 100 to 1899 become 1900; month and day are brought into
+ * range, each wrong one raising -1045.  Returns 0 or -1045. */
+VXAPI int32_t VXDateValidate(VXDate *date, uint16_t pivot);
+/* 28 to 31; a month outside 1 to 12 gives 31. */
+VXAPI uint16_t VXDateDaysInMonth(uint16_t month, uint16_t year);
+/* Days since 1 January 1980 (day 0), fields taken unchecked; a month outside
+ * 1 to 12 carries into the year. */
+VXAPI int32_t VXDateDayNumber(const VXDate *date);
+/* 0 = Sunday to 6 = Saturday. */
+VXAPI uint16_t VXDateWeekday(const VXDate *date);
+/* The following validate their dates in place (pivot 80) first. */
+VXAPI int32_t VXDateDaysFromToday(VXDate *date);          /* date minus today */
+VXAPI int32_t VXDateDiff(VXDate *first, VXDate *second); /* second minus first */
+VXAPI void VXDateAdd(VXDate *date, int16_t days, int16_t months, int16_t years);
+/* Day, month and year as three numbers; returns the text after the year, or
+ * null (month and year 0) when the text does not start with a day. */
+VXAPI const char *VXDateParse(VXDate *date, const char *text);
+/* Formats the date through tokens d, dd, ddd, dddd, m, mm, mmm, mmmm, yy,
+ * yyyy (any case) into out of `size` bytes; 1 when room was left, 0 when the
+ * text filled the buffer or was cut. */
+VXAPI int32_t VXDateFormat(char *out, uint16_t size, const char *format, VXDate *date);
+/* Style 2 the long date format, 3 the build date format, any other the short
+ * date format; out holds at least 60 bytes. */
+VXAPI void VXDateFormatStyle(char *out, uint16_t style, VXDate *date);
+
 #ifdef __cplusplus
 }
 #endif

@@ -25,3 +25,21 @@ void seam_note_break(void);
 // one, empty text: the platform cannot tell).
 void seam_module_path(const char *path);
 const char *seam_module_path_override(void);
+
+// Time: the tick count and the performance counter fixed at a value (null
+// returns to the real ones); a failing frequency query; performance-counter
+// reads that fail once `good` more reads have succeeded (-1: never fail);
+// fixed "Intl" date formats (null for both: the locale's; otherwise a null
+// one has no value).
+void seam_fix_tick_count(const uint32_t *ticks);
+const uint32_t *seam_fixed_tick_count(void);
+void seam_fix_perf_counter(const int64_t *value);
+const int64_t *seam_fixed_perf_counter(void);
+void seam_fail_perf_frequency(int fail);
+int seam_perf_frequency_fails(void);
+void seam_fail_perf_counter(int good);
+int seam_take_perf_counter_failure(void);
+void seam_fix_intl(const char *short_date, const char *long_date);
+// The fixed value of an "Intl" key ("" when it has none), or null while the
+// formats are not fixed.
+const char *seam_intl_override(const char *key);

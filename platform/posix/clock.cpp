@@ -1,5 +1,6 @@
 #include <time.h>
 
+#include "platform/clock.h"
 #include "platform/platform.h"
 #include "platform/seam.h"
 
@@ -23,8 +24,33 @@ void plat_local_time(PlatClock *clock) {
 }
 
 uint32_t plat_tick_count(void) {
+    if (const uint32_t *fixed = seam_fixed_tick_count()) return *fixed;
     struct timespec ts;
     clock_gettime(CLOCK_MONOTONIC, &ts);
     uint64_t ms = static_cast<uint64_t>(ts.tv_sec) * 1000u + static_cast<uint64_t>(ts.tv_nsec) / 1000000u;
     return static_cast<uint32_t>(ms);
+}
+
+// The counter runs in units of 100 ns, as the Windows one usually does: the
+// kernel multiplies counter differences by 1000, which at this rate stays
+// within 64 bits for thousands of years of uptime.
+static const int64_t perf_ticks_per_second = 10000000;
+
+int plat_perf_counter(int64_t *value) {
+    if (seam_take_perf_counter_failure()) return 0;
+    if (const int64_t *fixed = seam_fixed_perf_counter()) {
+        *value = *fixed;
+        return 1;
+    }
+    struct timespec ts;
+    if (clock_gettime(CLOCK_MONOTONIC, &ts) != 0) return 0;
+    *value = static_cast<int64_t>(ts.tv_sec) * perf_ticks_per_second + ts.tv_nsec / 100;
+    return 1;
+}
+
+int plat_perf_frequency(int64_t *value) {
+    struct timespec ts;
+    if (seam_perf_frequency_fails() || clock_getres(CLOCK_MONOTONIC, &ts) != 0) return 0;
+    *value = perf_ticks_per_second;
+    return 1;
 }

@@ -1,0 +1,64 @@
+#include "time/clock.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "lifecycle/vxrt.h"
+#include "platform/seam.h"
+
+namespace {
+
+TEST(TimeStamp, PrintsTimeThenDayMonthAndTwoDigitYear) {
+    const struct {
+        PlatClock clock;
+        const char *stamp, *stamp_ms;
+    } cases[] = {
+        {{2026, 3, 7, 6, 9, 5, 3, 42}, " 9:05:03  7/03/26", " 9:05:03.042  7/03/26"},
+        {{1999, 12, 31, 5, 23, 59, 59, 999}, "23:59:59 31/12/99", "23:59:59.999 31/12/99"},
+        {{2000, 1, 1, 6, 0, 0, 0, 0}, " 0:00:00  1/01/00", " 0:00:00.000  1/01/00"},
+    };
+    for (const auto &c : cases) {
+        seam_fix_clock(&c.clock);
+        char stamp[22], stamp_ms[22];
+        VXTimeStamp(stamp);
+        VXTimeStampMs(stamp_ms);
+        EXPECT_STREQ(c.stamp, stamp);
+        EXPECT_STREQ(c.stamp_ms, stamp_ms);
+    }
+    seam_fix_clock(nullptr);
+}
+
+TEST(TimeNow, ReadsTheLocalTime) {
+    PlatClock clock = {2026, 3, 7, 6, 21, 45, 9, 500};
+    seam_fix_clock(&clock);
+    VXTime now = {99, 99, 99};
+    VXTimeNow(&now);
+    EXPECT_EQ(21, now.hour);
+    EXPECT_EQ(45, now.minute);
+    EXPECT_EQ(9, now.second);
+    VXTimeNow(nullptr);
+    seam_fix_clock(nullptr);
+}
+
+// The counter is the tick count since the state reset, modulo 2^32.
+TEST(TickCount, CountsFromTheStateResetAcrossTheWrap) {
+    const struct {
+        uint32_t at_reset, now, expected;
+    } cases[] = {
+        {1000, 1000, 0},
+        {1000, 61000, 60000},
+        {0xFFFFFF00u, 0x00000100u, 0x200u},
+        {0xFFFFFFFFu, 0, 1},
+        {0x80000000u, 0x7FFFFFFFu, 0xFFFFFFFFu},
+    };
+    for (const auto &c : cases) {
+        seam_fix_tick_count(&c.at_reset);
+        vx_time_reset();
+        seam_fix_tick_count(&c.now);
+        EXPECT_EQ(c.expected, VXTickCount()) << c.at_reset << " to " << c.now;
+    }
+    seam_fix_tick_count(nullptr);
+}
+
+}  // namespace

@@ -1,0 +1,85 @@
+// The millisecond counter, the time of day and the time stamps.
+#include "time/clock.h"
+
+#include <stdio.h>
+
+#include <atomic>
+
+#include "lifecycle/kernel.h"
+#include "platform/clock.h"
+#include "platform/platform.h"
+
+// Set by calibration; a failing counter read clears it, and concurrent
+// readers then fall back too.
+static std::atomic<uint32_t> high_res{0};
+static int64_t frequency;  // counter ticks per second
+static int64_t origin;     // counter at calibration
+static uint32_t start_ticks;
+
+void vx_time_reset(void) {
+    high_res = 0;
+    frequency = origin = 0;
+    start_ticks = plat_tick_count();
+}
+
+void vx_time_calibrate(int32_t on) {
+    high_res = 0;
+    if (!on) return;
+    if (!plat_perf_frequency(&frequency) || frequency <= 0) {
+        VXErrorRaise(-1042, "Could not calibrate High Performance Tick Counter", VXERR_ORIGIN);
+        return;
+    }
+    if (!plat_perf_counter(&origin)) {
+        VXErrorRaise(-1042, "Could not first use High Performance Tick Counter", VXERR_ORIGIN);
+        return;
+    }
+    high_res = 1;
+}
+
+// Milliseconds since start-up.  The tick count's difference is taken modulo
+// 2^32, so it stays right across the tick count's wrap.
+uint32_t VXTickCount(void) {
+    if (high_res) {
+        int64_t now;
+        if (plat_perf_counter(&now)) {
+            return static_cast<uint32_t>((now - origin) * 1000 / frequency);
+        }
+        uint32_t ticks = plat_tick_count();
+        // Cleared before the raise, so that a log line the raise writes
+        // already counts from the tick count.
+        high_res = 0;
+        VXErrorRaise(-1042, "Could not use High Performance Tick Counter", VXERR_ORIGIN);
+        return ticks - start_ticks;
+    }
+    return plat_tick_count() - start_ticks;
+}
+
+void VXTimeNow(VXTime *time) {
+    if (!time) return;
+    PlatClock now;
+    plat_local_time(&now);
+    time->hour = now.hour;
+    time->minute = now.minute;
+    time->second = now.second;
+}
+
+// Both stamps print day, month and two-digit year in that order, whatever
+// the configured date formats say; 21 characters with milliseconds, else 17.
+static void time_stamp(char *buffer, bool milliseconds) {
+    if (!buffer) return;
+    PlatClock now;
+    plat_local_time(&now);
+    char text[64];
+    if (milliseconds) {
+        snprintf(text, sizeof text, "%2u:%02u:%02u.%03u %2u/%02u/%02u", now.hour, now.minute,
+                 now.second, now.millisecond, now.day, now.month, now.year % 100u);
+    } else {
+        snprintf(text, sizeof text, "%2u:%02u:%02u %2u/%02u/%02u", now.hour, now.minute, now.second,
+                 now.day, now.month, now.year % 100u);
+    }
+    vx_copy(buffer, text, 22);
+}
+
+void VXTimeStampMs(char *buffer) { time_stamp(buffer, true); }
+
+void VXTimeStamp(char *buffer) { time_stamp(buffer, high_res != 0); }
