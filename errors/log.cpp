@@ -172,7 +172,7 @@ static void close_file(void) {
 int32_t VXLogOpen(const char *name) {
     // A copy, since closing empties vx_log.name, which the caller may pass.
     char wanted[VX_PATH_SIZE];
-    vx_copy(wanted, name);
+    vx_copy(wanted, name ? name : "");
     const char *p = wanted;
     while (*p == ' ') ++p;
     char tried[VX_PATH_SIZE];
