@@ -18,3 +18,8 @@ extern VXLogState vx_log;
 // No log file, options off, console and debugger logging off, console bound
 // to standard output.
 void vx_log_reset(void);
+
+// The event-log report for a failed log write (`result` as VXLogWrite
+// returned it; nothing happens for 0).  At most once per opening of the log
+// file.  Call it after releasing the log lock: it looks up a message text.
+void vx_log_report(int32_t result);

@@ -43,3 +43,27 @@ void seam_fix_intl(const char *short_date, const char *long_date);
 // The fixed value of an "Intl" key ("" when it has none), or null while the
 // formats are not fixed.
 const char *seam_intl_override(const char *key);
+
+// Output (debugger output and the event log).  While capture is on, both are
+// kept here instead of reaching standard error and the system log; turning
+// capture on empties what was kept.
+struct SeamEvent {
+    char source[80];
+    uint16_t type;
+    uint16_t category;
+    uint32_t id;
+    char text[512];
+};
+void seam_capture_output(int on);
+int seam_output_captured(void);
+// Debugger output kept so far (cut at 64 KiB).
+const char *seam_debug_output(void);
+void seam_note_debug_output(const char *text);
+// Events reported so far; seam_event gives the first 16, null past them.
+int seam_event_count(void);
+const SeamEvent *seam_event(int index);
+void seam_note_event(const char *source, uint16_t type, uint16_t category, uint32_t id,
+                     const char *text);
+// The next event report fails with the system error `error` (0: none).
+void seam_fail_event(uint32_t error);
+uint32_t seam_take_event_failure(void);

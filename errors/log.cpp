@@ -1,0 +1,201 @@
+// The kernel's one log: every line goes to the log file, the console and the
+// debugger output as the settings select, with an optional prefix of
+// millisecond counter, time stamp and thread id.  A failed log file write is
+// reported once per opening to the event log.
+#include "errors/log.h"
+
+#include <stdio.h>
+#include <string.h>
+
+#include <atomic>
+
+#include "lifecycle/kernel.h"
+#include "lifecycle/locks.h"
+#include "platform/fs.h"
+#include "platform/output.h"
+
+// VXFILE_SILENT | VXFILE_SHARE_READ | VXFILE_OUTPUT | VXFILE_SEQUENTIAL
+static const uint32_t log_open_mode = 0x10200060u;
+static const uint32_t event_id = 0xC00003E8u;
+static const uint16_t event_category = 1;
+
+// A log line is cut at this many characters before its line feed.
+static const size_t line_limit = 510;
+
+VXLogState vx_log = {{0}, VXFILE_INVALID, 0, 0, 0, 0, VXFILE_INVALID};
+
+void vx_log_reset(void) {
+    vx_log.name[0] = 0;
+    vx_log.file = VXFILE_INVALID;
+    vx_log.options = 0;
+    vx_log.console = 0;
+    vx_log.debugger = 0;
+    vx_log.event_used = 0;
+    vx_log.console_handle = plat_file_stdout();
+}
+
+// Before the first start-up the console handle is not bound yet.
+static VXFile console_handle(void) {
+    return vx_log.console_handle != VXFILE_INVALID ? vx_log.console_handle : plat_file_stdout();
+}
+
+static std::atomic_ref<uint32_t> event_used(void) {
+    return std::atomic_ref<uint32_t>(vx_log.event_used);
+}
+
+// Appends text and a blank to the prefix of length n.
+static size_t add_to_prefix(char *prefix, size_t n, size_t size, const char *text) {
+    size_t len = strnlen(text, size - 2 - n);
+    memcpy(prefix + n, text, len);
+    n += len;
+    prefix[n++] = ' ';
+    prefix[n] = 0;
+    return n;
+}
+
+static size_t build_prefix(uint16_t flags, char *prefix, size_t size) {
+    size_t n = 0;
+    prefix[0] = 0;
+    if (vx_log.options & VXLOG_MILLISECS) {
+        char counter[16];
+        snprintf(counter, sizeof counter, "%lu", static_cast<unsigned long>(VXTickCount()));
+        n = add_to_prefix(prefix, n, size, counter);
+    }
+    if (vx_log.options & VXLOG_TIMESTAMP) {
+        char stamp[32];
+        VXTimeStamp(stamp);
+        n = add_to_prefix(prefix, n, size, stamp);
+    }
+    if ((vx_log.options & VXLOG_THREADID) || (flags & VXLW_THREADID)) {
+        char id[32];
+        VXThreadIdText(id);
+        n = add_to_prefix(prefix, n, size, id);
+    }
+    return n;
+}
+
+// One piece to every selected sink.  The first failed log file write of a
+// call is kept as its result; a later success does not hide it.
+static void write_piece(uint16_t flags, const char *piece, int32_t *result) {
+    if (vx_log.file != VXFILE_INVALID) {
+        int32_t rc = VXFileWriteText(vx_log.file, piece);
+        if (*result == 0) *result = rc;
+    }
+    if (vx_log.console || (flags & VXLW_CONSOLE)) {
+        if (flags & VXLW_NOLOCK) {
+            VXFileWriteText(console_handle(), piece);
+        } else {
+            VXLockGuard guard(vx_console_lock);
+            VXFileWriteText(console_handle(), piece);
+        }
+    }
+    if (vx_log.debugger) plat_debug_output(piece);
+}
+
+int32_t VXLogWrite(uint16_t flags, const char *text) {
+    if (!text) text = "";
+    char prefix[96];
+    size_t prefix_length = build_prefix(flags, prefix, sizeof prefix);
+    int32_t result = 0;
+    if (prefix_length == 0 && !(flags & VXLW_EACHLINE)) {
+        write_piece(flags, text, &result);
+        return result;
+    }
+    // Line by line, each with the prefix; an empty text still gives one
+    // line, and a final line feed gives no empty line after it.
+    char line[line_limit + 2];
+    memcpy(line, prefix, prefix_length);
+    const char *p = text;
+    do {
+        size_t n = prefix_length;
+        while (*p && *p != '\n' && n < line_limit) line[n++] = *p++;
+        if (*p == '\n') ++p;
+        line[n++] = '\n';
+        line[n] = 0;
+        write_piece(flags, line, &result);
+    } while (*p);
+    return result;
+}
+
+void vx_log_report(int32_t result) {
+    if (result >= 0) return;
+    // Claimed before anything else, so that a failure met while reporting
+    // (or on another thread meanwhile) cannot report a second time.
+    if (event_used().exchange(1)) return;
+    char text[512];
+    snprintf(text, sizeof text, "Error occurred writing to Log: %s (%s)\n", vx_log.name,
+             VXErrorTextLang(result, 0));
+    uint32_t error = 0;
+    int rc =
+        plat_event_report(vx_start.title, PLAT_EVENT_ERROR, event_category, event_id, text, &error);
+    if (rc == PLAT_EVENT_FAILED) {
+        char detail[256];
+        snprintf(detail, sizeof detail, "Windows Event log error %lu\n",
+                 static_cast<unsigned long>(error));
+        VXErrorRaise(-1032, detail, VXERR_ORIGIN);
+    }
+}
+
+static void print_line(const char *text) {
+    VXErrorSuppress();
+    int32_t result;
+    {
+        VXLockGuard guard(vx_log_lock);
+        result = VXLogWrite(0, text);
+    }
+    vx_log_report(result);
+    VXErrorResume();
+}
+
+void VXLogPrint(const char *text) { print_line(text); }
+void VXLogTrace(const char *text) { print_line(text); }
+
+void VXLogConsole(const char *text) {
+    VXErrorSuppress();
+    {
+        VXLockGuard guard(vx_console_lock);
+        VXFileWriteText(console_handle(), text ? text : "");
+    }
+    VXErrorResume();
+}
+
+// Under the log lock.  The handle is marked invalid first, so that a writer
+// without the lock (the fatal path) never uses a closed one.
+static void close_file(void) {
+    VXFile old = vx_log.file;
+    vx_log.file = VXFILE_INVALID;
+    event_used().store(0);
+    if (old != VXFILE_INVALID) VXFileClose(old);
+    vx_log.name[0] = 0;
+}
+
+int32_t VXLogOpen(const char *name) {
+    // A copy, since closing empties vx_log.name, which the caller may pass.
+    char wanted[VX_PATH_SIZE];
+    vx_copy(wanted, name ? name : "");
+    const char *p = wanted;
+    while (*p == ' ') ++p;
+    char tried[VX_PATH_SIZE];
+    int32_t rc;
+    {
+        VXLockGuard guard(vx_log_lock);
+        close_file();
+        if (!*p) return 0;
+        VXFile file = VXFILE_INVALID;
+        rc = VXFileOpen(vx_log.name, nullptr, p, "log", log_open_mode, &file);
+        if (rc == 0) {
+            vx_log.file = file;
+            return 0;
+        }
+        vx_copy(tried, vx_log.name);
+        vx_log.name[0] = 0;
+    }
+    // Raised once the log lock is released: the raise looks up a message
+    // text under the start-up lock, which comes before the log lock.
+    return VXErrorRaise(rc, tried, VXERR_ORIGIN);
+}
+
+void VXLogClose(void) {
+    VXLockGuard guard(vx_log_lock);
+    close_file();
+}
