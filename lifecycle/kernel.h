@@ -17,7 +17,7 @@ extern void *vx_module_handle;
 // always NUL-terminated.  Returns dst.
 inline char *vx_copy(char *dst, const char *src, size_t size) {
     size_t n = src ? strnlen(src, size - 1) : 0;
-    memcpy(dst, src, n);
+    if (n) memcpy(dst, src, n);
     dst[n] = 0;
     return dst;
 }
