@@ -1,0 +1,208 @@
+// Ini files held whole in memory: loading, the section and key search and
+// the getters.  A loaded text is followed by the tail "\n[" and a NUL, so
+// every line ends with a line feed and every section body ends at "\n[".
+#include <string.h>
+
+#include "lifecycle/kernel.h"
+#include "lifecycle/vxrt.h"
+
+enum {
+    TAIL_SIZE = 3,     // "\n[" and its NUL
+    KEY_MAX = 39,      // keys are searched as at most this many characters
+    SECTION_MAX = 79,  // file section names are cut to this before matching
+};
+
+static int ascii_lower(char c) {
+    unsigned char u = (unsigned char)c;
+    return u >= 'A' && u <= 'Z' ? u + ('a' - 'A') : u;
+}
+
+// The C runtime's case-insensitive compare: only ASCII letters fold.
+static bool same_nocase(const char *a, const char *b, size_t n) {
+    for (size_t i = 0; i < n; i++)
+        if (ascii_lower(a[i]) != ascii_lower(b[i])) return false;
+    return true;
+}
+
+static bool same_name(const char *a, const char *b) {
+    size_t n = strlen(a);
+    return n == strlen(b) && same_nocase(a, b, n);
+}
+
+// Copies a line of the text (up to its line feed) into out: at most
+// size - 1 characters, trailing blanks removed.
+static void copy_line(char *out, const char *line, uint16_t size) {
+    if (size == 0) return;
+    size_t n = 0;
+    while (n < size - 1u && line[n] != '\n') n++;
+    while (n && line[n - 1] == ' ') n--;
+    memcpy(out, line, n);
+    out[n] = 0;
+}
+
+// Takes over a buffer of capacity bytes that holds length bytes read from a
+// file: the text ends at its first NUL, loses every carriage return and
+// gets the tail.
+static void load(VXIniHandle *ini, char *buffer, uint32_t capacity, uint32_t length) {
+    const char *nul = static_cast<const char *>(memchr(buffer, 0, length));
+    if (nul) length = (uint32_t)(nul - buffer);
+    uint32_t kept = 0;
+    for (uint32_t i = 0; i < length; i++)
+        if (buffer[i] != '\r') buffer[kept++] = buffer[i];
+    memcpy(buffer + kept, "\n[", TAIL_SIZE);
+    ini->text = buffer;
+    ini->capacity = capacity;
+    ini->length = kept;
+    VXIniForgetSection(ini);
+    ini->cursor = buffer;
+}
+
+int32_t VXIniOpen(VXIniHandle *ini, const char *name) {
+    *ini = VXIniHandle{};
+    ini->open_count = 1;
+    if (!name) {
+        char *buffer = static_cast<char *>(VXRawAlloc(TAIL_SIZE));
+        if (!buffer) return VXErrorRaise(-1001, nullptr, VXERR_ORIGIN);
+        load(ini, buffer, TAIL_SIZE, 0);
+        return 0;
+    }
+    char path[VX_PATH_SIZE];
+    VXFile file;
+    int32_t rc = VXFileOpen(path, nullptr, name, "ini", VXFILE_SEQUENTIAL, &file);
+    if (rc) return rc;
+    uint32_t size = VXFileLength(file);
+    VXFileSeek(file, 0);
+    // A size whose tail would not fit in 32 bits cannot be allocated either.
+    char *buffer = nullptr;
+    if (size <= UINT32_MAX - TAIL_SIZE) buffer = static_cast<char *>(VXRawAlloc(size + TAIL_SIZE));
+    if (!buffer) {
+        VXFileClose(file);
+        return VXErrorRaise(-1001, nullptr, VXERR_ORIGIN);
+    }
+    uint32_t got = VXFileRead(file, buffer, size);
+    VXFileClose(file);
+    load(ini, buffer, size + TAIL_SIZE, got < size ? got : size);
+    return 0;
+}
+
+void VXIniClose(VXIniHandle *ini) {
+    if (ini->text) VXRawFree(ini->text, ini->capacity);
+    *ini = VXIniHandle{};
+}
+
+void VXIniForgetSection(VXIniHandle *ini) {
+    ini->section = ini->header_end = ini->body_start = ini->body_end = nullptr;
+    // The cursor goes too: after a change of the text it may point into freed memory.
+    ini->cursor = nullptr;
+    ini->section_name[0] = 0;
+}
+
+// The NUL behind the tail; every scan of the text is a memchr bounded by it.
+static char *text_end(const VXIniHandle *ini) { return ini->text + ini->length + TAIL_SIZE - 1; }
+
+static char *find(char *from, char c, char *end) {
+    return static_cast<char *>(memchr(from, c, end - from));
+}
+
+// The first "[" behind a line feed at or after from, or null.
+static char *next_header(char *from, char *end) {
+    for (char *p = from; (p = find(p, '\n', end)); p++)
+        if (p[1] == '[') return p + 1;
+    return nullptr;
+}
+
+int32_t VXIniFindSection(VXIniHandle *ini, const char *name) {
+    if (!ini->text) return 0;
+    if (ini->section) {
+        if (!name || same_name(name, ini->section_name)) return 1;
+        VXIniForgetSection(ini);
+    }
+    char *end = text_end(ini);
+    char *close = nullptr;  // the first "]" behind the current "["
+    for (char *open = ini->text[0] == '[' ? ini->text : next_header(ini->text, end); open;
+         open = next_header(open + 1, end)) {
+        // A "]" found for an earlier "[" also closes this one when it lies
+        // behind it, which keeps runs of unclosed headers linear.
+        if (!close || close < open) close = find(open + 1, ']', end);
+        if (!close) return 0;
+        char candidate[SECTION_MAX + 1];
+        size_t n = (size_t)(close - open - 1);
+        if (n > SECTION_MAX) n = SECTION_MAX;
+        memcpy(candidate, open + 1, n);
+        candidate[n] = 0;
+        if (name && !VXMatchWild(candidate, name)) continue;
+
+        ini->section = open + 1;
+        ini->header_end = close;
+        ini->body_start = find(close, '\n', end) + 1;
+        ini->body_end =
+            *ini->body_start == '[' ? ini->body_start : next_header(ini->body_start, end);
+        ini->cursor = ini->body_start;
+        if (name) vx_copy(ini->section_name, name);
+        return 1;
+    }
+    return 0;
+}
+
+char *VXIniFindKey(VXIniHandle *ini, const char *key) {
+    ini->cursor = nullptr;
+    if (!ini->section || !key) return nullptr;
+    size_t key_length = strlen(key);
+    // Every "=" of a line is a candidate; its key is the line up to it.
+    // Candidates further right are longer, so a line is left once they
+    // outgrow the key.
+    for (char *line = ini->body_start; line < ini->body_end;) {
+        char *line_end = find(line, '\n', ini->body_end);
+        for (char *eq = find(line, '=', line_end); eq && (size_t)(eq - line) <= key_length;
+             eq = find(eq + 1, '=', line_end)) {
+            if ((size_t)(eq - line) == key_length && same_nocase(line, key, key_length)) {
+                ini->cursor = line_end + 1;
+                return eq + 1;
+            }
+        }
+        line = line_end + 1;
+    }
+    return nullptr;
+}
+
+char *VXIniLookup(VXIniHandle *ini, const char *section, const char *key) {
+    if (!ini->text || !key) return nullptr;
+    char cut[KEY_MAX + 1];
+    vx_copy(cut, key);
+    if (VXIniFindSection(ini, section)) {
+        char *value = VXIniFindKey(ini, cut);
+        if (value) return value;
+    }
+    if (!section || same_name(section, "VXDefault") || !VXIniFindSection(ini, "VXDefault"))
+        return nullptr;
+    return VXIniFindKey(ini, cut);
+}
+
+int32_t VXIniGetString(VXIniHandle *ini, const char *section, const char *key, const char *def,
+                       char *out, uint16_t size) {
+    const char *value = VXIniLookup(ini, section, key);
+    if (value) {
+        copy_line(out, value, size);
+        return 1;
+    }
+    if (def != out && size) vx_copy(out, def ? def : "", size);
+    return 0;
+}
+
+int32_t VXIniGetInt(VXIniHandle *ini, const char *section, const char *key, int32_t def) {
+    const char *value = VXIniLookup(ini, section, key);
+    return value ? VXParseNumber(value, nullptr) : def;
+}
+
+int32_t VXIniGetBool(VXIniHandle *ini, const char *section, const char *key, int32_t def) {
+    const char *value = VXIniLookup(ini, section, key);
+    return value ? VXIsTrue(value) : def;
+}
+
+int32_t VXIniNextLine(VXIniHandle *ini, char *out, uint16_t size) {
+    if (!ini->text || !ini->cursor || *ini->cursor != '+') return 0;
+    char *line = ini->cursor + 1;
+    copy_line(out, line, size);
+    ini->cursor = find(line, '\n', text_end(ini)) + 1;
+    return 1;
+}
