@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "errors/error_log.h"
+#include "lifecycle/kernel.h"
 #include "platform/seam.h"
 #include "support/kernel.h"
 
