@@ -157,7 +157,7 @@ class Format : public KernelTest, public ::testing::WithParamInterface<FormatCas
 
 TEST_P(Format, CutsToTheRoom) {
     const FormatCase &c = GetParam();
-    char buffer[64];
+    char buffer[80];
     memset(buffer, 'x', sizeof buffer);
     VXErrorFormat(buffer, c.size, -1010, c.origin, c.detail, 44);
     EXPECT_STREQ(c.expected, buffer);
@@ -171,7 +171,8 @@ INSTANTIATE_TEST_SUITE_P(Raise, Format, ::testing::Values(
     FormatCase{64, 1, "", "> File not found"},
     FormatCase{64, 1, nullptr, "> File not found"},
     FormatCase{21, 1, "pq", "> File not found (pq"},     // no room for ")"
-    FormatCase{19, 1, "pq", "> File not found (p"},
+    FormatCase{20, 1, "pq", "> File not found (p"},
+    FormatCase{19, 1, "pq", "> File not found ("},
     FormatCase{18, 1, "pq", "> File not found"},         // one character of room left
     FormatCase{17, 1, "pq", "> File not found"},         // the message fills the room
     FormatCase{10, 0, "pq", ">> File n"},
