@@ -217,8 +217,12 @@ int plat_path_from_host(const char *host_path, char *out, size_t size) {
 }
 
 int plat_full_path(const char *path, char *out, size_t size) {
-    if (size) out[0] = 0;
-    if (!path || !path[0]) return PLAT_FS_INVALID_NAME;
+    // out may be the buffer that holds path: it is written last.
+    auto fail = [&](int kind) {
+        if (size) out[0] = 0;
+        return kind;
+    };
+    if (!path || !path[0]) return fail(PLAT_FS_INVALID_NAME);
     char buf[full_max];
     Builder b(buf, sizeof buf);
     size_t root;        // ".." never goes below this
@@ -254,7 +258,7 @@ int plat_full_path(const char *path, char *out, size_t size) {
         kept = b.len;
         rest = path + 2;
     } else {
-        if (!current_dir(cwd, sizeof cwd)) return PLAT_FS_PATH_NOT_FOUND;
+        if (!current_dir(cwd, sizeof cwd)) return fail(PLAT_FS_PATH_NOT_FOUND);
         b.put(cwd, is_sep(path[0]) ? 3 : strlen(cwd));
         root = 3;
         kept = b.len;
@@ -292,7 +296,7 @@ int plat_full_path(const char *path, char *out, size_t size) {
         while (len > floor && (buf[len - 1] == '.' || buf[len - 1] == ' ')) --len;
         b.cut(len);
     }
-    if (b.over || b.len >= size) return PLAT_FS_TOO_LONG;
+    if (b.over || b.len >= size) return fail(PLAT_FS_TOO_LONG);
     memcpy(out, buf, b.len + 1);
     return PLAT_FS_OK;
 }
