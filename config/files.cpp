@@ -42,7 +42,8 @@ int32_t open_plain(const char *path, uint32_t mode, VXFile *file) {
     int kind;
     if (mode & VXFILE_WRITEONLY)
         kind = plat_file_open(path, PLAT_ACCESS_WRITE, share,
-                              mode & VXFILE_APPEND ? PLAT_OPEN_ALWAYS : PLAT_CREATE_ALWAYS, flags, file);
+                              mode & VXFILE_APPEND ? PLAT_OPEN_ALWAYS : PLAT_CREATE_ALWAYS, flags,
+                              file);
     else if (mode & VXFILE_READWRITE)
         kind = plat_file_open(path, read_write, share, PLAT_OPEN_EXISTING, flags, file);
     else
@@ -54,7 +55,8 @@ int32_t open_plain(const char *path, uint32_t mode, VXFile *file) {
             plat_file_close(*file);
             *file = VXFILE_INVALID;
             if (mode & VXFILE_EXCLUSIVE) return -1011;
-            if (plat_file_open(path, read_write, share, PLAT_CREATE_ALWAYS, flags, file)) return -1019;
+            if (plat_file_open(path, read_write, share, PLAT_CREATE_ALWAYS, flags, file))
+                return -1019;
         }
     } else if (kind == PLAT_FS_ACCESS_DENIED || kind == PLAT_FS_SHARING_VIOLATION) {
         return mode & VXFILE_EXCLUSIVE ? -1011 : -1016;
@@ -233,7 +235,8 @@ uint32_t VXFileReadLine(VXFile file, char *buffer, uint16_t size) {
         }
         ++len;
     }
-    if (held > used) plat_file_seek(file, -static_cast<int64_t>(held - used), PLAT_SEEK_CUR, nullptr);
+    if (held > used)
+        plat_file_seek(file, -static_cast<int64_t>(held - used), PLAT_SEEK_CUR, nullptr);
     buffer[len] = 0;
     return len;
 }
@@ -272,7 +275,8 @@ int32_t VXFileExists(char *out, const char *dir, const char *name, const char *e
 int32_t VXFileSearch(char *out, const char *name, const char *ext, const char *variable) {
     char own[VX_PATH_SIZE];
     if (!out) out = own;
-    if (vx_start.options & VXSTART_PROGDIR_INI) return VXFileExists(out, vx_start.prog_dir, name, ext);
+    if (vx_start.options & VXSTART_PROGDIR_INI)
+        return VXFileExists(out, vx_start.prog_dir, name, ext);
     if (VXFileExists(out, nullptr, name, ext)) return 1;
     if (vx_start.prog_dir[0] && VXFileExists(out, vx_start.prog_dir, name, ext)) return 1;
 

@@ -22,9 +22,12 @@ bool option(uint32_t bit) { return (vx_start.options & bit) != 0; }
 // The code of a failed look at a directory.
 int32_t dir_code(int kind) {
     switch (kind) {
-        case PLAT_FS_ACCESS_DENIED: return -1025;
-        case PLAT_FS_INVALID_DRIVE: return -1027;
-        default: return -1028;
+        case PLAT_FS_ACCESS_DENIED:
+            return -1025;
+        case PLAT_FS_INVALID_DRIVE:
+            return -1027;
+        default:
+            return -1028;
     }
 }
 
@@ -153,7 +156,7 @@ int32_t VXDirCheck(char *path, int32_t create) {
     if (result == -1028 && create) {
         int kind = plat_dir_create(path);
         result = kind == PLAT_FS_OK              ? 0
-                 : kind == PLAT_FS_ACCESS_DENIED  ? -1025
+                 : kind == PLAT_FS_ACCESS_DENIED ? -1025
                  : kind == PLAT_FS_INVALID_DRIVE ? -1027
                                                  : -1029;
     }

@@ -17,13 +17,13 @@ enum PlatFsResult {
     PLAT_FS_ACCESS_DENIED,      // no permission, or a directory where a file was meant
     PLAT_FS_SHARING_VIOLATION,  // another open refuses to share the file
     PLAT_FS_TOO_MANY_FILES,
-    PLAT_FS_INVALID_DRIVE,      // a drive letter the map does not name
-    PLAT_FS_EXISTS,             // the file or directory already exists
+    PLAT_FS_INVALID_DRIVE,  // a drive letter the map does not name
+    PLAT_FS_EXISTS,         // the file or directory already exists
     PLAT_FS_DIR_NOT_EMPTY,
-    PLAT_FS_INVALID_NAME,       // a character Windows does not allow in a name
-    PLAT_FS_TOO_LONG,           // the result does not fit
+    PLAT_FS_INVALID_NAME,  // a character Windows does not allow in a name
+    PLAT_FS_TOO_LONG,      // the result does not fit
     PLAT_FS_DISK_FULL,
-    PLAT_FS_FAILED,             // anything else
+    PLAT_FS_FAILED,  // anything else
 };
 
 // Path lists (the "PATH" variable) are split with this character.

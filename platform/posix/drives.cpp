@@ -225,9 +225,9 @@ int plat_full_path(const char *path, char *out, size_t size) {
     if (!path || !path[0]) return fail(PLAT_FS_INVALID_NAME);
     char buf[full_max];
     Builder b(buf, sizeof buf);
-    size_t root;        // ".." never goes below this
-    size_t kept;        // what came from the current directory: left as it is
-    const char *rest;   // the components still to add
+    size_t root;       // ".." never goes below this
+    size_t kept;       // what came from the current directory: left as it is
+    const char *rest;  // the components still to add
     char cwd[full_max];
     if (const char *device = device_name(path)) {
         b.put("\\\\.\\", 4);
@@ -313,7 +313,7 @@ int drive_host_path(const char *path, char *host, size_t size) {
     Builder b(host, size);
     if (full[0] == '\\') {
         // Of the names that begin "\\", only the devices reach something here.
-        const char *device = same_nocase(full, "\\\\.\\NUL") ? "/dev/null"
+        const char *device = same_nocase(full, "\\\\.\\NUL")   ? "/dev/null"
                              : same_nocase(full, "\\\\.\\CON") ? "/dev/tty"
                                                                : nullptr;
         if (!device) return PLAT_FS_PATH_NOT_FOUND;

@@ -9,6 +9,8 @@
 // two conflicting opens racing each other at least one sees the other.
 #define _FILE_OFFSET_BITS 64
 
+#include "platform/fs.h"
+
 #include <errno.h>
 #include <fcntl.h>
 #include <string.h>
@@ -17,7 +19,6 @@
 
 #include <atomic>
 
-#include "platform/fs.h"
 #include "platform/posix/drives.h"
 #include "platform/seam.h"
 
@@ -76,22 +77,32 @@ int claim_sharing(int fd, bool readable, uint32_t access, uint32_t share) {
 
 int kind_of(int err) {
     switch (err) {
-        case 0: return PLAT_FS_OK;
-        case ENOENT: return PLAT_FS_NOT_FOUND;
-        case ENOTDIR: return PLAT_FS_PATH_NOT_FOUND;
+        case 0:
+            return PLAT_FS_OK;
+        case ENOENT:
+            return PLAT_FS_NOT_FOUND;
+        case ENOTDIR:
+            return PLAT_FS_PATH_NOT_FOUND;
         case EACCES:
         case EPERM:
         case EROFS:
         case EISDIR:
-        case ETXTBSY: return PLAT_FS_ACCESS_DENIED;
+        case ETXTBSY:
+            return PLAT_FS_ACCESS_DENIED;
         case EMFILE:
-        case ENFILE: return PLAT_FS_TOO_MANY_FILES;
-        case EEXIST: return PLAT_FS_EXISTS;
-        case ENOTEMPTY: return PLAT_FS_DIR_NOT_EMPTY;
-        case ENAMETOOLONG: return PLAT_FS_TOO_LONG;
+        case ENFILE:
+            return PLAT_FS_TOO_MANY_FILES;
+        case EEXIST:
+            return PLAT_FS_EXISTS;
+        case ENOTEMPTY:
+            return PLAT_FS_DIR_NOT_EMPTY;
+        case ENAMETOOLONG:
+            return PLAT_FS_TOO_LONG;
         case ENOSPC:
-        case EDQUOT: return PLAT_FS_DISK_FULL;
-        default: return PLAT_FS_FAILED;
+        case EDQUOT:
+            return PLAT_FS_DISK_FULL;
+        default:
+            return PLAT_FS_FAILED;
     }
 }
 

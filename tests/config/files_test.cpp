@@ -52,7 +52,7 @@ struct ModeCase {
     uint32_t mode;
     const char *before;  // null: no file
     int32_t result;
-    const char *after;   // after writing "new" through the open
+    const char *after;  // after writing "new" through the open
 };
 
 const ModeCase mode_cases[] = {
@@ -144,7 +144,8 @@ TEST_F(Files, BadNamesReportACode) {
                           string(300, ':'),
                           "$",
                           "!",
-                          "\x01\x02" "cfg",
+                          "\x01\x02"
+                          "cfg",
                           "%s%n%s%n"};
     for (const string &name : bad) {
         SCOPED_TRACE(name.substr(0, 20));
@@ -192,9 +193,11 @@ TEST_F(Files, TraceLineNamesPathHandleAndResult) {
     dir.write("Home/there.ini", "");
     ASSERT_EQ(0, open("there", 0, &file));
     VXFileClose(file);
-    EXPECT_EQ("! VXFileOpen(C:\\Home\\missing.ini : -1) = File not found\r\n"
-              "! VXFileOpen(C:\\Home\\there.ini : " + std::to_string(file) + ") = OK\r\n",
-              dir.read("log"));
+    EXPECT_EQ(
+        "! VXFileOpen(C:\\Home\\missing.ini : -1) = File not found\r\n"
+        "! VXFileOpen(C:\\Home\\there.ini : " +
+            std::to_string(file) + ") = OK\r\n",
+        dir.read("log"));
 }
 
 TEST_F(Files, SharingIsEnforcedBetweenOpens) {
@@ -214,8 +217,8 @@ TEST_F(Files, SharingIsEnforcedBetweenOpens) {
     VXFileClose(second);
 
     // A log-style output open lets readers in, but no second writer.
-    ASSERT_EQ(0, open("s", VXFILE_OUTPUT | VXFILE_SHARE_READ | VXFILE_SILENT, &first, nullptr,
-                      nullptr));
+    ASSERT_EQ(
+        0, open("s", VXFILE_OUTPUT | VXFILE_SHARE_READ | VXFILE_SILENT, &first, nullptr, nullptr));
     EXPECT_EQ(-1016, open("s", VXFILE_SILENT, &second, nullptr, nullptr));
     EXPECT_EQ(0, open("s", VXFILE_SHARE_WRITE | VXFILE_SILENT, &second, nullptr, nullptr));
     VXFileClose(second);
@@ -381,11 +384,8 @@ TEST_F(Files, WriteTextWritesCrLfEverywhere) {
     const struct {
         const char *text, *file;
     } cases[] = {
-        {"a\nb\rc\r\nd", "a\r\nb\r\nc\r\nd"},
-        {"a\n", "a\r\n"},
-        {"\n\r\n\r", "\r\n\r\n\r\n"},
-        {"\r\r\n\n", "\r\n\r\n\r\n"},
-        {"", ""},
+        {"a\nb\rc\r\nd", "a\r\nb\r\nc\r\nd"}, {"a\n", "a\r\n"}, {"\n\r\n\r", "\r\n\r\n\r\n"},
+        {"\r\r\n\n", "\r\n\r\n\r\n"},         {"", ""},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.text);
@@ -463,7 +463,8 @@ protected:
         Files::SetUp();
         for (const char *d : {"prog", "p1", "p2"}) dir.mkdir(d);
         set(vx_start.prog_dir, "C:\\prog");
-        setenv("VXRT_TEST_PATH", (dir.file("p1") + ":" + "/nowhere/at/all:" + dir.file("p2")).c_str(), 1);
+        setenv("VXRT_TEST_PATH",
+               (dir.file("p1") + ":" + "/nowhere/at/all:" + dir.file("p2")).c_str(), 1);
     }
     string search(const char *name) {
         char out[256];

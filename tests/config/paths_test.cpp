@@ -335,8 +335,10 @@ struct PromptCase {
 const PromptCase prompt_cases[] = {
     {"E=e:removable", "E:\\cfg.ini", 1, 0, PLAT_ID_RETRY, 1,
      "Cannot find E:\\cfg.ini\nPlease insert the correct disk"},
-    {"E=e:cdrom", "E:\\", 1, 0, PLAT_ID_RETRY, 1, "Cannot access E:\\\nPlease insert the correct disk"},
-    {"E=e:cdrom", "E:\\x", 1, 0, PLAT_ID_CANCEL, 0, "Cannot find E:\\x\nPlease insert the correct disk"},
+    {"E=e:cdrom", "E:\\", 1, 0, PLAT_ID_RETRY, 1,
+     "Cannot access E:\\\nPlease insert the correct disk"},
+    {"E=e:cdrom", "E:\\x", 1, 0, PLAT_ID_CANCEL, 0,
+     "Cannot find E:\\x\nPlease insert the correct disk"},
     {"E=e:cdrom", "E:\\x", 1, 0, 0, 0, "Cannot find E:\\x\nPlease insert the correct disk"},
     {"E=e", "E:\\x", 1, 0, 0, 0, nullptr},
     {"E=e:cdrom", "E:\\x", 0, 0, 0, 0, nullptr},
@@ -377,7 +379,8 @@ TEST_F(Paths, DirCheckRetriesOnTheDiskPrompt) {
     char path[256] = "E:\\";
     EXPECT_EQ(-1028, VXDirCheck(path, 0));
     EXPECT_EQ(2u, seam_last_message_box()->shown);
-    EXPECT_STREQ("Cannot access E:\\\nPlease insert the correct disk", seam_last_message_box()->text);
+    EXPECT_STREQ("Cannot access E:\\\nPlease insert the correct disk",
+                 seam_last_message_box()->text);
 }
 
 }  // namespace

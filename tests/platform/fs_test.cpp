@@ -1,5 +1,7 @@
-#include <gtest/gtest.h>
+#include "platform/fs.h"
+
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <stdlib.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -7,7 +9,6 @@
 
 #include <string>
 
-#include "platform/fs.h"
 #include "platform/seam.h"
 #include "platform/ui.h"
 #include "support/support.h"
@@ -56,17 +57,18 @@ protected:
 };
 
 TEST_F(Fs, DriveMapFromTheVariable) {
-    setenv("VXRT_DRIVES", "C=/srv/app;d=/mnt/data/;E=/media/cd:CDROM;F=/f:removable;G=rel;1=/x;Z=",
-           1);
+    setenv("VXRT_DRIVES",
+           "C=/srv/app;d=/mnt/data/;E=/media/cd:CDROM;F=/f:removable;G=rel;1=/x;Z=", 1);
     seam_drive_map(nullptr);
     const struct {
         const char *root;
         int type;
-    } types[] = {{"C:\\", PLAT_DRIVE_FIXED},     {"D:\\", PLAT_DRIVE_FIXED},
-                 {"e:\\", PLAT_DRIVE_CDROM},     {"F:\\", PLAT_DRIVE_REMOVABLE},
-                 {"G:\\", PLAT_DRIVE_NO_ROOT},   {"Z:\\", PLAT_DRIVE_NO_ROOT},
+    } types[] = {{"C:\\", PLAT_DRIVE_FIXED},      {"D:\\", PLAT_DRIVE_FIXED},
+                 {"e:\\", PLAT_DRIVE_CDROM},      {"F:\\", PLAT_DRIVE_REMOVABLE},
+                 {"G:\\", PLAT_DRIVE_NO_ROOT},    {"Z:\\", PLAT_DRIVE_NO_ROOT},
                  {"\\\\s\\", PLAT_DRIVE_NO_ROOT}, {nullptr, PLAT_DRIVE_NO_ROOT}};
-    for (const auto &t : types) EXPECT_EQ(t.type, plat_drive_type(t.root)) << (t.root ? t.root : "null");
+    for (const auto &t : types)
+        EXPECT_EQ(t.type, plat_drive_type(t.root)) << (t.root ? t.root : "null");
 
     char out[256];
     ASSERT_EQ(1, plat_path_from_host("/srv/app/x//y", out, sizeof out));
@@ -290,10 +292,10 @@ struct ShareCase {
 };
 
 const ShareCase share_cases[] = {
-    {R, SR, R, SR, true},      {R, SR, W, SRW, false},  {R, SRW, W, SRW, true},
-    {RW, 0, R, SRW, false},    {W, SR, R, SR, false},   {W, SR, R, SRW, true},
-    {R, 0, R, SR, false},      {W, SW, W, SW, true},    {W, SW, R, SRW, false},
-    {R, SRW, R, 0, false},     {RW, SRW, RW, SRW, true}, {R, SR, RW, SRW, false},
+    {R, SR, R, SR, true},   {R, SR, W, SRW, false},   {R, SRW, W, SRW, true},
+    {RW, 0, R, SRW, false}, {W, SR, R, SR, false},    {W, SR, R, SRW, true},
+    {R, 0, R, SR, false},   {W, SW, W, SW, true},     {W, SW, R, SRW, false},
+    {R, SRW, R, 0, false},  {RW, SRW, RW, SRW, true}, {R, SR, RW, SRW, false},
 };
 
 TEST_F(Fs, SharingHoldsWithinAndBetweenProcesses) {
