@@ -13,8 +13,11 @@
 
 #include <errno.h>
 #include <fcntl.h>
+#include <pthread.h>
+#include <signal.h>
 #include <string.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -183,15 +186,30 @@ int plat_file_read(VXFile file, void *buffer, uint32_t count, uint32_t *done) {
 
 int plat_file_write(VXFile file, const void *buffer, uint32_t count) {
     if (take_one(write_failures)) return PLAT_FS_FAILED;
+    // A pipe whose reader is gone fails the write, as on Windows, instead of
+    // ending the process with SIGPIPE.
+    sigset_t pipe_signal, mask;
+    sigemptyset(&pipe_signal);
+    sigaddset(&pipe_signal, SIGPIPE);
+    pthread_sigmask(SIG_BLOCK, &pipe_signal, &mask);
     const char *p = static_cast<const char *>(buffer);
+    int err = 0;
     while (count > 0) {
         ssize_t n = write(static_cast<int>(file), p, count);
         if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return n < 0 ? kind_of(errno) : PLAT_FS_DISK_FULL;
+        if (n <= 0) {
+            err = n < 0 ? errno : ENOSPC;
+            break;
+        }
         p += n;
         count -= static_cast<uint32_t>(n);
     }
-    return PLAT_FS_OK;
+    if (err == EPIPE && !sigismember(&mask, SIGPIPE)) {
+        const struct timespec no_wait = {0, 0};
+        sigtimedwait(&pipe_signal, nullptr, &no_wait);
+    }
+    pthread_sigmask(SIG_SETMASK, &mask, nullptr);
+    return kind_of(err);
 }
 
 int plat_file_seek(VXFile file, int64_t offset, int origin, uint64_t *position) {

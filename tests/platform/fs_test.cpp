@@ -401,6 +401,16 @@ TEST_F(Fs, StandardOutputIsAFile) {
     EXPECT_EQ("line\r\n", dir.read("stdout"));
 }
 
+TEST_F(Fs, WriteToAPipeWithoutReaderFails) {
+    EXPECT_IN_CHILD([] {
+        int ends[2];
+        ASSERT_EQ(0, pipe(ends));
+        close(ends[0]);
+        EXPECT_EQ(PLAT_FS_FAILED, plat_file_write(ends[1], "x", 1));
+        EXPECT_EQ(PLAT_FS_FAILED, plat_file_write(ends[1], "y", 1));
+    });
+}
+
 TEST(PlatformUi, WithoutAnAnswerNoBoxIsShown) {
     EXPECT_EQ(0, plat_message_box("text", "caption", PLAT_MB_RETRYCANCEL));
     EXPECT_STREQ("text", seam_last_message_box()->text);
