@@ -1,12 +1,90 @@
-// The Windows view of the file system.
+// The Windows view of the file system.  Paths are Windows paths: a drive
+// letter or a UNC name, "\" between components ("/" is accepted on input),
+// names matched without regard to case.  docs/windows-paths.md tells host
+// developers how drive letters map to the Linux file system.
 #pragma once
 
 #include <stddef.h>
 #include <stdint.h>
 
+#include "lifecycle/vxrt.h"
+
+// Failure kinds of the calls below (0 is success), as Windows tells them.
+enum PlatFsResult {
+    PLAT_FS_OK = 0,
+    PLAT_FS_NOT_FOUND,          // the file does not exist
+    PLAT_FS_PATH_NOT_FOUND,     // a directory on the way does not exist
+    PLAT_FS_ACCESS_DENIED,      // no permission, or a directory where a file was meant
+    PLAT_FS_SHARING_VIOLATION,  // another open refuses to share the file
+    PLAT_FS_TOO_MANY_FILES,
+    PLAT_FS_INVALID_DRIVE,  // a drive letter the map does not name
+    PLAT_FS_EXISTS,         // the file or directory already exists
+    PLAT_FS_DIR_NOT_EMPTY,
+    PLAT_FS_INVALID_NAME,  // a character Windows does not allow in a name
+    PLAT_FS_TOO_LONG,      // the result does not fit
+    PLAT_FS_DISK_FULL,
+    PLAT_FS_FAILED,  // anything else
+};
+
+// Path lists (the "PATH" variable) are split with this character.
+#define PLAT_PATH_LIST_SEPARATOR ':'
+
 // A Linux path as the kernel sees it (drive letter, backslashes); 1 when a
-// mapped drive holds it.
+// mapped drive holds it (the longest mapped directory wins).
 int plat_path_from_host(const char *host_path, char *out, size_t size);
 
-// The process's standard output as a kernel file handle (a VXFile).
-intptr_t plat_file_stdout(void);
+// Full path of `path` with Windows rules: "." and ".." (never above the
+// root), rooted names on the current drive, drive-relative names ("D:cfg")
+// against the current directory when it is on that drive and the root
+// otherwise, UNC names, a final "." or blank dropped.  out is always
+// terminated; PLAT_FS_TOO_LONG when the result needs `size` or more bytes.
+int plat_full_path(const char *path, char *out, size_t size);
+
+// Drive types, with the Windows values.
+#define PLAT_DRIVE_NO_ROOT 1  // not mapped
+#define PLAT_DRIVE_REMOVABLE 2
+#define PLAT_DRIVE_FIXED 3
+#define PLAT_DRIVE_CDROM 5
+// Type of the drive whose root ("C:\") begins `root`.
+int plat_drive_type(const char *root);
+
+// File attributes, with the Windows values.
+#define PLAT_ATTR_READONLY 0x01u
+#define PLAT_ATTR_DIRECTORY 0x10u
+#define PLAT_ATTR_NORMAL 0x80u
+int plat_file_attributes(const char *path, uint32_t *attributes);
+
+int plat_dir_create(const char *path);
+int plat_dir_remove(const char *path);  // an empty directory only
+int plat_file_delete(const char *path);
+
+// Opening a file.  Access is what this open does; sharing is what it allows
+// others (in this process or another) while it is open.  An open that asks
+// for access another open does not share, or that refuses to share access
+// another open has, fails with PLAT_FS_SHARING_VIOLATION.
+#define PLAT_ACCESS_READ 0x1u
+#define PLAT_ACCESS_WRITE 0x2u
+#define PLAT_SHARE_READ 0x1u
+#define PLAT_SHARE_WRITE 0x2u
+enum PlatDisposition {
+    PLAT_OPEN_EXISTING,  // fails when the file is missing
+    PLAT_OPEN_ALWAYS,    // opens, or creates a missing file
+    PLAT_CREATE_NEW,     // creates; fails with PLAT_FS_EXISTS when it exists
+    PLAT_CREATE_ALWAYS,  // creates, or empties an existing file
+};
+#define PLAT_OPEN_SEQUENTIAL 0x1u  // caching hint for a front-to-back scan
+int plat_file_open(const char *path, uint32_t access, uint32_t share, PlatDisposition disposition,
+                   uint32_t flags, VXFile *file);
+void plat_file_close(VXFile file);
+
+// One read of at most count bytes; *done 0 at the end of the file.
+int plat_file_read(VXFile file, void *buffer, uint32_t count, uint32_t *done);
+// Writes all count bytes or fails.
+int plat_file_write(VXFile file, const void *buffer, uint32_t count);
+#define PLAT_SEEK_SET 0
+#define PLAT_SEEK_CUR 1
+#define PLAT_SEEK_END 2
+int plat_file_seek(VXFile file, int64_t offset, int origin, uint64_t *position);
+
+// The process's standard output as a file handle.
+VXFile plat_file_stdout(void);

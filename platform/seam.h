@@ -67,3 +67,26 @@ void seam_note_event(const char *source, uint16_t type, uint16_t category, uint3
 // The next event report fails with the system error `error` (0: none).
 void seam_fail_event(uint32_t error);
 uint32_t seam_take_event_failure(void);
+
+// ---- Files, drives and message boxes ----
+
+// Drive map: the default (Z: is the root) changed by `spec`, written like the
+// variable VXRT_DRIVES ("C=/srv/app;E=/media/cd:cdrom"); null reads VXRT_DRIVES
+// again.  Call it while no other thread uses the file system.
+void seam_drive_map(const char *spec);
+// The next file open fails with `kind` (a PlatFsResult); 0 disarms.
+void seam_fail_open(int kind);
+// The next `count` file reads, or writes, fail.
+void seam_fail_read(int count);
+void seam_fail_write(int count);
+
+// Message boxes: every box asked for is recorded; it gets the oldest queued
+// answer (PLAT_ID_...), or 0, as when no box can be shown, once none is left.
+void seam_answer_message_box(int answer);
+struct SeamMessageBox {
+    char text[256];
+    char caption[80];
+    uint32_t style;
+    uint32_t shown;  // boxes asked for so far
+};
+const SeamMessageBox *seam_last_message_box(void);

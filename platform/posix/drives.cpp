@@ -1,20 +1,341 @@
-// Drive letters over the Linux file system.  Z: is the root, as in Wine.
+// Drive letters over the Linux file system, as Wine does it: each letter
+// names a Linux directory, Z: is the root unless the map says otherwise, and
+// the current directory is seen through the map.  Windows paths are resolved
+// here and turned into Linux paths for the file calls.
+#define _FILE_OFFSET_BITS 64
+
+#include "platform/posix/drives.h"
+
+#include <dirent.h>
+#include <errno.h>
+#include <stdlib.h>
 #include <string.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "platform/fs.h"
+#include "platform/seam.h"
+
+namespace {
+
+// Longest Windows path resolved on the way to a Linux path.
+constexpr size_t full_max = 1024;
+
+struct Drive {
+    char host[1024];  // Linux directory without a trailing "/"; "" is the root
+    bool mapped;
+    int type;
+};
+
+Drive drive_map[26];
+
+bool is_sep(char c) { return c == '\\' || c == '/'; }
+bool is_letter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+char upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+
+bool same_nocase(const char *a, const char *b, size_t n) {
+    for (size_t i = 0; i < n; ++i)
+        if (upper(a[i]) != upper(b[i])) return false;
+    return true;
+}
+
+bool same_nocase(const char *a, const char *b) {
+    size_t n = strlen(a);
+    return n == strlen(b) && same_nocase(a, b, n);
+}
+
+void map_default() {
+    memset(drive_map, 0, sizeof drive_map);
+    drive_map['Z' - 'A'].mapped = true;
+    drive_map['Z' - 'A'].type = PLAT_DRIVE_FIXED;
+}
+
+// One entry "L=/dir" or "L=/dir:type" of a drive map; "L=" unmaps L:.
+void map_entry(const char *entry, size_t n) {
+    if (n < 2 || !is_letter(entry[0]) || entry[1] != '=') return;
+    Drive &drive = drive_map[upper(entry[0]) - 'A'];
+    const char *dir = entry + 2;
+    size_t len = n - 2;
+    int type = PLAT_DRIVE_FIXED;
+    if (const char *colon = static_cast<const char *>(memrchr(dir, ':', len))) {
+        const char *word = colon + 1;
+        size_t word_len = len - static_cast<size_t>(word - dir);
+        static const struct {
+            const char *name;
+            int type;
+        } types[] = {{"fixed", PLAT_DRIVE_FIXED},
+                     {"removable", PLAT_DRIVE_REMOVABLE},
+                     {"cdrom", PLAT_DRIVE_CDROM}};
+        for (const auto &t : types) {
+            if (word_len == strlen(t.name) && same_nocase(word, t.name, word_len)) {
+                type = t.type;
+                len = static_cast<size_t>(colon - dir);
+                break;
+            }
+        }
+    }
+    if (len == 0) {
+        drive = Drive{};
+        return;
+    }
+    if (dir[0] != '/' || len >= sizeof drive.host) return;
+    while (len > 0 && dir[len - 1] == '/') --len;  // the root becomes ""
+    memcpy(drive.host, dir, len);
+    drive.host[len] = 0;
+    drive.mapped = true;
+    drive.type = type;
+}
+
+void map_apply(const char *spec) {
+    while (spec && *spec) {
+        const char *end = strchr(spec, ';');
+        size_t n = end ? static_cast<size_t>(end - spec) : strlen(spec);
+        map_entry(spec, n);
+        spec = end ? end + 1 : spec + n;
+    }
+}
+
+Drive *drives() {
+    static const bool ready = [] {
+        map_default();
+        map_apply(getenv("VXRT_DRIVES"));
+        return true;
+    }();
+    (void)ready;
+    return drive_map;
+}
+
+// The current directory as a drive path ("Z:\home\u"); false when the map
+// does not hold it or it does not fit.
+bool current_dir(char *out, size_t size) {
+    char host[DRIVE_HOST_MAX];
+    if (!getcwd(host, sizeof host)) return false;
+    return plat_path_from_host(host, out, size) && strlen(out) + 1 < size;
+}
+
+// A bounded text being built; `over` is set once something did not fit.
+struct Builder {
+    char *buf;
+    size_t size;
+    size_t len = 0;
+    bool over = false;
+
+    Builder(char *b, size_t s) : buf(b), size(s) { buf[0] = 0; }
+    void put(const char *s, size_t n) {
+        if (len + n >= size) {
+            over = true;
+            return;
+        }
+        memcpy(buf + len, s, n);
+        len += n;
+        buf[len] = 0;
+    }
+    void put(char c) { put(&c, 1); }
+    char last() const { return len ? buf[len - 1] : 0; }
+    void cut(size_t n) {
+        len = n;
+        buf[len] = 0;
+    }
+};
+
+// "NUL" and "CON", with or without a final ":", name devices wherever they are.
+const char *device_name(const char *path) {
+    size_t n = strlen(path);
+    if (n && path[n - 1] == ':') --n;
+    if (n != 3) return nullptr;
+    static const char *const devices[] = {"NUL", "CON"};
+    for (const char *name : devices)
+        if (same_nocase(path, name, 3)) return name;
+    return nullptr;
+}
+
+// Characters Windows refuses in a name.
+bool name_allowed(const char *seg, size_t n) {
+    for (size_t i = 0; i < n; ++i) {
+        unsigned char c = static_cast<unsigned char>(seg[i]);
+        if (c < 0x20 || strchr("<>:\"|?*", c)) return false;
+    }
+    return true;
+}
+
+// The last component of `host` (from `at`) does not exist: take an entry of
+// its directory that differs only in case, the first in byte order.
+void match_case(char *host, size_t at) {
+    struct stat st;
+    if (lstat(host, &st) == 0 || errno != ENOENT) return;
+    host[at - 1] = 0;
+    DIR *dir = opendir(at == 1 ? "/" : host);
+    host[at - 1] = '/';
+    if (!dir) return;
+    const char *want = host + at;
+    char best[256] = "";
+    while (const struct dirent *entry = readdir(dir)) {
+        if (same_nocase(entry->d_name, want) && (!best[0] || strcmp(entry->d_name, best) < 0))
+            memcpy(best, entry->d_name, strlen(entry->d_name) + 1);
+    }
+    closedir(dir);
+    if (best[0]) memcpy(host + at, best, strlen(want));
+}
+
+}  // namespace
+
+void seam_drive_map(const char *spec) {
+    drives();
+    map_default();
+    map_apply(spec ? spec : getenv("VXRT_DRIVES"));
+}
 
 int plat_path_from_host(const char *host_path, char *out, size_t size) {
-    if (size < 4 || host_path[0] != '/') {
-        if (size) out[0] = 0;
-        return 0;
+    if (size) out[0] = 0;
+    if (size < 4 || !host_path || host_path[0] != '/') return 0;
+    const Drive *map = drives();
+    int best = -1;
+    size_t best_len = 0;
+    for (int i = 0; i < 26; ++i) {
+        if (!map[i].mapped) continue;
+        size_t n = strlen(map[i].host);
+        if (strncmp(host_path, map[i].host, n) != 0) continue;
+        if (host_path[n] != '/' && host_path[n] != 0) continue;
+        if (best < 0 || n > best_len) {
+            best = i;
+            best_len = n;
+        }
     }
-    size_t n = 0;
-    out[n++] = 'Z';
-    out[n++] = ':';
-    for (const char *p = host_path; *p && n + 1 < size; ++p) {
-        if (*p == '/' && n > 2 && out[n - 1] == '\\') continue;
-        out[n++] = *p == '/' ? '\\' : *p;
+    if (best < 0) return 0;
+    size_t k = 0;
+    out[k++] = static_cast<char>('A' + best);
+    out[k++] = ':';
+    out[k++] = '\\';
+    for (const char *p = host_path + best_len; *p && k + 1 < size; ++p) {
+        if (*p != '/')
+            out[k++] = *p;
+        else if (out[k - 1] != '\\')
+            out[k++] = '\\';
     }
-    out[n] = 0;
+    out[k] = 0;
     return 1;
+}
+
+int plat_full_path(const char *path, char *out, size_t size) {
+    // out may be the buffer that holds path: it is written last.
+    auto fail = [&](int kind) {
+        if (size) out[0] = 0;
+        return kind;
+    };
+    if (!path || !path[0]) return fail(PLAT_FS_INVALID_NAME);
+    char buf[full_max];
+    Builder b(buf, sizeof buf);
+    size_t root;       // ".." never goes below this
+    size_t kept;       // what came from the current directory: left as it is
+    const char *rest;  // the components still to add
+    char cwd[full_max];
+    if (const char *device = device_name(path)) {
+        b.put("\\\\.\\", 4);
+        b.put(device, 3);
+        root = kept = b.len;
+        rest = "";
+    } else if (is_sep(path[0]) && is_sep(path[1])) {
+        // \\server\share is the root of a UNC name.
+        const char *p = path + 2;
+        b.put("\\\\", 2);
+        while (*p && !is_sep(*p)) b.put(*p++);
+        if (is_sep(*p)) {
+            b.put('\\');
+            ++p;
+            while (*p && !is_sep(*p)) b.put(*p++);
+        }
+        root = kept = b.len;
+        rest = p;
+    } else if (is_letter(path[0]) && path[1] == ':') {
+        char drive = upper(path[0]);
+        if (!is_sep(path[2]) && current_dir(cwd, sizeof cwd) && cwd[0] == drive) {
+            b.put(cwd, strlen(cwd));
+        } else {
+            const char root_text[] = {drive, ':', '\\'};
+            b.put(root_text, 3);
+        }
+        root = 3;
+        kept = b.len;
+        rest = path + 2;
+    } else {
+        if (!current_dir(cwd, sizeof cwd)) return fail(PLAT_FS_PATH_NOT_FOUND);
+        b.put(cwd, is_sep(path[0]) ? 3 : strlen(cwd));
+        root = 3;
+        kept = b.len;
+        rest = path;
+    }
+
+    for (const char *q = rest; *q;) {
+        if (is_sep(*q)) {
+            ++q;
+            continue;
+        }
+        const char *seg = q;
+        while (*q && !is_sep(*q)) ++q;
+        size_t n = static_cast<size_t>(q - seg);
+        if (n == 1 && seg[0] == '.') continue;
+        if (n == 2 && seg[0] == '.' && seg[1] == '.') {
+            size_t len = b.len;
+            while (len > root && buf[len - 1] != '\\') --len;
+            if (len > root) --len;
+            b.cut(len);
+            if (kept > len) kept = len;
+            continue;
+        }
+        // A component ending in a single "." loses it.
+        if (n > 1 && seg[n - 1] == '.' && seg[n - 2] != '.') --n;
+        if (b.last() != '\\') b.put('\\');
+        b.put(seg, n);
+    }
+    if (is_sep(path[strlen(path) - 1])) {
+        if (b.last() != '\\') b.put('\\');
+    } else {
+        // Without a final separator, final dots and blanks are dropped.
+        size_t len = b.len;
+        size_t floor = kept > root ? kept : root;
+        while (len > floor && (buf[len - 1] == '.' || buf[len - 1] == ' ')) --len;
+        b.cut(len);
+    }
+    if (b.over || b.len >= size) return fail(PLAT_FS_TOO_LONG);
+    memcpy(out, buf, b.len + 1);
+    return PLAT_FS_OK;
+}
+
+int plat_drive_type(const char *root) {
+    if (!root || !is_letter(root[0]) || root[1] != ':') return PLAT_DRIVE_NO_ROOT;
+    const Drive &drive = drives()[upper(root[0]) - 'A'];
+    return drive.mapped ? drive.type : PLAT_DRIVE_NO_ROOT;
+}
+
+int drive_host_path(const char *path, char *host, size_t size) {
+    char full[full_max];
+    if (int r = plat_full_path(path, full, sizeof full)) return r;
+    Builder b(host, size);
+    if (full[0] == '\\') {
+        // Of the names that begin "\\", only the devices reach something here.
+        const char *device = same_nocase(full, "\\\\.\\NUL")   ? "/dev/null"
+                             : same_nocase(full, "\\\\.\\CON") ? "/dev/tty"
+                                                               : nullptr;
+        if (!device) return PLAT_FS_PATH_NOT_FOUND;
+        b.put(device, strlen(device));
+        return b.over ? PLAT_FS_TOO_LONG : PLAT_FS_OK;
+    }
+    const Drive &drive = drives()[full[0] - 'A'];
+    if (!drive.mapped) return PLAT_FS_INVALID_DRIVE;
+    b.put(drive.host, strlen(drive.host));
+    for (const char *q = full + 3; *q;) {
+        const char *seg = q;
+        while (*q && *q != '\\') ++q;
+        size_t n = static_cast<size_t>(q - seg);
+        if (*q) ++q;
+        if (!name_allowed(seg, n)) return PLAT_FS_INVALID_NAME;
+        b.put('/');
+        size_t at = b.len;
+        b.put(seg, n);
+        if (b.over) return PLAT_FS_TOO_LONG;
+        match_case(host, at);
+    }
+    size_t n = strlen(full);
+    if (b.len == 0 || (n > 3 && full[n - 1] == '\\')) b.put('/');
+    return b.over ? PLAT_FS_TOO_LONG : PLAT_FS_OK;
 }

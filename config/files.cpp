@@ -1,0 +1,308 @@
+// File services: VXFileOpen with its mode rules, the "$" search over the
+// data directories and the disk-prompt retry, and the small services on open
+// files (seek, size, read, lines, text with CR LF line ends).
+#include <stdio.h>
+#include <string.h>
+
+#include "config/datadir.h"
+#include "config/paths.h"
+#include "lifecycle/kernel.h"
+#include "lifecycle/locks.h"
+#include "platform/fs.h"
+#include "platform/platform.h"
+
+namespace {
+
+constexpr uint32_t writing_modes = VXFILE_READWRITE | VXFILE_WRITEONLY;
+constexpr uint32_t creating_modes = VXFILE_TRUNCATE | VXFILE_CREATE | VXFILE_WRITEONLY;
+
+uint32_t effective_mode(uint32_t mode, const char **name) {
+    if (mode & VXFILE_OUTPUT) {
+        mode |= VXFILE_WRITEONLY;
+        if (*name && **name == '+') {
+            ++*name;
+            mode |= VXFILE_APPEND;
+        }
+    }
+    if (mode & VXFILE_READWRITE) mode &= ~VXFILE_WRITEONLY;
+    if (mode & VXFILE_WRITEONLY)
+        mode &= ~(VXFILE_TRUNCATE | VXFILE_CREATE | VXFILE_EXCLUSIVE);
+    else if (mode & (VXFILE_APPEND | VXFILE_CREATE | VXFILE_TRUNCATE))
+        mode |= VXFILE_READWRITE;
+    return mode;
+}
+
+// Opens one composed path with an effective mode.
+int32_t open_plain(const char *path, uint32_t mode, VXFile *file) {
+    uint32_t flags = mode & VXFILE_SEQUENTIAL ? PLAT_OPEN_SEQUENTIAL : 0;
+    uint32_t share = mode & VXFILE_SHARE_WRITE  ? PLAT_SHARE_READ | PLAT_SHARE_WRITE
+                     : mode & VXFILE_SHARE_READ ? PLAT_SHARE_READ
+                                                : 0;
+    const uint32_t read_write = PLAT_ACCESS_READ | PLAT_ACCESS_WRITE;
+    int kind;
+    if (mode & VXFILE_WRITEONLY)
+        kind = plat_file_open(path, PLAT_ACCESS_WRITE, share,
+                              mode & VXFILE_APPEND ? PLAT_OPEN_ALWAYS : PLAT_CREATE_ALWAYS, flags,
+                              file);
+    else if (mode & VXFILE_READWRITE)
+        kind = plat_file_open(path, read_write, share, PLAT_OPEN_EXISTING, flags, file);
+    else
+        kind = plat_file_open(path, PLAT_ACCESS_READ, PLAT_SHARE_READ | (share & PLAT_SHARE_WRITE),
+                              PLAT_OPEN_EXISTING, flags, file);
+
+    if (kind == PLAT_FS_OK) {
+        if (mode & (VXFILE_EXCLUSIVE | VXFILE_TRUNCATE)) {
+            plat_file_close(*file);
+            *file = VXFILE_INVALID;
+            if (mode & VXFILE_EXCLUSIVE) return -1011;
+            if (plat_file_open(path, read_write, share, PLAT_CREATE_ALWAYS, flags, file))
+                return -1019;
+        }
+    } else if (kind == PLAT_FS_ACCESS_DENIED || kind == PLAT_FS_SHARING_VIOLATION) {
+        return mode & VXFILE_EXCLUSIVE ? -1011 : -1016;
+    } else if (kind == PLAT_FS_TOO_MANY_FILES) {
+        return -1018;
+    } else if (kind == PLAT_FS_NOT_FOUND && (mode & creating_modes)) {
+        if (plat_file_open(path, read_write, share, PLAT_CREATE_NEW, flags, file)) return -1019;
+    } else {
+        return mode & creating_modes ? -1019 : -1010;
+    }
+    if (mode & VXFILE_APPEND) plat_file_seek(*file, 0, PLAT_SEEK_END, nullptr);
+    return 0;
+}
+
+// A device name is opened without its final ":".
+int32_t open_path(char *path, uint32_t mode, VXFile *file) {
+    if (!vx_is_device_name(path)) return open_plain(path, mode, file);
+    size_t n = strlen(path);
+    path[n - 1] = 0;
+    int32_t result = open_plain(path, mode, file);
+    path[n - 1] = ':';
+    return result;
+}
+
+// out holds "$\rest": open rest in each data directory in turn, starting
+// with the start index (the first directory for a writing open), and move
+// the start index past every directory that does not hold the file.
+int32_t search_data_dirs(char *out, uint32_t mode, VXFile *file) {
+    VXDataDirs &dirs = vx_datadirs;
+    const char *rest = out + 1;
+    if (vx_is_sep(*rest)) ++rest;
+    char name[VX_PATH_SIZE];
+    vx_copy(name, rest);
+    if ((mode & writing_modes) || dirs.start >= dirs.count) dirs.start = 0;
+    char work[VX_PATH_SIZE];
+    for (uint16_t tried = 0; tried < dirs.count; ++tried) {
+        // The composition of out has settled the extension already.
+        if (int32_t code = VXFileMakePath(work, dirs.entry[dirs.start], name, nullptr)) return code;
+        int32_t result = open_path(work, mode, file);
+        if (result != -1010) {
+            vx_copy(out, work, VX_PATH_SIZE);
+            return result;
+        }
+        dirs.start = static_cast<uint16_t>((dirs.start + 1) % dirs.count);
+    }
+    return -1010;
+}
+
+void trace_open(const char *path, VXFile file, int32_t result) {
+    char line[200];
+#if INTPTR_MAX > INT32_MAX
+    snprintf(line, sizeof line, "! VXFileOpen(%s : %lld) = %s\n", path,
+             static_cast<long long>(file), VXErrorTextLang(result, 0));
+#else
+    snprintf(line, sizeof line, "! VXFileOpen(%s : %ld) = %s\n", path, static_cast<long>(file),
+             VXErrorTextLang(result, 0));
+#endif
+    VXLogTrace(line);
+}
+
+}  // namespace
+
+int32_t VXFileOpen(char *out, const char *dir, const char *name, const char *ext, uint32_t mode,
+                   VXFile *handle) {
+    char own[VX_PATH_SIZE];
+    if (!out) out = own;
+    VXFile file = VXFILE_INVALID;
+    int32_t result;
+
+    VXErrorSuppress();
+    mode = effective_mode(mode, &name);
+    {
+        VXLockGuard guard(vx_files_lock);
+        if (!name || !*name) {
+            out[0] = 0;
+            result = -1010;
+        } else {
+            result = VXFileMakePath(out, dir, name, ext);
+            if (result == 0 && out[0] == '$' && vx_datadirs.count > 0) {
+                result = search_data_dirs(out, mode, &file);
+            } else {
+                if (result == 0) result = open_path(out, mode, &file);
+                while ((result == -1010 || result == -1028) && !(mode & VXFILE_NO_PROMPT) &&
+                       VXDiskPrompt(out)) {
+                    result = VXFileMakePath(out, dir, name, ext);
+                    if (result == 0) result = open_path(out, mode, &file);
+                }
+            }
+        }
+        if (result != 0) file = VXFILE_INVALID;
+    }
+    VXErrorResume();
+
+    if (handle)
+        *handle = file;
+    else
+        VXFileClose(file);
+    if (mode & VXFILE_SILENT) return result;
+    if (vx_settings.log_trace & 0x1) trace_open(out, file, result);
+    return result ? VXErrorRaise(result, out, VXERR_ORIGIN) : 0;
+}
+
+void VXFileClose(VXFile file) {
+    if (file == VXFILE_INVALID) return;
+    VXLockGuard guard(vx_files_lock);
+    plat_file_close(file);
+}
+
+int32_t VXFileDelete(const char *path) {
+    if (plat_file_delete(path) == PLAT_FS_OK) return 0;
+    return VXErrorRaise(-1014, path, VXERR_ORIGIN);
+}
+
+int32_t VXFileSeek(VXFile file, uint32_t offset) {
+    if (plat_file_seek(file, offset, PLAT_SEEK_SET, nullptr) == PLAT_FS_OK) return 0;
+    return VXErrorRaise(-1012, nullptr, VXERR_ORIGIN);
+}
+
+int32_t VXFileSeekEnd(VXFile file) {
+    if (plat_file_seek(file, 0, PLAT_SEEK_END, nullptr) == PLAT_FS_OK) return 0;
+    return VXErrorRaise(-1012, nullptr, VXERR_ORIGIN);
+}
+
+uint32_t VXFileLength(VXFile file) {
+    uint64_t end = 0;
+    if (plat_file_seek(file, 0, PLAT_SEEK_END, &end) != PLAT_FS_OK) return 0;
+    return static_cast<uint32_t>(end);
+}
+
+uint32_t VXFileRead(VXFile file, void *buffer, uint32_t count) {
+    uint32_t done = 0;
+    if (count == 0 || !buffer || plat_file_read(file, buffer, count, &done) != PLAT_FS_OK) return 0;
+    return done;
+}
+
+uint32_t VXFileReadLine(VXFile file, char *buffer, uint16_t size) {
+    if (!buffer || size == 0) return 0;
+    const uint32_t limit = size - 1u;  // characters a line may hold
+    uint32_t held = 0;                 // bytes read into buffer
+    uint32_t len = 0;                  // bytes of the line
+    uint32_t used = 0;                 // bytes taken from the file
+    bool at_end = false;
+    for (;;) {
+        if (len >= limit) {
+            used = len;
+            break;
+        }
+        // Keep the byte after the one examined in hand, so that a CR LF
+        // pair is seen whole.
+        if (len + 1 >= held && !at_end) {
+            uint32_t piece = size - held < 64u ? size - held : 64u;
+            uint32_t n = VXFileRead(file, buffer + held, piece);
+            if (n == 0)
+                at_end = true;
+            else
+                held += n;
+            continue;
+        }
+        if (len >= held) {  // the end of the file ends the line
+            used = len;
+            break;
+        }
+        char c = buffer[len];
+        if (c == '\n') {
+            used = ++len;
+            break;
+        }
+        if (c == '\r') {
+            if (len + 1 >= held) {  // a carriage return at the very end is dropped
+                used = len;
+                break;
+            }
+            buffer[len++] = '\n';
+            used = buffer[len] == '\n' ? len + 1 : len;
+            break;
+        }
+        ++len;
+    }
+    if (held > used)
+        plat_file_seek(file, -static_cast<int64_t>(held - used), PLAT_SEEK_CUR, nullptr);
+    buffer[len] = 0;
+    return len;
+}
+
+int32_t VXFileWriteText(VXFile file, const char *text) {
+    if (!text) return 0;
+    char out[512];
+    uint32_t n = 0;
+    for (const char *p = text;; ++p) {
+        bool line_end = *p == '\r' || *p == '\n';
+        if (!*p || n + 2 > sizeof out) {
+            if (n && plat_file_write(file, out, n) != PLAT_FS_OK)
+                return VXErrorRaise(-1013, nullptr, VXERR_ORIGIN);
+            n = 0;
+            if (!*p) return 0;
+        }
+        if (line_end) {
+            if (*p == '\r' && p[1] == '\n') ++p;
+            out[n++] = '\r';
+            out[n++] = '\n';
+        } else {
+            out[n++] = *p;
+        }
+    }
+}
+
+int32_t VXFileExists(char *out, const char *dir, const char *name, const char *ext) {
+    VXFile file;
+    if (VXFileOpen(out, dir, name, ext, VXFILE_SILENT | VXFILE_NO_PROMPT | VXFILE_SHARE_WRITE,
+                   &file) != 0)
+        return 0;
+    VXFileClose(file);
+    return 1;
+}
+
+int32_t VXFileSearch(char *out, const char *name, const char *ext, const char *variable) {
+    char own[VX_PATH_SIZE];
+    if (!out) out = own;
+    if (vx_start.options & VXSTART_PROGDIR_INI)
+        return VXFileExists(out, vx_start.prog_dir, name, ext);
+    if (VXFileExists(out, nullptr, name, ext)) return 1;
+    if (vx_start.prog_dir[0] && VXFileExists(out, vx_start.prog_dir, name, ext)) return 1;
+
+    // The list holds Linux directories; they are used as the drive map sees
+    // them, and one the map cannot reach is passed over.  A list longer than
+    // the buffer loses its tail.
+    char list[8192];
+    if (!variable || !plat_env_get(variable, list, sizeof list)) return 0;
+    for (const char *p = list;;) {
+        const char *sep = strchr(p, PLAT_PATH_LIST_SEPARATOR);
+        size_t n = sep ? static_cast<size_t>(sep - p) : strlen(p);
+        char dir[VX_PATH_SIZE], seen[VX_PATH_SIZE];
+        vx_copy(dir, p, n + 1 < sizeof dir ? n + 1 : sizeof dir);
+        const char *use = dir;
+        if (dir[0] == '/') use = plat_path_from_host(dir, seen, sizeof seen) ? seen : nullptr;
+        if (use && VXFileExists(out, use, name, ext)) return 1;
+        if (!sep) return 0;
+        p = sep + 1;
+    }
+}
+
+int32_t VXDirRemove(const char *path) {
+    int kind = plat_dir_remove(path);
+    if (kind == PLAT_FS_OK) return 0;
+    int32_t code = kind == PLAT_FS_INVALID_DRIVE   ? -1027
+                   : kind == PLAT_FS_ACCESS_DENIED ? -1025
+                                                   : -1028;
+    return VXErrorRaise(code, path, VXERR_ORIGIN);
+}

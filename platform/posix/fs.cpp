@@ -1,0 +1,256 @@
+// Files and directories with Windows rules over the Linux file system.  A
+// file handle is the file descriptor itself.
+//
+// Sharing is kept in open file description locks, which tell apart every
+// open of a file, in this process or another, and go away with it: each open
+// holds read locks on marker bytes far beyond any data, one for each access
+// it has and one for each access it refuses to share.  An open first sets its
+// own markers and then looks for conflicting markers of other opens, so of
+// two conflicting opens racing each other at least one sees the other.
+#define _FILE_OFFSET_BITS 64
+
+#include "platform/fs.h"
+
+#include <errno.h>
+#include <fcntl.h>
+#include <pthread.h>
+#include <signal.h>
+#include <string.h>
+#include <sys/stat.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <atomic>
+
+#include "platform/posix/drives.h"
+#include "platform/seam.h"
+
+namespace {
+
+std::atomic<int> open_failure{0};
+std::atomic<int> read_failures{0};
+std::atomic<int> write_failures{0};
+
+bool take_one(std::atomic<int> &counter) {
+    int n = counter.load(std::memory_order_relaxed);
+    while (n > 0)
+        if (counter.compare_exchange_weak(n, n - 1)) return true;
+    return false;
+}
+
+enum Marker { HAS_READ, HAS_WRITE, DENIES_READ, DENIES_WRITE };
+constexpr off_t marker_base = static_cast<off_t>(0x7fffffff00000000LL);
+
+struct flock marker_lock(short type, Marker marker) {
+    struct flock lock;
+    memset(&lock, 0, sizeof lock);
+    lock.l_type = type;
+    lock.l_whence = SEEK_SET;
+    lock.l_start = marker_base + marker;
+    lock.l_len = 1;
+    return lock;
+}
+
+void hold_marker(int fd, Marker marker) {
+    struct flock lock = marker_lock(F_RDLCK, marker);
+    fcntl(fd, F_OFD_SETLK, &lock);
+}
+
+bool other_holds(int fd, Marker marker) {
+    struct flock lock = marker_lock(F_WRLCK, marker);
+    return fcntl(fd, F_OFD_GETLK, &lock) == 0 && lock.l_type != F_UNLCK;
+}
+
+// Markers can only be set on a descriptor open for reading; one that is not
+// (a file without read permission opened for writing) is only checked.
+int claim_sharing(int fd, bool readable, uint32_t access, uint32_t share) {
+    bool reads = access & PLAT_ACCESS_READ, writes = access & PLAT_ACCESS_WRITE;
+    bool denies_read = !(share & PLAT_SHARE_READ), denies_write = !(share & PLAT_SHARE_WRITE);
+    if (readable) {
+        if (reads) hold_marker(fd, HAS_READ);
+        if (writes) hold_marker(fd, HAS_WRITE);
+        if (denies_read) hold_marker(fd, DENIES_READ);
+        if (denies_write) hold_marker(fd, DENIES_WRITE);
+    }
+    if ((reads && other_holds(fd, DENIES_READ)) || (writes && other_holds(fd, DENIES_WRITE)) ||
+        (denies_read && other_holds(fd, HAS_READ)) || (denies_write && other_holds(fd, HAS_WRITE)))
+        return PLAT_FS_SHARING_VIOLATION;
+    return PLAT_FS_OK;
+}
+
+int kind_of(int err) {
+    switch (err) {
+        case 0:
+            return PLAT_FS_OK;
+        case ENOENT:
+            return PLAT_FS_NOT_FOUND;
+        case ENOTDIR:
+            return PLAT_FS_PATH_NOT_FOUND;
+        case EACCES:
+        case EPERM:
+        case EROFS:
+        case EISDIR:
+        case ETXTBSY:
+            return PLAT_FS_ACCESS_DENIED;
+        case EMFILE:
+        case ENFILE:
+            return PLAT_FS_TOO_MANY_FILES;
+        case EEXIST:
+            return PLAT_FS_EXISTS;
+        case ENOTEMPTY:
+            return PLAT_FS_DIR_NOT_EMPTY;
+        case ENAMETOOLONG:
+            return PLAT_FS_TOO_LONG;
+        case ENOSPC:
+        case EDQUOT:
+            return PLAT_FS_DISK_FULL;
+        default:
+            return PLAT_FS_FAILED;
+    }
+}
+
+// A missing name: the file is not found when its directory exists, else
+// the path is not found.
+int missing_kind(int err, char *host) {
+    if (err != ENOENT) return kind_of(err);
+    char *slash = strrchr(host, '/');
+    if (!slash) return PLAT_FS_NOT_FOUND;
+    char saved = slash[1];
+    slash[1] = 0;
+    struct stat st;
+    bool dir_exists = stat(host, &st) == 0 && S_ISDIR(st.st_mode);
+    slash[1] = saved;
+    return dir_exists ? PLAT_FS_NOT_FOUND : PLAT_FS_PATH_NOT_FOUND;
+}
+
+}  // namespace
+
+void seam_fail_open(int kind) { open_failure = kind; }
+void seam_fail_read(int count) { read_failures = count; }
+void seam_fail_write(int count) { write_failures = count; }
+
+int plat_file_open(const char *path, uint32_t access, uint32_t share, PlatDisposition disposition,
+                   uint32_t flags, VXFile *file) {
+    *file = VXFILE_INVALID;
+    if (int kind = open_failure.exchange(0)) return kind;
+    char host[DRIVE_HOST_MAX];
+    if (int r = drive_host_path(path, host, sizeof host)) return r;
+
+    // Emptying waits until sharing allows it, so no O_TRUNC here.
+    int oflags = O_CLOEXEC | O_NOCTTY;
+    if (disposition != PLAT_OPEN_EXISTING) oflags |= O_CREAT;
+    if (disposition == PLAT_CREATE_NEW) oflags |= O_EXCL;
+    bool readable = true;
+    int fd = open(host, oflags | (access & PLAT_ACCESS_WRITE ? O_RDWR : O_RDONLY), 0666);
+    if (fd < 0 && errno == EACCES && access == PLAT_ACCESS_WRITE) {
+        readable = false;
+        fd = open(host, oflags | O_WRONLY, 0666);
+    }
+    if (fd < 0) return missing_kind(errno, host);
+
+    struct stat st;
+    if (fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+        close(fd);
+        return PLAT_FS_ACCESS_DENIED;
+    }
+    if (S_ISREG(st.st_mode)) {
+        if (int r = claim_sharing(fd, readable, access, share)) {
+            close(fd);
+            return r;
+        }
+        if (disposition == PLAT_CREATE_ALWAYS && st.st_size > 0 && ftruncate(fd, 0) != 0) {
+            int err = errno;
+            close(fd);
+            return kind_of(err);
+        }
+        if (flags & PLAT_OPEN_SEQUENTIAL) posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
+    }
+    *file = fd;
+    return PLAT_FS_OK;
+}
+
+void plat_file_close(VXFile file) {
+    if (file != VXFILE_INVALID) close(static_cast<int>(file));
+}
+
+int plat_file_read(VXFile file, void *buffer, uint32_t count, uint32_t *done) {
+    *done = 0;
+    if (take_one(read_failures)) return PLAT_FS_FAILED;
+    ssize_t n;
+    do n = read(static_cast<int>(file), buffer, count);
+    while (n < 0 && errno == EINTR);
+    if (n < 0) return kind_of(errno);
+    *done = static_cast<uint32_t>(n);
+    return PLAT_FS_OK;
+}
+
+int plat_file_write(VXFile file, const void *buffer, uint32_t count) {
+    if (take_one(write_failures)) return PLAT_FS_FAILED;
+    // A pipe whose reader is gone fails the write, as on Windows, instead of
+    // ending the process with SIGPIPE.
+    sigset_t pipe_signal, mask;
+    sigemptyset(&pipe_signal);
+    sigaddset(&pipe_signal, SIGPIPE);
+    pthread_sigmask(SIG_BLOCK, &pipe_signal, &mask);
+    const char *p = static_cast<const char *>(buffer);
+    int err = 0;
+    while (count > 0) {
+        ssize_t n = write(static_cast<int>(file), p, count);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            err = n < 0 ? errno : ENOSPC;
+            break;
+        }
+        p += n;
+        count -= static_cast<uint32_t>(n);
+    }
+    if (err == EPIPE && !sigismember(&mask, SIGPIPE)) {
+        const struct timespec no_wait = {0, 0};
+        sigtimedwait(&pipe_signal, nullptr, &no_wait);
+    }
+    pthread_sigmask(SIG_SETMASK, &mask, nullptr);
+    return kind_of(err);
+}
+
+int plat_file_seek(VXFile file, int64_t offset, int origin, uint64_t *position) {
+    static const int whence[] = {SEEK_SET, SEEK_CUR, SEEK_END};
+    if (origin < 0 || origin > 2) return PLAT_FS_FAILED;
+    off_t at = lseek(static_cast<int>(file), static_cast<off_t>(offset), whence[origin]);
+    if (at < 0) return kind_of(errno);
+    if (position) *position = static_cast<uint64_t>(at);
+    return PLAT_FS_OK;
+}
+
+VXFile plat_file_stdout(void) { return STDOUT_FILENO; }
+
+int plat_file_attributes(const char *path, uint32_t *attributes) {
+    *attributes = 0;
+    char host[DRIVE_HOST_MAX];
+    if (int r = drive_host_path(path, host, sizeof host)) return r;
+    struct stat st;
+    if (stat(host, &st) != 0) return missing_kind(errno, host);
+    if (S_ISDIR(st.st_mode)) *attributes |= PLAT_ATTR_DIRECTORY;
+    if (!(st.st_mode & 0222)) *attributes |= PLAT_ATTR_READONLY;
+    if (!*attributes) *attributes = PLAT_ATTR_NORMAL;
+    return PLAT_FS_OK;
+}
+
+int plat_dir_create(const char *path) {
+    char host[DRIVE_HOST_MAX];
+    if (int r = drive_host_path(path, host, sizeof host)) return r;
+    if (mkdir(host, 0777) == 0) return PLAT_FS_OK;
+    int err = errno;
+    return err == ENOENT ? PLAT_FS_PATH_NOT_FOUND : kind_of(err);
+}
+
+int plat_dir_remove(const char *path) {
+    char host[DRIVE_HOST_MAX];
+    if (int r = drive_host_path(path, host, sizeof host)) return r;
+    return rmdir(host) == 0 ? PLAT_FS_OK : missing_kind(errno, host);
+}
+
+int plat_file_delete(const char *path) {
+    char host[DRIVE_HOST_MAX];
+    if (int r = drive_host_path(path, host, sizeof host)) return r;
+    return unlink(host) == 0 ? PLAT_FS_OK : missing_kind(errno, host);
+}

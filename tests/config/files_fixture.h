@@ -1,0 +1,58 @@
+// A kernel state for the path and file tests: C: is a fresh directory (the
+// current directory), raises take effect and are recorded, and the English
+// texts are current.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <string.h>
+
+#include <string>
+
+#include "config/datadir.h"
+#include "errors/errors.h"
+#include "errors/log.h"
+#include "errors/messages.h"
+#include "lifecycle/kernel.h"
+#include "lifecycle/locks.h"
+#include "platform/seam.h"
+#include "support/support.h"
+
+class FilesTest : public ::testing::Test {
+protected:
+    vxtest::TempDir dir;
+
+    void SetUp() override {
+        map_drives("");
+        vx_locks_create();
+        vx_errors_reset();
+        VXErrorLogOpen(0x2);
+        vx_errors_ready = 1;
+        vx_log_reset();
+        vx_datadir_reset();
+        vx_text_list_select(44);
+    }
+
+    // C: is the test directory, Z: the root, and `more` adds drives whose
+    // directories are relative to the test directory ("D=d:removable").
+    void map_drives(const std::string &more) {
+        std::string spec = "C=" + dir.path();
+        size_t at = 0;
+        while (at < more.size()) {
+            size_t end = more.find(';', at);
+            if (end == std::string::npos) end = more.size();
+            std::string entry = more.substr(at, end - at);
+            spec += ";" + entry.substr(0, 2) + dir.path() + "/" + entry.substr(2);
+            at = end + 1;
+        }
+        seam_drive_map(spec.c_str());
+    }
+
+    static void set(char (&field)[256], const std::string &value) { vx_copy(field, value.c_str()); }
+
+    // The text of the n-th newest recorded error, "" when there is none.
+    static std::string recorded(uint16_t n = 0) {
+        const char *text = VXErrorChainText(1, n);
+        return text ? text : "";
+    }
+    static int32_t last_code() { return vx_thread_state()->last_code; }
+};

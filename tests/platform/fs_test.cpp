@@ -1,0 +1,425 @@
+#include "platform/fs.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <string>
+
+#include "platform/seam.h"
+#include "platform/ui.h"
+#include "support/support.h"
+
+using std::string;
+
+namespace {
+
+const uint32_t R = PLAT_ACCESS_READ, W = PLAT_ACCESS_WRITE, RW = R | W;
+const uint32_t SR = PLAT_SHARE_READ, SW = PLAT_SHARE_WRITE, SRW = SR | SW;
+
+// C: is a fresh directory, D: its subdirectory d; the current directory is C:\sub.
+class Fs : public ::testing::Test {
+protected:
+    vxtest::TempDir dir;
+
+    void SetUp() override {
+        dir.mkdir("sub");
+        dir.mkdir("d");
+        seam_drive_map(("C=" + dir.path() + ";D=" + dir.file("d")).c_str());
+        ASSERT_EQ(0, chdir(dir.file("sub").c_str()));
+    }
+
+    static string full(const char *path, int *kind = nullptr) {
+        char out[256];
+        int k = plat_full_path(path, out, sizeof out);
+        if (kind) *kind = k;
+        return out;
+    }
+
+    static int open(const char *path, uint32_t access, uint32_t share, VXFile *file,
+                    PlatDisposition disposition = PLAT_OPEN_EXISTING) {
+        return plat_file_open(path, access, share, disposition, 0, file);
+    }
+
+    static string read_all(const char *path) {
+        VXFile file;
+        if (open(path, R, SRW, &file) != PLAT_FS_OK) return "(not opened)";
+        string text;
+        char buf[64];
+        uint32_t n;
+        while (plat_file_read(file, buf, sizeof buf, &n) == PLAT_FS_OK && n) text.append(buf, n);
+        plat_file_close(file);
+        return text;
+    }
+};
+
+TEST_F(Fs, DriveMapFromTheVariable) {
+    setenv("VXRT_DRIVES",
+           "C=/srv/app;d=/mnt/data/;E=/media/cd:CDROM;F=/f:removable;G=rel;1=/x;Z=", 1);
+    seam_drive_map(nullptr);
+    const struct {
+        const char *root;
+        int type;
+    } types[] = {{"C:\\", PLAT_DRIVE_FIXED},      {"D:\\", PLAT_DRIVE_FIXED},
+                 {"e:\\", PLAT_DRIVE_CDROM},      {"F:\\", PLAT_DRIVE_REMOVABLE},
+                 {"G:\\", PLAT_DRIVE_NO_ROOT},    {"Z:\\", PLAT_DRIVE_NO_ROOT},
+                 {"\\\\s\\", PLAT_DRIVE_NO_ROOT}, {nullptr, PLAT_DRIVE_NO_ROOT}};
+    for (const auto &t : types)
+        EXPECT_EQ(t.type, plat_drive_type(t.root)) << (t.root ? t.root : "null");
+
+    char out[256];
+    ASSERT_EQ(1, plat_path_from_host("/srv/app/x//y", out, sizeof out));
+    EXPECT_STREQ("C:\\x\\y", out);
+    ASSERT_EQ(1, plat_path_from_host("/mnt/data", out, sizeof out));
+    EXPECT_STREQ("D:\\", out);
+    EXPECT_EQ(0, plat_path_from_host("/srv/apple", out, sizeof out));
+    EXPECT_STREQ("", out);
+    int kind;
+    full("Z:\\etc", &kind);
+    EXPECT_EQ(PLAT_FS_OK, kind);  // resolving needs no drive
+    uint32_t attributes;
+    EXPECT_EQ(PLAT_FS_INVALID_DRIVE, plat_file_attributes("Z:\\etc", &attributes));
+    unsetenv("VXRT_DRIVES");
+    seam_drive_map(nullptr);
+    EXPECT_EQ(PLAT_DRIVE_FIXED, plat_drive_type("Z:\\"));
+    EXPECT_EQ(PLAT_DRIVE_NO_ROOT, plat_drive_type("C:\\"));
+}
+
+TEST_F(Fs, TheLongestMappedDirectoryNamesAHostPath) {
+    char out[256];
+    ASSERT_EQ(1, plat_path_from_host(dir.file("sub/x").c_str(), out, sizeof out));
+    EXPECT_STREQ("C:\\sub\\x", out);
+    ASSERT_EQ(1, plat_path_from_host(dir.file("d/x").c_str(), out, sizeof out));
+    EXPECT_STREQ("D:\\x", out);
+    ASSERT_EQ(1, plat_path_from_host("/usr", out, sizeof out));
+    EXPECT_STREQ("Z:\\usr", out);
+}
+
+struct FullCase {
+    const char *path;
+    const char *full;
+};
+
+const FullCase full_cases[] = {
+    {"C:\\a\\b", "C:\\a\\b"},
+    {"c:/a//b", "C:\\a\\b"},
+    {"C:\\a\\..\\..\\..\\b", "C:\\b"},
+    {"C:\\a\\.\\b\\", "C:\\a\\b\\"},
+    {"C:\\a\\.", "C:\\a"},
+    {"C:\\a\\..", "C:\\"},
+    {"C:\\", "C:\\"},
+    {"C:", "C:\\sub"},
+    {"C:x", "C:\\sub\\x"},
+    {"D:x", "D:\\x"},
+    {"D:", "D:\\"},
+    {"Q:x", "Q:\\x"},
+    {"x\\y", "C:\\sub\\x\\y"},
+    {".", "C:\\sub"},
+    {"..", "C:\\"},
+    {"..\\..\\..\\x", "C:\\x"},
+    {"\\x", "C:\\x"},
+    {"/x/", "C:\\x\\"},
+    {"\\\\srv\\share\\a\\..\\..\\b", "\\\\srv\\share\\b"},
+    {"//srv/share", "\\\\srv\\share"},
+    {"cfg.", "C:\\sub\\cfg"},
+    {"cfg. .", "C:\\sub\\cfg"},
+    {"a.\\b", "C:\\sub\\a\\b"},
+    {"a..\\b", "C:\\sub\\a..\\b"},
+    {"C:\\a\\...\\b", "C:\\a\\...\\b"},
+    {"C:\\a\\....", "C:\\a\\"},
+    {"C:\\a\\b \\", "C:\\a\\b \\"},
+    {"nul", "\\\\.\\NUL"},
+    {"CON:", "\\\\.\\CON"},
+};
+
+TEST_F(Fs, FullPathFollowsWindowsRules) {
+    for (const FullCase &c : full_cases) {
+        int kind;
+        EXPECT_EQ(c.full, full(c.path, &kind)) << c.path;
+        EXPECT_EQ(PLAT_FS_OK, kind) << c.path;
+    }
+}
+
+TEST_F(Fs, FullPathLimits) {
+    int kind;
+    EXPECT_EQ("", full("", &kind));
+    EXPECT_EQ(PLAT_FS_INVALID_NAME, kind);
+    EXPECT_EQ("", full(nullptr, &kind));
+    EXPECT_EQ(PLAT_FS_INVALID_NAME, kind);
+    string fits = "C:\\" + string(252, 'a');
+    EXPECT_EQ(fits, full(fits.c_str(), &kind));
+    EXPECT_EQ(PLAT_FS_OK, kind);
+    EXPECT_EQ("", full((fits + "a").c_str(), &kind));
+    EXPECT_EQ(PLAT_FS_TOO_LONG, kind);
+    // Long on the way, short at the end.
+    string back = "C:\\" + string(600, 'b') + "\\..\\c";
+    EXPECT_EQ("C:\\c", full(back.c_str(), &kind));
+    EXPECT_EQ(PLAT_FS_OK, kind);
+    // The buffer in place of the input.
+    char inout[256] = "x\\..\\y";
+    EXPECT_EQ(PLAT_FS_OK, plat_full_path(inout, inout, sizeof inout));
+    EXPECT_STREQ("C:\\sub\\y", inout);
+}
+
+TEST_F(Fs, CurrentDirectoryIsSeenThroughTheMap) {
+    dir.mkdir("sub/end.");
+    ASSERT_EQ(0, chdir("end."));
+    EXPECT_EQ("C:\\sub\\end.", full("."));
+    seam_drive_map("");
+    EXPECT_EQ(vxtest::windows_path(dir.file("sub/end.")), full("."));
+    seam_drive_map("Z=");
+    int kind;
+    full("x", &kind);
+    EXPECT_EQ(PLAT_FS_PATH_NOT_FOUND, kind);
+}
+
+TEST_F(Fs, NamesMatchWithoutRegardToCase) {
+    dir.mkdir("Data/Deep");
+    dir.write("Data/Deep/Report.ini", "report");
+    dir.write("two", "lower");
+    dir.write("TWO", "upper");
+    dir.write("ab", "ab");
+    dir.write("AB", "AB");
+    EXPECT_EQ("report", read_all("C:\\DATA\\deep\\REPORT.INI"));
+    EXPECT_EQ("report", read_all("c:/data/DEEP/report.ini"));
+    EXPECT_EQ("lower", read_all("C:\\two"));
+    EXPECT_EQ("upper", read_all("C:\\TWO"));
+    EXPECT_EQ("AB", read_all("C:\\Ab"));  // no exact name: the first in byte order
+
+    // A new file takes the directory as found and the name as given.
+    VXFile file;
+    ASSERT_EQ(PLAT_FS_OK, open("C:\\data\\NEW.txt", W, 0, &file, PLAT_CREATE_NEW));
+    plat_file_close(file);
+    EXPECT_TRUE(dir.exists("Data/NEW.txt"));
+    EXPECT_EQ(PLAT_FS_EXISTS, open("C:\\DATA\\new.TXT", W, 0, &file, PLAT_CREATE_NEW));
+}
+
+struct FailCase {
+    const char *path;
+    uint32_t access;
+    PlatDisposition disposition;
+    int kind;
+};
+
+const FailCase fail_cases[] = {
+    {"C:\\missing", R, PLAT_OPEN_EXISTING, PLAT_FS_NOT_FOUND},
+    {"C:\\missing", RW, PLAT_OPEN_EXISTING, PLAT_FS_NOT_FOUND},
+    {"C:\\none\\x", R, PLAT_OPEN_EXISTING, PLAT_FS_PATH_NOT_FOUND},
+    {"C:\\none\\x", W, PLAT_CREATE_ALWAYS, PLAT_FS_PATH_NOT_FOUND},
+    {"C:\\file\\x", R, PLAT_OPEN_EXISTING, PLAT_FS_PATH_NOT_FOUND},
+    {"Q:\\x", R, PLAT_OPEN_EXISTING, PLAT_FS_INVALID_DRIVE},
+    {"C:\\sub", R, PLAT_OPEN_EXISTING, PLAT_FS_ACCESS_DENIED},
+    {"C:\\sub", W, PLAT_OPEN_ALWAYS, PLAT_FS_ACCESS_DENIED},
+    {"C:\\bad?name", R, PLAT_OPEN_EXISTING, PLAT_FS_INVALID_NAME},
+    {"C:\\bad\x01name", W, PLAT_CREATE_NEW, PLAT_FS_INVALID_NAME},
+    {"C:\\a:b", R, PLAT_OPEN_EXISTING, PLAT_FS_INVALID_NAME},
+    {":::", R, PLAT_OPEN_EXISTING, PLAT_FS_INVALID_NAME},
+    {"C:\\file", W, PLAT_CREATE_NEW, PLAT_FS_EXISTS},
+    {"\\\\srv\\share\\x", R, PLAT_OPEN_EXISTING, PLAT_FS_PATH_NOT_FOUND},
+    {"\\\\.\\PRN", R, PLAT_OPEN_EXISTING, PLAT_FS_PATH_NOT_FOUND},
+};
+
+TEST_F(Fs, OpenFailuresHaveWindowsKinds) {
+    dir.write("file", "x");
+    for (const FailCase &c : fail_cases) {
+        VXFile file = 0;
+        EXPECT_EQ(c.kind, open(c.path, c.access, SRW, &file, c.disposition)) << c.path;
+        EXPECT_EQ(VXFILE_INVALID, file) << c.path;
+    }
+    EXPECT_FALSE(dir.exists("none"));
+}
+
+TEST_F(Fs, Dispositions) {
+    VXFile file;
+    ASSERT_EQ(PLAT_FS_OK, open("C:\\f", RW, 0, &file, PLAT_OPEN_ALWAYS));
+    ASSERT_EQ(PLAT_FS_OK, plat_file_write(file, "hello", 5));
+    plat_file_close(file);
+    ASSERT_EQ(PLAT_FS_OK, open("C:\\f", W, 0, &file, PLAT_OPEN_ALWAYS));
+    plat_file_close(file);
+    EXPECT_EQ("hello", dir.read("f"));
+    ASSERT_EQ(PLAT_FS_OK, open("C:\\f", W, 0, &file, PLAT_CREATE_ALWAYS));
+    plat_file_close(file);
+    EXPECT_EQ("", dir.read("f"));
+    ASSERT_EQ(PLAT_FS_OK, open("C:\\g", R, 0, &file, PLAT_CREATE_NEW));
+    plat_file_close(file);
+    EXPECT_TRUE(dir.exists("g"));
+}
+
+TEST_F(Fs, ReadWriteSeek) {
+    VXFile file;
+    ASSERT_EQ(PLAT_FS_OK, open("C:\\f", RW, 0, &file, PLAT_CREATE_NEW));
+    ASSERT_EQ(PLAT_FS_OK, plat_file_write(file, "hello", 5));
+    uint64_t at = 0;
+    ASSERT_EQ(PLAT_FS_OK, plat_file_seek(file, 0, PLAT_SEEK_END, &at));
+    EXPECT_EQ(5u, at);
+    ASSERT_EQ(PLAT_FS_OK, plat_file_seek(file, -2, PLAT_SEEK_CUR, &at));
+    EXPECT_EQ(3u, at);
+    ASSERT_EQ(PLAT_FS_OK, plat_file_seek(file, 1, PLAT_SEEK_SET, nullptr));
+    char buf[16];
+    uint32_t n = 0;
+    ASSERT_EQ(PLAT_FS_OK, plat_file_read(file, buf, sizeof buf, &n));
+    EXPECT_EQ("ello", string(buf, n));
+    ASSERT_EQ(PLAT_FS_OK, plat_file_read(file, buf, sizeof buf, &n));
+    EXPECT_EQ(0u, n);
+    EXPECT_NE(PLAT_FS_OK, plat_file_seek(file, -10, PLAT_SEEK_SET, nullptr));
+    EXPECT_NE(PLAT_FS_OK, plat_file_seek(file, 0, 7, nullptr));
+
+    seam_fail_read(1);
+    ASSERT_EQ(PLAT_FS_OK, plat_file_seek(file, 0, PLAT_SEEK_SET, nullptr));
+    EXPECT_NE(PLAT_FS_OK, plat_file_read(file, buf, sizeof buf, &n));
+    EXPECT_EQ(0u, n);
+    EXPECT_EQ(PLAT_FS_OK, plat_file_read(file, buf, sizeof buf, &n));
+    EXPECT_EQ(5u, n);
+    seam_fail_write(1);
+    EXPECT_NE(PLAT_FS_OK, plat_file_write(file, "x", 1));
+    EXPECT_EQ(PLAT_FS_OK, plat_file_write(file, "!", 1));
+    plat_file_close(file);
+    EXPECT_EQ("hello!", dir.read("f"));
+
+    seam_fail_open(PLAT_FS_SHARING_VIOLATION);
+    EXPECT_EQ(PLAT_FS_SHARING_VIOLATION, open("C:\\f", R, SRW, &file));
+    EXPECT_EQ(PLAT_FS_OK, open("C:\\f", R, SRW, &file));
+    plat_file_close(file);
+    EXPECT_NE(PLAT_FS_OK, plat_file_read(VXFILE_INVALID, buf, 1, &n));
+}
+
+struct ShareCase {
+    uint32_t access1, share1, access2, share2;
+    bool shared;
+};
+
+const ShareCase share_cases[] = {
+    {R, SR, R, SR, true},   {R, SR, W, SRW, false},   {R, SRW, W, SRW, true},
+    {RW, 0, R, SRW, false}, {W, SR, R, SR, false},    {W, SR, R, SRW, true},
+    {R, 0, R, SR, false},   {W, SW, W, SW, true},     {W, SW, R, SRW, false},
+    {R, SRW, R, 0, false},  {RW, SRW, RW, SRW, true}, {R, SR, RW, SRW, false},
+};
+
+TEST_F(Fs, SharingHoldsWithinAndBetweenProcesses) {
+    dir.write("s", "data");
+    for (const ShareCase &c : share_cases) {
+        SCOPED_TRACE(std::to_string(c.access1) + "/" + std::to_string(c.share1) + " then " +
+                     std::to_string(c.access2) + "/" + std::to_string(c.share2));
+        int expected = c.shared ? PLAT_FS_OK : PLAT_FS_SHARING_VIOLATION;
+        VXFile first, second;
+        ASSERT_EQ(PLAT_FS_OK, open("C:\\s", c.access1, c.share1, &first));
+        EXPECT_EQ(expected, open("C:\\s", c.access2, c.share2, &second));
+        plat_file_close(second);
+        EXPECT_IN_CHILD([&] {
+            VXFile other;
+            EXPECT_EQ(expected, open("C:\\s", c.access2, c.share2, &other));
+        });
+        plat_file_close(first);
+        ASSERT_EQ(PLAT_FS_OK, open("C:\\s", c.access2, c.share2, &second));
+        plat_file_close(second);
+    }
+}
+
+TEST_F(Fs, RefusedOpenLeavesTheFileAlone) {
+    dir.write("s", "data");
+    VXFile first, second;
+    ASSERT_EQ(PLAT_FS_OK, open("C:\\s", R, 0, &first));
+    EXPECT_EQ(PLAT_FS_SHARING_VIOLATION, open("C:\\s", W, SRW, &second, PLAT_CREATE_ALWAYS));
+    EXPECT_EQ("data", dir.read("s"));
+    plat_file_close(first);
+}
+
+TEST_F(Fs, DevicesAreNotShared) {
+    VXFile first, second;
+    ASSERT_EQ(PLAT_FS_OK, open("NUL", RW, 0, &first));
+    ASSERT_EQ(PLAT_FS_OK, open("nul:", W, 0, &second, PLAT_CREATE_ALWAYS));
+    EXPECT_EQ(PLAT_FS_OK, plat_file_write(second, "x", 1));
+    plat_file_close(first);
+    plat_file_close(second);
+}
+
+TEST_F(Fs, TooManyOpenFiles) {
+    dir.write("many", "");
+    EXPECT_IN_CHILD([] {
+        struct rlimit lim;
+        ASSERT_EQ(0, getrlimit(RLIMIT_NOFILE, &lim));
+        lim.rlim_cur = 24;
+        ASSERT_EQ(0, setrlimit(RLIMIT_NOFILE, &lim));
+        int kind = PLAT_FS_OK;
+        for (int i = 0; i < 64 && kind == PLAT_FS_OK; ++i) {
+            VXFile file;
+            kind = open("C:\\many", R, SRW, &file);
+        }
+        EXPECT_EQ(PLAT_FS_TOO_MANY_FILES, kind);
+    });
+}
+
+TEST_F(Fs, AttributesAndDirectories) {
+    dir.write("file", "x");
+    dir.write("ro", "x");
+    chmod(dir.file("ro").c_str(), 0444);
+    const struct {
+        const char *path;
+        int kind;
+        uint32_t attributes;
+    } cases[] = {
+        {"C:\\", PLAT_FS_OK, PLAT_ATTR_DIRECTORY},
+        {"C:\\SUB\\", PLAT_FS_OK, PLAT_ATTR_DIRECTORY},
+        {"C:\\file", PLAT_FS_OK, PLAT_ATTR_NORMAL},
+        {"C:\\ro", PLAT_FS_OK, PLAT_ATTR_READONLY},
+        {"C:\\file\\", PLAT_FS_PATH_NOT_FOUND, 0},
+        {"C:\\missing", PLAT_FS_NOT_FOUND, 0},
+        {"C:\\none\\x", PLAT_FS_PATH_NOT_FOUND, 0},
+        {"Q:\\", PLAT_FS_INVALID_DRIVE, 0},
+        {"", PLAT_FS_INVALID_NAME, 0},
+    };
+    for (const auto &c : cases) {
+        uint32_t attributes = 99;
+        EXPECT_EQ(c.kind, plat_file_attributes(c.path, &attributes)) << c.path;
+        EXPECT_EQ(c.attributes, attributes) << c.path;
+    }
+
+    EXPECT_EQ(PLAT_FS_OK, plat_dir_create("C:\\new"));
+    EXPECT_EQ(PLAT_FS_EXISTS, plat_dir_create("C:\\NEW"));
+    EXPECT_EQ(PLAT_FS_PATH_NOT_FOUND, plat_dir_create("C:\\none\\new"));
+    EXPECT_EQ(PLAT_FS_INVALID_DRIVE, plat_dir_create("Q:\\new"));
+    dir.write("new/inside", "");
+    EXPECT_EQ(PLAT_FS_DIR_NOT_EMPTY, plat_dir_remove("C:\\new"));
+    EXPECT_EQ(PLAT_FS_ACCESS_DENIED, plat_file_delete("C:\\new"));
+    EXPECT_EQ(PLAT_FS_OK, plat_file_delete("C:\\NEW\\INSIDE"));
+    EXPECT_EQ(PLAT_FS_NOT_FOUND, plat_file_delete("C:\\new\\inside"));
+    EXPECT_EQ(PLAT_FS_OK, plat_dir_remove("C:\\new\\"));
+    EXPECT_FALSE(dir.exists("new"));
+    EXPECT_EQ(PLAT_FS_NOT_FOUND, plat_dir_remove("C:\\new"));
+}
+
+TEST_F(Fs, StandardOutputIsAFile) {
+    EXPECT_IN_CHILD([this] {
+        int fd = ::open(dir.file("stdout").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(1, dup2(fd, 1));
+        EXPECT_EQ(PLAT_FS_OK, plat_file_write(plat_file_stdout(), "line\r\n", 6));
+    });
+    EXPECT_EQ("line\r\n", dir.read("stdout"));
+}
+
+TEST_F(Fs, WriteToAPipeWithoutReaderFails) {
+    EXPECT_IN_CHILD([] {
+        int ends[2];
+        ASSERT_EQ(0, pipe(ends));
+        close(ends[0]);
+        EXPECT_EQ(PLAT_FS_FAILED, plat_file_write(ends[1], "x", 1));
+        EXPECT_EQ(PLAT_FS_FAILED, plat_file_write(ends[1], "y", 1));
+    });
+}
+
+TEST(PlatformUi, WithoutAnAnswerNoBoxIsShown) {
+    EXPECT_EQ(0, plat_message_box("text", "caption", PLAT_MB_RETRYCANCEL));
+    EXPECT_STREQ("text", seam_last_message_box()->text);
+    seam_answer_message_box(PLAT_ID_RETRY);
+    seam_answer_message_box(PLAT_ID_CANCEL);
+    EXPECT_EQ(PLAT_ID_RETRY, plat_message_box("a", "c", 0));
+    EXPECT_EQ(PLAT_ID_CANCEL, plat_message_box("b", "c", 0));
+    EXPECT_EQ(0, plat_message_box("c", "c", 0));
+    EXPECT_STREQ("c", seam_last_message_box()->caption);
+}
+
+}  // namespace
