@@ -253,7 +253,7 @@ int32_t VXStartup(const char *program, const char *version, const char *revision
     set_temp_dir(result);
     result.keep(VXMemConfigure());
     VXIniHandle *ini = VXConfigHandle();
-    if (ini->text && !VXMemStatistics()->counting) VXRawUncount(ini->capacity, 1);
+    if (ini->text) VXRawUncount(ini->capacity, 1);  // acts only with statistics off
     set_data_dirs(result);
     if (result.code == 0) result.keep(start_modules());
 

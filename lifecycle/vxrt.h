@@ -341,6 +341,87 @@ VXAPI void VXRawFree(void *block, uint32_t size);
 VXAPI void *VXRawResize(void *block, uint32_t old_size, uint32_t new_size);
 VXAPI void VXRawUncount(uint32_t bytes, uint32_t blocks);
 
+/* The allocator's modes, behind VXMemAlloc and VXMemFree.  A pooled block's
+ * owner chunk sits in the header in front of it; size is signed 32-bit. */
+typedef struct VXPoolClass VXPoolClass;
+typedef struct VXPoolChunk VXPoolChunk;
+
+VXAPI VXPoolClass *VXPoolClassFor(uint32_t size);
+VXAPI void *VXPoolAlloc(VXPoolClass *pool_class, uint16_t flags, int32_t size, uint8_t mark);
+VXAPI void VXPoolFree(VXPoolChunk *chunk, void *block);
+VXAPI void *VXPlainAlloc(uint16_t flags, uint32_t size);
+VXAPI void VXPlainFree(void *block);
+
+#define VXMEM_MODE_POOLED 0u
+#define VXMEM_MODE_PLAIN 1u
+#define VXMEM_MODE_DEBUG 2u
+
+/* A snapshot of the allocator, for a host's diagnostics. */
+typedef struct VXMemStats {
+    uint32_t mode;               /* VXMEM_MODE_... */
+    uint32_t counting;           /* the raw layer counts and applies the limit */
+    uint32_t bytes_outstanding;  /* raw bytes counted and not yet released */
+    uint32_t blocks_outstanding; /* raw blocks counted and not yet released */
+    uint32_t limit;
+    uint32_t class_count;        /* pool classes configured */
+    uint32_t chunks;             /* chunks in the pool classes' lists */
+    uint32_t pooled_blocks;      /* blocks handed out from those chunks */
+} VXMemStats;
+
+VXAPI void VXMemStatistics(VXMemStats *stats);
+
+/* Record lists: an array of pointers to items that the list owns, kept in the
+ * order of a compare function or in the order of insertion.  items[0] to
+ * items[count - 1] may be read in place. */
+#define VXLIST_UNIQUE 0x01u     /* an item equal to one in the list is not added */
+#define VXLIST_DESCENDING 0x02u /* descending order; unordered: new items in front */
+#define VXLIST_COUNTED 0x04u    /* items begin with their 16-bit length in bytes */
+#define VXLIST_UNORDERED 0x08u  /* order of insertion; set when there is no compare */
+#define VXLIST_BYREF 0x10u      /* the list keeps the caller's item pointers */
+#define VXLIST_NOTOWNED 0x20u   /* deleting and clearing do not free the items */
+
+/* Item kinds. */
+#define VXLIST_RECORD 0  /* item size bytes */
+#define VXLIST_TEXT 1    /* item size -1: a NUL-terminated text */
+#define VXLIST_BLOCK 2   /* VXLIST_COUNTED */
+#define VXLIST_POINTER 3 /* VXLIST_BYREF */
+
+/* Position reported when VXListAdd added nothing. */
+#define VXLIST_NONE 0xFFFFFFFFu
+
+/* Negative, 0 or positive as key sorts before, equal to or after item. */
+typedef int32_t (*VXListCompare)(const void *key, const void *item, intptr_t context);
+
+typedef struct VXList {
+    uint32_t flags;
+    VXListCompare compare;    /* null for an unordered list */
+    int16_t item_size;        /* -1 for texts */
+    intptr_t context;         /* passed to every call of compare */
+    VXPoolClass *item_class;  /* pool class of records of the item size */
+    void **items;             /* null while the list has never held anything */
+    uint32_t count;
+    uint32_t capacity;
+    uint16_t kind;            /* VXLIST_RECORD ... VXLIST_POINTER */
+    uint16_t base_kind;       /* the kind without VXLIST_BYREF: how VXListGet copies */
+} VXList;
+
+VXAPI VXList *VXListCreate(uint32_t flags, VXListCompare compare, int16_t item_size,
+                           intptr_t context);
+/* item: a record, a text or a counted block; with VXLIST_BYREF a pointer to the
+ * item pointer.  position (may be null) gets the new item's index or
+ * VXLIST_NONE. */
+VXAPI int32_t VXListAdd(VXList *list, const void *item, uint32_t *position);
+/* tie +1 places the position behind a run of equal items, -1 at its first. */
+VXAPI int32_t VXListSearch(const VXList *list, const void *key, int32_t tie, uint32_t *position,
+                           int32_t *found);
+VXAPI int32_t VXListInsert(VXList *list, uint32_t index, const void *item);
+VXAPI int32_t VXListGet(const VXList *list, uint32_t index, void *buffer);
+VXAPI int32_t VXListDelete(VXList *list, uint32_t index);
+VXAPI void VXListClear(VXList *list);
+VXAPI void VXListDestroy(VXList *list);
+/* Compares two texts ignoring the case of ASCII letters. */
+VXAPI int32_t VXListCompareText(const void *key, const void *item, intptr_t context);
+
 /* ------------------------------------------------------------------------
  * Dates and clocks
  * ------------------------------------------------------------------------ */

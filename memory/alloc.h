@@ -1,5 +1,38 @@
-// Allocator internals used by start-up.
+// Allocator internals: the mode switches, the class table and the raw
+// layer's statistics, shared by the allocator's files, start-up and the list.
 #pragma once
+
+#include <stdint.h>
+
+#include "lifecycle/vxrt.h"
+
+// The alignment unit: the pointer size of the build.  Block sizes are rounded
+// up to it, and it is the smallest block a pool class may have (a free block
+// holds one pointer).
+constexpr uint32_t VX_MEM_UNIT = sizeof(void *);
+
+// Requests whose size (with headers) reaches this are refused.
+constexpr uint64_t VX_MEM_MAX_REQUEST = 0x80000000u;
+
+constexpr uint64_t vx_mem_round(uint64_t size) {
+    return (size + VX_MEM_UNIT - 1) & ~static_cast<uint64_t>(VX_MEM_UNIT - 1);
+}
+
+struct VXMemState {
+    uint32_t debug;         // non-zero: debug mode ("DebugAlloc")
+    uint16_t plain;         // 1: plain mode
+    uint32_t stats;         // non-zero: the raw layer counts and applies the limit
+    uint16_t class_count;   // N configured classes; 0 while no table exists
+    VXPoolClass *classes;   // N + 1 entries ascending by block size, N the oversize class
+    uint32_t table_size;    // bytes of the class table as requested from the raw layer
+    uint32_t bytes;         // bytes outstanding (wraps modulo 2^32)
+    uint32_t blocks;        // raw blocks outstanding
+    uint32_t limit;         // bytes outstanding stay strictly below it
+};
+
+// Written by VXMemConfigure and VXMemShutdown (start-up and shutdown); the
+// counters and the limit under vx_stats_lock.
+extern VXMemState vx_mem;
 
 // State reset: both outstanding counters 0, limit 4294967295.
 void vx_mem_reset(void);

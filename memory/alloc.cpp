@@ -1,0 +1,22 @@
+// VXMemAlloc and VXMemFree: the kernel's one way to memory, in the mode that
+// configuration chose (debug, plain or pooled).
+#include "memory/alloc.h"
+
+#include "memory/pool.h"
+#include "platform/platform.h"
+
+void *VXMemAlloc(uint16_t flags, uint32_t size) {
+    if (vx_mem.debug) return plat_global_alloc(size, flags & VXMEM_ZERO);
+    if (vx_mem.plain == 1) return VXPlainAlloc(flags, size);
+    // Sizes of 2^31 and more turn negative here, and the pool refuses them.
+    return VXPoolAlloc(VXPoolClassFor(size), flags, static_cast<int32_t>(size), 0);
+}
+
+void VXMemFree(void *block) {
+    if (vx_mem.debug)
+        plat_global_free(block);
+    else if (vx_mem.plain == 1)
+        VXPlainFree(block);
+    else
+        VXPoolFree(vx_pool_header(block)->chunk, block);
+}

@@ -1,0 +1,227 @@
+// Record lists: an array of pointers to items the list owns, kept in the
+// order of a compare function or in the order of insertion.
+#include <string.h>
+
+#include "memory/alloc.h"
+
+namespace {
+
+constexpr int32_t kOutOfMemory = -1001;
+constexpr int32_t kEntryNotDefined = -1040;
+constexpr int32_t kEntryDuplicated = -1041;
+constexpr uint32_t kGrowth = 32;
+
+int32_t raise(int32_t code) { return VXErrorRaise(code, nullptr, VXERR_ORIGIN); }
+
+// A counted block's first 16-bit value: its whole length, that value included.
+uint16_t block_length(const void *item) {
+    uint16_t length;
+    memcpy(&length, item, sizeof length);
+    return length;
+}
+
+// The list's own copy of an item (for VXLIST_POINTER the caller's pointer),
+// or null.
+void *make_item(const VXList *list, const void *item) {
+    if (list->kind == VXLIST_POINTER) return *static_cast<void *const *>(item);
+    void *copy = nullptr;
+    size_t size;
+    switch (list->kind) {
+    case VXLIST_RECORD:
+        if (list->item_size < 0) return nullptr;
+        size = static_cast<size_t>(list->item_size);
+        copy = vx_mem.debug || vx_mem.plain == 1
+                   ? VXMemAlloc(0, static_cast<uint32_t>(size))
+                   : VXPoolAlloc(list->item_class, 0, list->item_size, 0);
+        break;
+    case VXLIST_TEXT:
+        size = strlen(static_cast<const char *>(item)) + 1;
+        if (size > 0xFFFFFFFFu) return nullptr;
+        copy = VXMemAlloc(0, static_cast<uint32_t>(size));
+        break;
+    default:
+        // A length below 2 does not even cover itself: reading the block as
+        // counted would run past it.
+        size = block_length(item);
+        if (size < sizeof(uint16_t)) return nullptr;
+        copy = VXMemAlloc(0, static_cast<uint32_t>(size));
+        break;
+    }
+    if (copy) memcpy(copy, item, size);
+    return copy;
+}
+
+}  // namespace
+
+VXList *VXListCreate(uint32_t flags, VXListCompare compare, int16_t item_size, intptr_t context) {
+    auto *list = static_cast<VXList *>(VXMemAlloc(VXMEM_ZERO, sizeof(VXList)));
+    if (!list) return nullptr;
+    list->flags = compare ? flags : flags | VXLIST_UNORDERED;
+    list->compare = compare;
+    list->item_size = item_size;
+    list->context = context;
+    list->base_kind = (flags & VXLIST_COUNTED) ? VXLIST_BLOCK
+                      : item_size == -1        ? VXLIST_TEXT
+                                               : VXLIST_RECORD;
+    list->kind = (flags & VXLIST_BYREF) ? VXLIST_POINTER : list->base_kind;
+    if (!(flags & (VXLIST_COUNTED | VXLIST_BYREF)) && item_size != -1)
+        list->item_class = VXPoolClassFor(static_cast<uint32_t>(item_size));
+    return list;
+}
+
+int32_t VXListSearch(const VXList *list, const void *key, int32_t tie, uint32_t *position,
+                     int32_t *found) {
+    uint32_t at;
+    int32_t equal = 0;
+    if (!list || list->count == 0 || !list->compare) {
+        at = !list || (list->flags & VXLIST_DESCENDING) ? 0 : list->count;
+    } else if (!(list->flags & VXLIST_UNORDERED)) {
+        const bool descending = list->flags & VXLIST_DESCENDING;
+        uint32_t low = 0, high = list->count - 1;
+        for (;;) {
+            uint32_t middle = low + (high - low) / 2;
+            int32_t r = list->compare(key, list->items[middle], list->context);
+            if (r == 0) {
+                equal = 1;
+                r = tie;
+            } else if (descending) {
+                r = r < 0 ? 1 : -1;
+            }
+            if (r >= 0) {
+                if (high <= middle) {
+                    at = middle + 1;
+                    break;
+                }
+                low = middle + 1;
+            } else {
+                if (low >= middle) {
+                    at = middle;
+                    break;
+                }
+                high = middle - 1;
+            }
+        }
+    } else {
+        at = list->count;
+        for (uint32_t i = 0; i < list->count; ++i) {
+            if (list->compare(key, list->items[i], list->context) == 0) {
+                at = i;
+                equal = 1;
+                break;
+            }
+        }
+    }
+    if (position) *position = at;
+    if (found) *found = equal;
+    return 0;
+}
+
+int32_t VXListAdd(VXList *list, const void *item, uint32_t *position) {
+    if (position) *position = VXLIST_NONE;
+    if (!list || !item) return raise(kOutOfMemory);
+    const uint32_t flags = list->flags;
+    const void *key = (flags & VXLIST_BYREF) ? *static_cast<void *const *>(item) : item;
+    if (!key) return raise(kOutOfMemory);
+
+    uint32_t at;
+    int32_t found = 0;
+    if (!(flags & VXLIST_UNORDERED)) {
+        VXListSearch(list, key, (flags & VXLIST_DESCENDING) ? -1 : 1, &at, &found);
+    } else {
+        if (flags & VXLIST_UNIQUE) VXListSearch(list, key, -1, nullptr, &found);
+        at = (flags & VXLIST_DESCENDING) ? 0 : list->count;
+    }
+    if (found && (flags & VXLIST_UNIQUE)) return (flags & VXLIST_BYREF) ? raise(kEntryDuplicated) : 0;
+
+    int32_t result = VXListInsert(list, at, item);
+    if (result == 0 && position) *position = at;
+    return result;
+}
+
+int32_t VXListInsert(VXList *list, uint32_t index, const void *item) {
+    if (!list || !item) return raise(kOutOfMemory);
+    if (index > list->count) index = list->count;
+    void *copy = make_item(list, item);
+    if (!copy) return raise(kOutOfMemory);
+
+    void **items = list->items;
+    const uint32_t count = list->count;
+    if (count < list->capacity) {
+        memmove(items + index + 1, items + index, (count - index) * sizeof *items);
+    } else {
+        const uint64_t bytes = (static_cast<uint64_t>(count) + kGrowth) * sizeof *items;
+        void **grown =
+            bytes <= 0xFFFFFFFFu ? static_cast<void **>(VXMemAlloc(0, static_cast<uint32_t>(bytes)))
+                                 : nullptr;
+        if (!grown) {
+            if (list->kind != VXLIST_POINTER) VXMemFree(copy);
+            return raise(kOutOfMemory);
+        }
+        if (items) {
+            memcpy(grown, items, index * sizeof *items);
+            memcpy(grown + index + 1, items + index, (count - index) * sizeof *items);
+            VXMemFree(items);
+        }
+        list->items = items = grown;
+        list->capacity = count + kGrowth;
+    }
+    items[index] = copy;
+    list->count = count + 1;
+    return 0;
+}
+
+int32_t VXListGet(const VXList *list, uint32_t index, void *buffer) {
+    if (!list || index >= list->count) {
+        if (buffer) *static_cast<char *>(buffer) = 0;
+        return raise(kEntryNotDefined);
+    }
+    if (!buffer) return 0;
+    const void *item = list->items[index];
+    switch (list->base_kind) {
+    case VXLIST_RECORD:
+        if (list->item_size > 0) memcpy(buffer, item, static_cast<size_t>(list->item_size));
+        break;
+    case VXLIST_TEXT:
+        strcpy(static_cast<char *>(buffer), static_cast<const char *>(item));
+        break;
+    default:
+        memcpy(buffer, item, block_length(item));
+        break;
+    }
+    return 0;
+}
+
+int32_t VXListDelete(VXList *list, uint32_t index) {
+    if (!list || index >= list->count) return raise(kEntryNotDefined);
+    if (!(list->flags & VXLIST_NOTOWNED)) VXMemFree(list->items[index]);
+    const uint32_t count = --list->count;
+    memmove(list->items + index, list->items + index + 1, (count - index) * sizeof *list->items);
+    return 0;
+}
+
+void VXListClear(VXList *list) {
+    if (!list) return;
+    if (!(list->flags & VXLIST_NOTOWNED)) {
+        for (uint32_t i = 0; i < list->count; ++i) VXMemFree(list->items[i]);
+    }
+    if (list->items) VXMemFree(list->items);
+    list->items = nullptr;
+    list->count = 0;
+    list->capacity = 0;
+}
+
+void VXListDestroy(VXList *list) {
+    if (!list) return;
+    VXListClear(list);
+    VXMemFree(list);
+}
+
+int32_t VXListCompareText(const void *key, const void *item, intptr_t) {
+    auto lower = [](unsigned char c) { return c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c; };
+    const auto *a = static_cast<const unsigned char *>(key);
+    const auto *b = static_cast<const unsigned char *>(item);
+    for (;; ++a, ++b) {
+        int ca = lower(*a), cb = lower(*b);
+        if (ca != cb || ca == 0) return ca - cb;
+    }
+}

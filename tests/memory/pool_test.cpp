@@ -1,0 +1,266 @@
+#include <stddef.h>
+#include <string.h>
+
+#include <random>
+#include <thread>
+#include <vector>
+
+#include "memory_support.h"
+#include "platform/seam.h"
+
+using PoolTest = MemoryTest;
+
+TEST(PoolLayout, HeadersFollowThePointerSize) {
+    const bool wide = sizeof(void *) == 8;
+    EXPECT_EQ(sizeof(void *), VX_MEM_UNIT);
+    EXPECT_EQ(2 * kUnit, sizeof(VXPoolBlock));
+    EXPECT_EQ(wide ? 56u : 32u, sizeof(VXPoolChunk));
+    struct Field {
+        size_t offset, expected;
+    };
+    const Field fields[] = {
+        {offsetof(VXPoolChunk, block_size), 0},
+        {offsetof(VXPoolChunk, capacity), 4},
+        {offsetof(VXPoolChunk, chunk_size), 8},
+        {offsetof(VXPoolChunk, owner), wide ? 16u : 12u},
+        {offsetof(VXPoolChunk, newer), wide ? 24u : 16u},
+        {offsetof(VXPoolChunk, older), wide ? 32u : 20u},
+        {offsetof(VXPoolChunk, in_use), wide ? 40u : 24u},
+        {offsetof(VXPoolChunk, free_list), wide ? 48u : 28u},
+        {offsetof(VXPoolBlock, mark), kUnit},
+    };
+    for (const Field &f : fields) EXPECT_EQ(f.expected, f.offset);
+}
+
+TEST_F(PoolTest, RequestsGoToTheSmallestClassThatHoldsThem) {
+    pooled();
+    const uint32_t baseline = vx_mem.blocks;
+    struct Case {
+        uint32_t request, block_size;  // 0: an oversize chunk of its own
+    };
+    const Case cases[] = {{0, 8},     {1, 8},     {8, 8},     {9, 16},    {16, 16}, {17, 32},
+                          {100, 128}, {256, 256}, {257, 512}, {512, 512}, {513, 0}, {4000, 0}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.request);
+        EXPECT_EQ(c.block_size, VXPoolClassFor(c.request)->block_size);
+        void *block = VXMemAlloc(0, c.request);
+        ASSERT_NE(nullptr, block);
+        memset(block, 0x77, c.request);
+        VXPoolChunk *chunk = chunk_of(block);
+        if (c.block_size) {
+            EXPECT_EQ(c.block_size, chunk->block_size);
+            EXPECT_EQ(VXPoolClassFor(c.request), chunk->owner);
+            EXPECT_EQ(chunk, chunk->owner->newest);
+        } else {
+            EXPECT_EQ(vx_mem_round(c.request), chunk->block_size);
+            EXPECT_EQ(1u, chunk->capacity);
+            EXPECT_EQ(vx_pool_chunk_bytes(chunk->block_size, 1), chunk->chunk_size);
+            EXPECT_EQ(nullptr, chunk->owner->newest);  // linked into no list
+        }
+        EXPECT_EQ(baseline + 1, vx_mem.blocks);
+        VXMemFree(block);
+        EXPECT_EQ(baseline, vx_mem.blocks);  // every chunk went with its only block
+    }
+}
+
+TEST_F(PoolTest, SlotsFollowTheChunkHeader) {
+    pooled();
+    void *first = VXMemAlloc(0, 8);
+    void *second = VXMemAlloc(0, 8);
+    VXPoolChunk *chunk = chunk_of(first);
+    char *base = reinterpret_cast<char *>(chunk);
+    EXPECT_EQ(base + sizeof(VXPoolChunk) + 2 * kUnit, first);
+    EXPECT_EQ(static_cast<char *>(first) + 2 * kUnit + 8, second);
+    EXPECT_EQ(chunk, chunk_of(second));
+    EXPECT_EQ(sizeof(VXPoolChunk) + 500 * (2 * kUnit + 8), chunk->chunk_size);
+    EXPECT_EQ(2u, chunk->in_use);
+    EXPECT_EQ(0u, reinterpret_cast<uintptr_t>(second) % kUnit);
+    VXMemFree(first);
+    VXMemFree(second);
+}
+
+TEST_F(PoolTest, FullClassGetsANewChunkInFrontWhichGoesWhenEmpty) {
+    pooled();
+    VXPoolClass *eight = VXPoolClassFor(8);
+    std::vector<void *> blocks;
+    for (int i = 0; i < 500; ++i) blocks.push_back(VXMemAlloc(0, 8));
+    VXPoolChunk *first = chunk_of(blocks[0]);
+    EXPECT_EQ(first, chunk_of(blocks[499]));
+    EXPECT_EQ(500u, first->in_use);
+
+    void *extra = VXMemAlloc(0, 8);  // the 501st
+    VXPoolChunk *second = chunk_of(extra);
+    ASSERT_NE(first, second);
+    EXPECT_EQ(second, eight->newest);
+    EXPECT_EQ(first, eight->oldest);
+    EXPECT_EQ(first, second->older);
+    EXPECT_EQ(second, first->newer);
+    EXPECT_EQ(2u, stats().chunks);
+
+    void *freed = blocks[123];
+    VXMemFree(freed);
+    EXPECT_EQ(VX_POOL_FREE_MARK, vx_pool_header(freed)->mark);
+    VXMemFree(extra);  // the second chunk's only block
+    EXPECT_EQ(first, eight->newest);
+    EXPECT_EQ(first, eight->oldest);
+    EXPECT_EQ(nullptr, first->newer);
+    EXPECT_EQ(1u, stats().chunks);
+
+    void *again = VXMemAlloc(0, 8);
+    EXPECT_EQ(freed, again);
+    EXPECT_EQ(0, vx_pool_header(again)->mark);
+    blocks[123] = again;
+    for (void *b : blocks) VXMemFree(b);
+    VXMemStats s = stats();
+    EXPECT_EQ(0u, s.chunks);
+    EXPECT_EQ(0u, s.pooled_blocks);
+    EXPECT_EQ(nullptr, eight->newest);
+    EXPECT_EQ(nullptr, eight->current);
+}
+
+TEST_F(PoolTest, ReleasedBlocksComeBackLastInFirstOut) {
+    pooled();
+    void *keep = VXMemAlloc(0, 40);
+    void *a = VXMemAlloc(0, 40);
+    void *b = VXMemAlloc(0, 40);
+    VXMemFree(a);
+    VXMemFree(b);
+    EXPECT_EQ(b, VXMemAlloc(0, 40));
+    EXPECT_EQ(a, VXMemAlloc(0, 64));  // same class
+    EXPECT_EQ(3u, chunk_of(keep)->in_use);
+    VXMemFree(a);
+    VXMemFree(b);
+    VXMemFree(keep);
+}
+
+TEST_F(PoolTest, MarkIsKeptWhileHandedOut) {
+    pooled();
+    void *block = VXPoolAlloc(VXPoolClassFor(24), 0, 24, 7);
+    ASSERT_NE(nullptr, block);
+    EXPECT_EQ(7, vx_pool_header(block)->mark);
+    VXPoolFree(chunk_of(block), block);
+    EXPECT_EQ(0u, stats().chunks);
+}
+
+TEST_F(PoolTest, ZeroFillsTheWholeRoundedBlock) {
+    pooled();
+    void *keep = VXMemAlloc(0, 20);  // keeps the chunk of the 32-byte class
+    unsigned char *dirty = static_cast<unsigned char *>(VXMemAlloc(0, 20));
+    memset(dirty, 0xAB, 32);
+    VXMemFree(dirty);
+    unsigned char *zeroed = static_cast<unsigned char *>(VXMemAlloc(VXMEM_ZERO, 20));
+    ASSERT_EQ(dirty, zeroed);
+    for (int i = 0; i < 32; ++i) EXPECT_EQ(0, zeroed[i]) << i;
+    VXMemFree(zeroed);
+    VXMemFree(keep);
+}
+
+TEST_F(PoolTest, SizesNearTwoGigabytesAreRefusedBeforeTheHeap) {
+    pooled();
+    // The largest request whose chunk stays below 2^31 reaches the heap
+    // (which the seam makes fail); one byte more is refused without a heap
+    // request, as is everything from 2^31 on.
+    const uint32_t first_refused = 0x80000000u - sizeof(VXPoolChunk) - sizeof(VXPoolBlock);
+    struct Case {
+        uint32_t size;
+        bool reaches_heap;
+    };
+    const Case cases[] = {{first_refused - 1, true},
+                          {first_refused, false},
+                          {0x7FFFFFFFu, false},
+                          {0x80000000u, false},
+                          {0xFFFFFFFFu, false}};
+    const uint32_t bytes = vx_mem.bytes, blocks = vx_mem.blocks;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.size);
+        seam_fail_heap(1);
+        EXPECT_EQ(nullptr, VXMemAlloc(0, c.size));
+        EXPECT_EQ(c.reaches_heap, seam_take_heap_failure() == 0);
+        seam_fail_heap(0);
+        EXPECT_EQ(bytes, vx_mem.bytes);
+        EXPECT_EQ(blocks, vx_mem.blocks);
+    }
+    seam_fail_heap(1);
+    EXPECT_EQ(nullptr, VXPoolAlloc(VXPoolClassFor(8), 0, -1, 0));
+    EXPECT_EQ(1, seam_take_heap_failure());
+}
+
+TEST_F(PoolTest, FailedChunkRequestGivesNullAndLinksNothing) {
+    pooled();
+    const uint32_t bytes = vx_mem.bytes, blocks = vx_mem.blocks;
+    seam_fail_heap(1);
+    EXPECT_EQ(nullptr, VXMemAlloc(0, 16));
+    EXPECT_EQ(nullptr, VXPoolClassFor(16)->newest);
+    EXPECT_EQ(bytes, vx_mem.bytes);
+    EXPECT_EQ(blocks, vx_mem.blocks);
+    void *block = VXMemAlloc(0, 16);
+    ASSERT_NE(nullptr, block);
+    VXMemFree(block);
+}
+
+TEST_F(PoolTest, ShutdownReleasesChunksWithBlocksInUse) {
+    const uint32_t bytes = vx_mem.bytes, blocks = vx_mem.blocks;
+    pooled();
+    for (uint32_t size : {8u, 8u, 100u, 300u, 512u}) ASSERT_NE(nullptr, VXMemAlloc(0, size));
+    EXPECT_EQ(3u, stats().chunks);  // 8, 128 and 512
+    VXMemShutdown();
+    VXMemStats s = stats();
+    EXPECT_EQ(0u, s.class_count);
+    EXPECT_EQ(0u, s.chunks);
+    EXPECT_EQ(1u, s.counting);
+    EXPECT_EQ(bytes, s.bytes_outstanding);
+    EXPECT_EQ(blocks, s.blocks_outstanding);
+}
+
+TEST_F(PoolTest, WithoutAClassTableEveryBlockIsAChunkOfItsOwn) {
+    // Before the first configuration (and after a failed one) the pooled
+    // mode has no classes; blocks still come and go.
+    const uint32_t blocks = vx_mem.blocks;
+    void *block = VXMemAlloc(VXMEM_ZERO, 24);
+    ASSERT_NE(nullptr, block);
+    EXPECT_EQ(0, static_cast<unsigned char *>(block)[23]);
+    EXPECT_EQ(blocks + 1, vx_mem.blocks);
+    VXMemFree(block);
+    EXPECT_EQ(blocks, vx_mem.blocks);
+}
+
+TEST_F(PoolTest, ThreadsSharingThePoolsLeaveNothingBehind) {
+    pooled();
+    const uint32_t bytes = vx_mem.bytes, blocks = vx_mem.blocks;
+    constexpr int kThreads = 8, kSteps = 20000, kLive = 64;
+    std::vector<std::thread> threads;
+    std::vector<int> damaged(kThreads, 0);
+    for (int t = 0; t < kThreads; ++t) {
+        threads.emplace_back([t, &damaged] {
+            std::mt19937 random(t);
+            struct Live {
+                unsigned char *block;
+                uint32_t size;
+            } live[kLive] = {};
+            for (int step = 0; step < kSteps; ++step) {
+                Live &slot = live[random() % kLive];
+                if (slot.block) {
+                    // Each block carries its thread's pattern: an overlap with
+                    // another thread's block shows here.
+                    for (uint32_t i = 0; i < slot.size; ++i)
+                        if (slot.block[i] != static_cast<unsigned char>(t)) ++damaged[t];
+                    VXMemFree(slot.block);
+                    slot.block = nullptr;
+                } else {
+                    slot.size = random() % 600;
+                    slot.block = static_cast<unsigned char *>(VXMemAlloc(0, slot.size));
+                    if (slot.block) memset(slot.block, t, slot.size);
+                }
+            }
+            for (Live &slot : live)
+                if (slot.block) VXMemFree(slot.block);
+        });
+    }
+    for (std::thread &thread : threads) thread.join();
+    for (int t = 0; t < kThreads; ++t) EXPECT_EQ(0, damaged[t]) << t;
+    VXMemStats s = stats();
+    EXPECT_EQ(0u, s.chunks);
+    EXPECT_EQ(0u, s.pooled_blocks);
+    EXPECT_EQ(bytes, s.bytes_outstanding);
+    EXPECT_EQ(blocks, s.blocks_outstanding);
+}
