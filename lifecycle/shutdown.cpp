@@ -13,6 +13,12 @@ static void report(int32_t code) {
     VXAppError(caption[0] ? caption : "Application error", code);
 }
 
+void vx_state_release(void) {
+    vx_settings.log_trace = 0;
+    vx_locks_delete();
+    vx_errors_ready = 0;
+}
+
 void VXShutdown(int32_t code) {
     if (!vx_attached || vx_start.start_count == 0) return;
     VXLockGuard guard(vx_startup_lock);
@@ -27,8 +33,6 @@ void VXShutdown(int32_t code) {
     VXMemShutdown();
     VXLogClose();
     VXErrorLogClose();
-    vx_settings.log_trace = 0;
-    vx_locks_delete();
-    vx_errors_ready = 0;
+    vx_state_release();
     vx_start.language = 0;
 }

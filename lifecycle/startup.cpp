@@ -211,6 +211,8 @@ int32_t nested_startup(uint32_t options, const char *ini_name) {
 
 }  // namespace
 
+void vx_state_reset(void) { reset_state(); }
+
 int32_t VXStartup(const char *program, const char *version, const char *revision,
                   uint32_t options, const char *ini_name, const char *section_spec) {
     (void)revision;
