@@ -150,6 +150,8 @@ TEST_F(ApiTrace, TextsAreCutToTheBufferAndTracedWhole) {
         VXApiStrIn("Code (vsCode)", "0123456789", buffer, 5);
         std::string in = buffer;
         EXPECT_EQ('#', buffer[5]);
+        VXApiStrIn("Code (vsCode)", "xyz", buffer + 6, 0);  // no room: nothing written
+        EXPECT_EQ('#', buffer[6]);
 
         VXApiStrOut("Result (rsResult)", nullptr, 0, "to nobody", 40);
         memset(buffer, '#', sizeof buffer);
@@ -165,6 +167,7 @@ TEST_F(ApiTrace, TextsAreCutToTheBufferAndTracedWhole) {
         EXPECT_EQ("", empty);
         EXPECT_EQ(
             "!     Code (vsCode) -> '0123456789'\r\n"
+            "!     Code (vsCode) -> 'xyz'\r\n"
             "!     Result (rsResult) <- 'to nobody'\r\n"
             "!     Result (rsResult) <- 'no room'\r\n"
             "!     Result (rsResult) <- 'abcdefgh'\r\n"
