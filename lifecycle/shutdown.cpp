@@ -1,7 +1,6 @@
 // VXShutdown: one call per VXStartup; the call that matches the outermost
 // start-up stops the modules and takes the kernel's parts down.
 #include "config/datadir.h"
-#include "errors/errors.h"
 #include "errors/log.h"
 #include "lifecycle/kernel.h"
 #include "lifecycle/locks.h"
@@ -11,12 +10,6 @@ static void report(int32_t code) {
     if (const VXTextList *list = VXCurrentTextList())
         VXTextListEntry(list, VXTEXT_CAPTION, caption, sizeof caption);
     VXAppError(caption[0] ? caption : "Application error", code);
-}
-
-void vx_state_release(void) {
-    vx_settings.log_trace = 0;
-    vx_locks_delete();
-    vx_errors_ready = 0;
 }
 
 void VXShutdown(int32_t code) {
