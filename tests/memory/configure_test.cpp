@@ -16,6 +16,10 @@ struct Row {
     bool operator==(const Row &) const = default;
 };
 
+std::ostream &operator<<(std::ostream &out, const Row &row) {
+    return out << row.block_size << "/" << row.per_chunk;
+}
+
 std::vector<Row> class_rows() {
     std::vector<Row> rows;
     for (uint32_t i = 0; i < vx_mem.class_count; ++i)
@@ -64,7 +68,7 @@ TEST_F(ConfigureTest, MemBlocksReadsOneContinuationLinePerClass) {
     const Case cases[] = {
         {"MemBlocks=3\n+16 200\n+48 100\n+1024 4\n", {{16, 200}, {48, 100}, {1024, 4}}},
         {"MemBlocks=2\n+9 10\n+10 10\n", {{sixteen, 10}, {sixteen, 10}}},
-        {"MemBlocks=2\n+0x20,3\n+  100   65535\n", {{32, 3}, {104, 65535}}},
+        {"MemBlocks=2\n+0x20,3\n+  101   65535\n", {{32, 3}, {104, 65535}}},
         {"MemBlocks=0\n+16 10\n", kBuiltIn},
         {"MemBlocks=65536\n+16 10\n", kBuiltIn},  // taken as 16 bits: 0
         {"MemBlocks=1\n+16 65537\n", {{16, 1}}},  // the count, too
