@@ -57,7 +57,9 @@ bool load_allocators(std::string *reason) {
         return false;
     }
     void *from_glibc = __libc_malloc(64);
+    const uint64_t calls = heap_calls();
     void *from_malloc = malloc(64);
+    const bool counted = heap_calls() == calls + 1;
     void *from_mi = others.mi_malloc(64);
     const bool apart = !others.mi_is_in_heap_region(from_glibc) &&
                        !others.mi_is_in_heap_region(from_malloc) &&
@@ -67,6 +69,10 @@ bool load_allocators(std::string *reason) {
     others.mi_free(from_mi);
     if (!apart) {
         *reason = "mimalloc's heap serves glibc's malloc";
+        return false;
+    }
+    if (!counted) {
+        *reason = "the heap calls are not counted";
         return false;
     }
     benchmark::AddCustomContext("glibc malloc", glibc);

@@ -14,7 +14,7 @@
 namespace {
 
 constexpr uint32_t kFree = 0, kHeld = 1, kWaited = 2;
-constexpr int kSpins = 100;
+constexpr int kSpins = 10;
 
 std::atomic_ref<uint32_t> state(PlatMutex *m) { return std::atomic_ref<uint32_t>(m->state); }
 std::atomic_ref<uintptr_t> owner(PlatMutex *m) { return std::atomic_ref<uintptr_t>(m->owner); }
