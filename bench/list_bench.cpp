@@ -182,25 +182,31 @@ void search_vector(benchmark::State &state, const std::vector<T> &values, Less l
 void search_numbers_multiset(benchmark::State &state) {
     search_multiset(state, numbers(), std::less<int32_t>());
 }
-void search_texts_multiset(benchmark::State &state) {
-    search_multiset(state, texts(), TextLess());
-}
+void search_texts_multiset(benchmark::State &state) { search_multiset(state, texts(), TextLess()); }
 void search_numbers_vector(benchmark::State &state) {
     search_vector(state, numbers(), std::less<int32_t>());
 }
 void search_texts_vector(benchmark::State &state) { search_vector(state, texts(), TextLess()); }
 
-BENCHMARK(insert_numbers_list)->Name("list_insert/numbers/VXList")->Setup(pooled)->Teardown(stop)
+BENCHMARK(insert_numbers_list)
+    ->Name("list_insert/numbers/VXList")
+    ->Setup(pooled)
+    ->Teardown(stop)
     ->Unit(benchmark::kMillisecond);
-BENCHMARK(insert_numbers_multiset)->Name("list_insert/numbers/multiset")
+BENCHMARK(insert_numbers_multiset)
+    ->Name("list_insert/numbers/multiset")
     ->Unit(benchmark::kMillisecond);
-BENCHMARK(insert_numbers_vector)->Name("list_insert/numbers/sorted_vector")
+BENCHMARK(insert_numbers_vector)
+    ->Name("list_insert/numbers/sorted_vector")
     ->Unit(benchmark::kMillisecond);
-BENCHMARK(insert_texts_list)->Name("list_insert/texts/VXList")->Setup(pooled)->Teardown(stop)
+BENCHMARK(insert_texts_list)
+    ->Name("list_insert/texts/VXList")
+    ->Setup(pooled)
+    ->Teardown(stop)
     ->Unit(benchmark::kMillisecond);
-BENCHMARK(insert_texts_multiset)->Name("list_insert/texts/multiset")
-    ->Unit(benchmark::kMillisecond);
-BENCHMARK(insert_texts_vector)->Name("list_insert/texts/sorted_vector")
+BENCHMARK(insert_texts_multiset)->Name("list_insert/texts/multiset")->Unit(benchmark::kMillisecond);
+BENCHMARK(insert_texts_vector)
+    ->Name("list_insert/texts/sorted_vector")
     ->Unit(benchmark::kMillisecond);
 
 BENCHMARK(search_numbers_list)->Name("list_search/numbers/VXList")->Setup(pooled)->Teardown(stop);

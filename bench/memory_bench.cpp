@@ -140,7 +140,11 @@ const int registered = [] {
     add("lone_pair/pooled", subjects[0], lone_pair<Kernel>)->Arg(64);
     add("lone_pair/glibc", subjects[3], lone_pair<Glibc>)->Arg(64);
     for (const Subject &s : subjects)
-        add(std::string("pair/") + s.name, s, s.pair)->Arg(8)->Arg(64)->Arg(512)->Threads(4)
+        add(std::string("pair/") + s.name, s, s.pair)
+            ->Arg(8)
+            ->Arg(64)
+            ->Arg(512)
+            ->Threads(4)
             ->UseRealTime();
     for (const Subject &s : subjects)
         add(std::string("mixed/") + s.name, s, s.mixed)->Threads(4)->UseRealTime();
