@@ -1,7 +1,8 @@
 // Recursive locks over a futex.  Entering a free lock and leaving it again
 // cost one atomic operation each, and none while the C library knows of no
-// second thread (threads come from pthread_create); a thread that finds the lock held spins briefly before it sleeps,
-// since the kernel holds its locks for a few instructions only.
+// second thread (threads come from pthread_create).  A thread that finds the
+// lock held spins briefly before it sleeps, since the kernel holds its locks
+// for a few instructions only.
 #include <linux/futex.h>
 #include <sys/single_threaded.h>
 #include <sys/syscall.h>
