@@ -28,9 +28,6 @@ void vx_lock_delete(VXLock *lock) {
     memset(lock, 0, sizeof *lock);
 }
 
-void vx_lock_enter(VXLock *lock) { plat_lock_enter(&lock->mutex); }
-void vx_lock_leave(VXLock *lock) { plat_lock_leave(&lock->mutex); }
-
 void vx_locks_create(void) {
     for (VXLock *lock : per_start_locks)
         if (!lock->created) vx_lock_create(lock);

@@ -15,8 +15,8 @@ struct VXLock {
 void vx_lock_create(VXLock *lock);
 // Deletes the lock and zeroes the whole object, so it reads as never created.
 void vx_lock_delete(VXLock *lock);
-void vx_lock_enter(VXLock *lock);
-void vx_lock_leave(VXLock *lock);
+inline void vx_lock_enter(VXLock *lock) { plat_lock_enter(&lock->mutex); }
+inline void vx_lock_leave(VXLock *lock) { plat_lock_leave(&lock->mutex); }
 
 class VXLockGuard {
 public:

@@ -19,15 +19,15 @@ constexpr uint64_t vx_mem_round(uint64_t size) {
 }
 
 struct VXMemState {
-    uint32_t debug;         // non-zero: debug mode ("DebugAlloc")
-    uint16_t plain;         // 1: plain mode
-    uint32_t stats;         // non-zero: the raw layer counts and applies the limit
-    uint16_t class_count;   // N configured classes; 0 while no table exists
-    VXPoolClass *classes;   // N + 1 entries ascending by block size, N the oversize class
-    uint32_t table_size;    // bytes of the class table as requested from the raw layer
-    uint32_t bytes;         // bytes outstanding (wraps modulo 2^32)
-    uint32_t blocks;        // raw blocks outstanding
-    uint32_t limit;         // bytes outstanding stay strictly below it
+    uint32_t debug;        // non-zero: debug mode ("DebugAlloc")
+    uint16_t plain;        // 1: plain mode
+    uint32_t stats;        // non-zero: the raw layer counts and applies the limit
+    uint16_t class_count;  // N configured classes; 0 while no table exists
+    VXPoolClass *classes;  // N + 1 entries ascending by block size, N the oversize class
+    uint32_t table_size;   // bytes of the class table as requested from the raw layer
+    uint32_t bytes;        // bytes outstanding (wraps modulo 2^32)
+    uint32_t blocks;       // raw blocks outstanding
+    uint32_t limit;        // bytes outstanding stay strictly below it
 };
 
 // Written by VXMemConfigure and VXMemShutdown (start-up and shutdown); the

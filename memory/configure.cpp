@@ -31,13 +31,15 @@ bool check_row(const ClassRow &row, uint32_t previous, char (&detail)[256]) {
                  static_cast<unsigned long>(row.block_size),
                  static_cast<unsigned long>(VX_MEM_UNIT));
     } else if (row.block_size <= previous) {
-        snprintf(detail, sizeof detail, "%lu < previous blocksize, %lu. Settings must be in size order",
+        snprintf(detail, sizeof detail,
+                 "%lu < previous blocksize, %lu. Settings must be in size order",
                  static_cast<unsigned long>(row.block_size), static_cast<unsigned long>(previous));
     } else if (row.per_chunk == 0) {
         vx_copy(detail, "cannot set 0 number of blocks");
     } else if (vx_pool_chunk_bytes(vx_mem_round(row.block_size), row.per_chunk) > 0xFFFFFFFFu) {
         // The chunk size is a 32-bit quantity and must not wrap.
-        snprintf(detail, sizeof detail, "%lu blocks of %lu bytes exceed the maximum chunk size, %lu",
+        snprintf(detail, sizeof detail,
+                 "%lu blocks of %lu bytes exceed the maximum chunk size, %lu",
                  static_cast<unsigned long>(row.per_chunk),
                  static_cast<unsigned long>(row.block_size), 0xFFFFFFFFul);
     } else {

@@ -27,25 +27,25 @@ void *make_item(const VXList *list, const void *item) {
     void *copy = nullptr;
     size_t size;
     switch (list->kind) {
-    case VXLIST_RECORD:
-        if (list->item_size < 0) return nullptr;
-        size = static_cast<size_t>(list->item_size);
-        copy = vx_mem.debug || vx_mem.plain == 1
-                   ? VXMemAlloc(0, static_cast<uint32_t>(size))
-                   : VXPoolAlloc(list->item_class, 0, list->item_size, 0);
-        break;
-    case VXLIST_TEXT:
-        size = strlen(static_cast<const char *>(item)) + 1;
-        if (size > 0xFFFFFFFFu) return nullptr;
-        copy = VXMemAlloc(0, static_cast<uint32_t>(size));
-        break;
-    default:
-        // A length below 2 does not even cover itself: reading the block as
-        // counted would run past it.
-        size = block_length(item);
-        if (size < sizeof(uint16_t)) return nullptr;
-        copy = VXMemAlloc(0, static_cast<uint32_t>(size));
-        break;
+        case VXLIST_RECORD:
+            if (list->item_size < 0) return nullptr;
+            size = static_cast<size_t>(list->item_size);
+            copy = vx_mem.debug || vx_mem.plain == 1
+                       ? VXMemAlloc(0, static_cast<uint32_t>(size))
+                       : VXPoolAlloc(list->item_class, 0, list->item_size, 0);
+            break;
+        case VXLIST_TEXT:
+            size = strlen(static_cast<const char *>(item)) + 1;
+            if (size > 0xFFFFFFFFu) return nullptr;
+            copy = VXMemAlloc(0, static_cast<uint32_t>(size));
+            break;
+        default:
+            // A length below 2 does not even cover itself: reading the block as
+            // counted would run past it.
+            size = block_length(item);
+            if (size < sizeof(uint16_t)) return nullptr;
+            copy = VXMemAlloc(0, static_cast<uint32_t>(size));
+            break;
     }
     if (copy) memcpy(copy, item, size);
     return copy;
@@ -131,7 +131,8 @@ int32_t VXListAdd(VXList *list, const void *item, uint32_t *position) {
         if (flags & VXLIST_UNIQUE) VXListSearch(list, key, -1, nullptr, &found);
         at = (flags & VXLIST_DESCENDING) ? 0 : list->count;
     }
-    if (found && (flags & VXLIST_UNIQUE)) return (flags & VXLIST_BYREF) ? raise(kEntryDuplicated) : 0;
+    if (found && (flags & VXLIST_UNIQUE))
+        return (flags & VXLIST_BYREF) ? raise(kEntryDuplicated) : 0;
 
     int32_t result = VXListInsert(list, at, item);
     if (result == 0 && position) *position = at;
@@ -150,9 +151,9 @@ int32_t VXListInsert(VXList *list, uint32_t index, const void *item) {
         memmove(items + index + 1, items + index, (count - index) * sizeof *items);
     } else {
         const uint64_t bytes = (static_cast<uint64_t>(count) + kGrowth) * sizeof *items;
-        void **grown =
-            bytes <= 0xFFFFFFFFu ? static_cast<void **>(VXMemAlloc(0, static_cast<uint32_t>(bytes)))
-                                 : nullptr;
+        void **grown = bytes <= 0xFFFFFFFFu
+                           ? static_cast<void **>(VXMemAlloc(0, static_cast<uint32_t>(bytes)))
+                           : nullptr;
         if (!grown) {
             if (list->kind != VXLIST_POINTER) VXMemFree(copy);
             return raise(kOutOfMemory);
@@ -178,15 +179,15 @@ int32_t VXListGet(const VXList *list, uint32_t index, void *buffer) {
     if (!buffer) return 0;
     const void *item = list->items[index];
     switch (list->base_kind) {
-    case VXLIST_RECORD:
-        if (list->item_size > 0) memcpy(buffer, item, static_cast<size_t>(list->item_size));
-        break;
-    case VXLIST_TEXT:
-        strcpy(static_cast<char *>(buffer), static_cast<const char *>(item));
-        break;
-    default:
-        memcpy(buffer, item, block_length(item));
-        break;
+        case VXLIST_RECORD:
+            if (list->item_size > 0) memcpy(buffer, item, static_cast<size_t>(list->item_size));
+            break;
+        case VXLIST_TEXT:
+            strcpy(static_cast<char *>(buffer), static_cast<const char *>(item));
+            break;
+        default:
+            memcpy(buffer, item, block_length(item));
+            break;
     }
     return 0;
 }

@@ -80,9 +80,8 @@ static VXPoolChunk *new_chunk(VXPoolClass *pool_class, int32_t size) {
 }
 
 void *VXPoolAlloc(VXPoolClass *pool_class, uint16_t flags, int32_t size, uint8_t mark) {
-    if (size < 0 ||
-        static_cast<uint64_t>(size) + sizeof(VXPoolChunk) + sizeof(VXPoolBlock) >=
-            VX_MEM_MAX_REQUEST)
+    if (size < 0 || static_cast<uint64_t>(size) + sizeof(VXPoolChunk) + sizeof(VXPoolBlock) >=
+                        VX_MEM_MAX_REQUEST)
         return nullptr;
     VXPoolChunk *chunk = nullptr;
     void *block = nullptr;

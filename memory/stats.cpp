@@ -5,7 +5,7 @@
 
 void VXMemStatistics(VXMemStats *stats) {
     if (!stats) return;
-    stats->mode = vx_mem.debug ? VXMEM_MODE_DEBUG
+    stats->mode = vx_mem.debug        ? VXMEM_MODE_DEBUG
                   : vx_mem.plain == 1 ? VXMEM_MODE_PLAIN
                                       : VXMEM_MODE_POOLED;
     stats->counting = vx_mem.stats != 0;

@@ -5,12 +5,14 @@
 #include <stddef.h>
 #include <stdint.h>
 
-#if defined(__unix__)
-#include <pthread.h>
-typedef pthread_mutex_t PlatMutex;
-#endif
+// Recursive locks (a Windows critical section): the owning thread and its
+// depth over a lock word.  All zero is a free lock.
+struct PlatMutex {
+    uint32_t state;   // 0 free, 1 held, 2 held and maybe waited for
+    uint32_t depth;   // how often the owner has entered
+    uintptr_t owner;  // the owning thread, 0 while free
+};
 
-// Recursive locks (a Windows critical section).
 void plat_lock_init(PlatMutex *m);
 void plat_lock_destroy(PlatMutex *m);
 void plat_lock_enter(PlatMutex *m);

@@ -1,6 +1,7 @@
 // Process facts: environment, the library's own file, thread ids, debugger
 // presence, the guarded breakpoint and the file handle limit.
 #include <dlfcn.h>
+#include <pthread.h>
 #include <signal.h>
 #include <stdio.h>
 #include <stdlib.h>

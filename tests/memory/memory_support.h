@@ -7,6 +7,7 @@
 
 #include <string>
 
+#include "errors/error_log.h"
 #include "errors/errors.h"
 #include "lifecycle/kernel.h"
 #include "lifecycle/locks.h"
@@ -49,10 +50,11 @@ protected:
         return s;
     }
 
-    // The text of the newest error record, "" when there is none.
-    static std::string last_error() {
-        const char *text = VXErrorChainText(0, 0);
-        return text ? text : "";
+    // The newest error record, null when none was raised.
+    static const VXErrorRecord *last_record() {
+        const VXErrorLog &log = vx_error_log;
+        if (vx_error_log_count(&log) == 0) return nullptr;
+        return &log.records[(log.head + log.capacity - 1) % log.capacity];
     }
 
     // Pooled mode, built-in classes, statistics on.

@@ -1,28 +1,57 @@
+#include "platform/platform.h"
+
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <atomic>
 #include <thread>
+#include <vector>
 
 #include "platform/fs.h"
-#include "platform/platform.h"
 #include "platform/seam.h"
 
 TEST(PlatformLock, IsRecursiveAndExcludesOtherThreads) {
+    // Entered twice while the process has one thread; a second thread waits
+    // until the owner has left as often as it entered.
     PlatMutex m;
     plat_lock_init(&m);
     plat_lock_enter(&m);
     plat_lock_enter(&m);
-    bool other_got_it = false;
+    std::atomic<int> left{0};
+    int seen = -1;
     std::thread other([&] {
-        if (pthread_mutex_trylock(&m) == 0) {
-            other_got_it = true;
-            pthread_mutex_unlock(&m);
-        }
+        plat_lock_enter(&m);
+        seen = left;
+        plat_lock_leave(&m);
     });
+    left = 1;
+    plat_lock_leave(&m);
+    std::this_thread::yield();
+    left = 2;
+    plat_lock_leave(&m);
     other.join();
-    EXPECT_FALSE(other_got_it);
-    plat_lock_leave(&m);
-    plat_lock_leave(&m);
+    EXPECT_EQ(2, seen);
+    plat_lock_destroy(&m);
+}
+
+TEST(PlatformLock, ThreadsTakeTurns) {
+    PlatMutex m;
+    plat_lock_init(&m);
+    constexpr int kThreads = 4, kRounds = 100000;
+    long counter = 0;  // guarded by the lock alone
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t)
+        threads.emplace_back([&] {
+            for (int i = 0; i < kRounds; ++i) {
+                plat_lock_enter(&m);
+                plat_lock_enter(&m);
+                ++counter;
+                plat_lock_leave(&m);
+                plat_lock_leave(&m);
+            }
+        });
+    for (std::thread &thread : threads) thread.join();
+    EXPECT_EQ(long{kThreads} * kRounds, counter);
     plat_lock_destroy(&m);
 }
 

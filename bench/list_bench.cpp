@@ -1,0 +1,219 @@
+// Record lists: 100,000 integers and 100,000 texts inserted in random order
+// and searched, against std::multiset and a sorted std::vector.
+#include <benchmark/benchmark.h>
+#include <strings.h>
+
+#include <algorithm>
+#include <random>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "bench.h"
+#include "lifecycle/vxrt.h"
+
+namespace {
+
+constexpr size_t kItems = 100000;
+
+const std::vector<int32_t> &numbers() {
+    static const std::vector<int32_t> values = [] {
+        std::mt19937 random(1);
+        std::vector<int32_t> v(kItems);
+        for (int32_t &x : v) x = static_cast<int32_t>(random() % 1000000);
+        return v;
+    }();
+    return values;
+}
+
+// Letters of mixed case, 6 to 16 of them.
+const std::vector<std::string> &texts() {
+    static const std::vector<std::string> values = [] {
+        std::mt19937 random(2);
+        std::vector<std::string> v(kItems);
+        for (std::string &s : v) {
+            s.resize(6 + random() % 11);
+            for (char &c : s) c = static_cast<char>((random() % 2 ? 'a' : 'A') + random() % 26);
+        }
+        return v;
+    }();
+    return values;
+}
+
+int32_t compare_numbers(const void *key, const void *item, intptr_t) {
+    int32_t a = *static_cast<const int32_t *>(key), b = *static_cast<const int32_t *>(item);
+    return a < b ? -1 : a > b;
+}
+
+// The order of VXListCompareText, for the standard containers.
+struct TextLess {
+    bool operator()(const std::string &a, const std::string &b) const {
+        return strcasecmp(a.c_str(), b.c_str()) < 0;
+    }
+};
+
+void pooled(const benchmark::State &) { vxbench::start_kernel("MemAllocator=Pooled\n"); }
+void stop(const benchmark::State &) { vxbench::stop_kernel(); }
+
+VXList *number_list() {
+    VXList *list = VXListCreate(0, compare_numbers, sizeof(int32_t), 0);
+    for (int32_t x : numbers()) VXListAdd(list, &x, nullptr);
+    return list;
+}
+
+VXList *text_list() {
+    VXList *list = VXListCreate(0, VXListCompareText, -1, 0);
+    for (const std::string &s : texts()) VXListAdd(list, s.c_str(), nullptr);
+    return list;
+}
+
+template <class Fill, class Release>
+void insert(benchmark::State &state, Fill fill, Release release) {
+    for (auto _ : state) {
+        auto filled = fill();
+        benchmark::DoNotOptimize(filled);
+        state.PauseTiming();
+        release(filled);
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * kItems));
+}
+
+void insert_numbers_list(benchmark::State &state) { insert(state, number_list, VXListDestroy); }
+void insert_texts_list(benchmark::State &state) { insert(state, text_list, VXListDestroy); }
+
+template <class T, class Less>
+void insert_multiset(benchmark::State &state, const std::vector<T> &values, Less) {
+    for (auto _ : state) {
+        std::multiset<T, Less> set;
+        for (const T &x : values) set.insert(x);
+        benchmark::DoNotOptimize(set);
+        state.PauseTiming();
+        set.clear();
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * kItems));
+}
+
+template <class T, class Less>
+std::vector<T> sorted_vector(const std::vector<T> &values, Less less) {
+    std::vector<T> v;
+    for (const T &x : values) v.insert(std::upper_bound(v.begin(), v.end(), x, less), x);
+    return v;
+}
+
+template <class T, class Less>
+void insert_vector(benchmark::State &state, const std::vector<T> &values, Less less) {
+    for (auto _ : state) {
+        std::vector<T> v = sorted_vector(values, less);
+        benchmark::DoNotOptimize(v);
+        state.PauseTiming();
+        v = {};
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * kItems));
+}
+
+void insert_numbers_multiset(benchmark::State &state) {
+    insert_multiset(state, numbers(), std::less<int32_t>());
+}
+void insert_texts_multiset(benchmark::State &state) { insert_multiset(state, texts(), TextLess()); }
+void insert_numbers_vector(benchmark::State &state) {
+    insert_vector(state, numbers(), std::less<int32_t>());
+}
+void insert_texts_vector(benchmark::State &state) { insert_vector(state, texts(), TextLess()); }
+
+// Searches for the inserted values, in the order they were inserted.
+void search_numbers_list(benchmark::State &state) {
+    VXList *list = number_list();
+    size_t i = 0;
+    int64_t found_count = 0;
+    for (auto _ : state) {
+        uint32_t position;
+        int32_t found;
+        VXListSearch(list, &numbers()[i++ % kItems], -1, &position, &found);
+        found_count += found;
+    }
+    if (found_count != state.iterations()) state.SkipWithError("a value was not found");
+    VXListDestroy(list);
+    state.SetItemsProcessed(state.iterations());
+}
+
+void search_texts_list(benchmark::State &state) {
+    VXList *list = text_list();
+    size_t i = 0;
+    int64_t found_count = 0;
+    for (auto _ : state) {
+        uint32_t position;
+        int32_t found;
+        VXListSearch(list, texts()[i++ % kItems].c_str(), -1, &position, &found);
+        found_count += found;
+    }
+    if (found_count != state.iterations()) state.SkipWithError("a text was not found");
+    VXListDestroy(list);
+    state.SetItemsProcessed(state.iterations());
+}
+
+template <class T, class Less>
+void search_multiset(benchmark::State &state, const std::vector<T> &values, Less) {
+    std::multiset<T, Less> set(values.begin(), values.end());
+    size_t i = 0;
+    int64_t found_count = 0;
+    for (auto _ : state) found_count += set.find(values[i++ % kItems]) != set.end();
+    if (found_count != state.iterations()) state.SkipWithError("a value was not found");
+    state.SetItemsProcessed(state.iterations());
+}
+
+template <class T, class Less>
+void search_vector(benchmark::State &state, const std::vector<T> &values, Less less) {
+    std::vector<T> v = values;
+    std::sort(v.begin(), v.end(), less);
+    size_t i = 0;
+    int64_t found_count = 0;
+    for (auto _ : state) {
+        const T &key = values[i++ % kItems];
+        auto at = std::lower_bound(v.begin(), v.end(), key, less);
+        found_count += at != v.end() && !less(key, *at);
+    }
+    if (found_count != state.iterations()) state.SkipWithError("a value was not found");
+    state.SetItemsProcessed(state.iterations());
+}
+
+void search_numbers_multiset(benchmark::State &state) {
+    search_multiset(state, numbers(), std::less<int32_t>());
+}
+void search_texts_multiset(benchmark::State &state) { search_multiset(state, texts(), TextLess()); }
+void search_numbers_vector(benchmark::State &state) {
+    search_vector(state, numbers(), std::less<int32_t>());
+}
+void search_texts_vector(benchmark::State &state) { search_vector(state, texts(), TextLess()); }
+
+BENCHMARK(insert_numbers_list)
+    ->Name("list_insert/numbers/VXList")
+    ->Setup(pooled)
+    ->Teardown(stop)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(insert_numbers_multiset)
+    ->Name("list_insert/numbers/multiset")
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(insert_numbers_vector)
+    ->Name("list_insert/numbers/sorted_vector")
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(insert_texts_list)
+    ->Name("list_insert/texts/VXList")
+    ->Setup(pooled)
+    ->Teardown(stop)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(insert_texts_multiset)->Name("list_insert/texts/multiset")->Unit(benchmark::kMillisecond);
+BENCHMARK(insert_texts_vector)
+    ->Name("list_insert/texts/sorted_vector")
+    ->Unit(benchmark::kMillisecond);
+
+BENCHMARK(search_numbers_list)->Name("list_search/numbers/VXList")->Setup(pooled)->Teardown(stop);
+BENCHMARK(search_numbers_multiset)->Name("list_search/numbers/multiset");
+BENCHMARK(search_numbers_vector)->Name("list_search/numbers/sorted_vector");
+BENCHMARK(search_texts_list)->Name("list_search/texts/VXList")->Setup(pooled)->Teardown(stop);
+BENCHMARK(search_texts_multiset)->Name("list_search/texts/multiset");
+BENCHMARK(search_texts_vector)->Name("list_search/texts/sorted_vector");
+
+}  // namespace

@@ -1,0 +1,156 @@
+// Allocation: the kernel's pooled, plain and debug modes against glibc's
+// malloc, mimalloc and jemalloc, one thread and four.
+#include <benchmark/benchmark.h>
+
+#include <random>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "bench.h"
+#include "lifecycle/vxrt.h"
+
+namespace {
+
+using vxbench::others;
+
+struct Glibc {
+    static void *alloc(size_t size) { return __libc_malloc(size); }
+    static void release(void *block) { __libc_free(block); }
+};
+struct Mimalloc {
+    static void *alloc(size_t size) { return others.mi_malloc(size); }
+    static void release(void *block) { others.mi_free(block); }
+};
+struct Jemalloc {
+    static void *alloc(size_t size) { return others.mallocx(size, 0); }
+    static void release(void *block) { others.dallocx(block, 0); }
+};
+// The kernel in the mode that its ini chose (the benchmark's Setup).
+struct Kernel {
+    static void *alloc(size_t size) { return VXMemAlloc(0, static_cast<uint32_t>(size)); }
+    static void release(void *block) { VXMemFree(block); }
+};
+
+// The ini lines of each mode, as a host would write them.
+void pooled(const benchmark::State &) { vxbench::start_kernel("MemAllocator=Pooled\n"); }
+void plain(const benchmark::State &) { vxbench::start_kernel(""); }  // "Plain NoStats"
+void debug(const benchmark::State &) { vxbench::start_kernel("DebugAlloc=1\n"); }
+void stop(const benchmark::State &) { vxbench::stop_kernel(); }
+
+// One block allocated and released again.  A block of the same size stays
+// allocated meanwhile, as in any running program: the pool releases a chunk
+// as soon as its last block comes back.
+template <class A>
+void pair(benchmark::State &state) {
+    const size_t size = static_cast<size_t>(state.range(0));
+    void *resident = A::alloc(size);
+    for (auto _ : state) {
+        void *block = A::alloc(size);
+        benchmark::DoNotOptimize(block);
+        A::release(block);
+    }
+    A::release(resident);
+    state.SetItemsProcessed(state.iterations());
+}
+
+// The same without the resident block: every pooled pair creates a chunk and
+// releases it again.
+template <class A>
+void lone_pair(benchmark::State &state) {
+    const size_t size = static_cast<size_t>(state.range(0));
+    for (auto _ : state) {
+        void *block = A::alloc(size);
+        benchmark::DoNotOptimize(block);
+        A::release(block);
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+
+// 4096 live blocks per thread of 5 to 512 bytes (as many in each power-of-two
+// range); each step releases a random one and allocates a new one in its
+// place.  Every allocator sees the same sequence.
+template <class A>
+void mixed(benchmark::State &state) {
+    constexpr size_t kLive = 4096, kSteps = 1 << 16;
+    struct Step {
+        uint32_t slot, size;
+    };
+    std::mt19937 random(static_cast<uint32_t>(state.thread_index()) + 1);
+    auto size = [&random] {
+        uint32_t range = random() % 7;  // (4, 8], (8, 16], ... (256, 512]
+        uint32_t low = 4u << range;
+        return static_cast<uint32_t>(low + 1 + random() % low);
+    };
+    std::vector<Step> steps(kSteps);
+    for (Step &s : steps) s = {static_cast<uint32_t>(random() % kLive), size()};
+    std::vector<void *> live(kLive);
+    for (void *&block : live) block = A::alloc(size());
+    size_t i = 0;
+    for (auto _ : state) {
+        const Step &s = steps[i++ % kSteps];
+        A::release(live[s.slot]);
+        void *block = A::alloc(s.size);
+        *static_cast<char *>(block) = 1;
+        live[s.slot] = block;
+    }
+    for (void *block : live) A::release(block);
+    state.SetItemsProcessed(state.iterations());
+}
+
+// The same as pair, in a process that has started a thread: from then on
+// every lock is taken with atomic operations.
+template <class A>
+void pair_threaded(benchmark::State &state) {
+    std::thread([] {}).join();
+    pair<A>(state);
+}
+
+struct Subject {
+    const char *name;
+    void (*pair)(benchmark::State &);
+    void (*pair_threaded)(benchmark::State &);
+    void (*mixed)(benchmark::State &);
+    void (*setup)(const benchmark::State &);  // the kernel's mode, null for the others
+};
+
+const Subject subjects[] = {
+    {"pooled", pair<Kernel>, pair_threaded<Kernel>, mixed<Kernel>, pooled},
+    {"plain", pair<Kernel>, pair_threaded<Kernel>, mixed<Kernel>, plain},
+    {"debug", pair<Kernel>, pair_threaded<Kernel>, mixed<Kernel>, debug},
+    {"glibc", pair<Glibc>, pair_threaded<Glibc>, mixed<Glibc>, nullptr},
+    {"mimalloc", pair<Mimalloc>, pair_threaded<Mimalloc>, mixed<Mimalloc>, nullptr},
+    {"jemalloc", pair<Jemalloc>, pair_threaded<Jemalloc>, mixed<Jemalloc>, nullptr},
+};
+
+benchmark::internal::Benchmark *add(const std::string &name, const Subject &subject,
+                                    void (*function)(benchmark::State &)) {
+    auto *b = benchmark::RegisterBenchmark(name.c_str(), function);
+    if (subject.setup) b->Setup(subject.setup)->Teardown(stop);
+    return b;
+}
+
+// Registered in this order on purpose: the one-thread rows run while the
+// process has no other thread, the four-thread rows start threads, and the
+// last rows repeat one thread in a process that has started threads.
+const int registered = [] {
+    for (const Subject &s : subjects)
+        add(std::string("pair/") + s.name, s, s.pair)->RangeMultiplier(2)->Range(8, 512);
+    for (const Subject &s : subjects) add(std::string("mixed/") + s.name, s, s.mixed);
+    add("lone_pair/pooled", subjects[0], lone_pair<Kernel>)->Arg(64);
+    add("lone_pair/glibc", subjects[3], lone_pair<Glibc>)->Arg(64);
+    for (const Subject &s : subjects)
+        add(std::string("pair/") + s.name, s, s.pair)
+            ->Arg(8)
+            ->Arg(64)
+            ->Arg(512)
+            ->Threads(4)
+            ->UseRealTime();
+    for (const Subject &s : subjects)
+        add(std::string("mixed/") + s.name, s, s.mixed)->Threads(4)->UseRealTime();
+    for (const Subject &s : subjects)
+        add(std::string("pair_threaded/") + s.name, s, s.pair_threaded)->Arg(8)->Arg(64)->Arg(512);
+    return 0;
+}();
+
+}  // namespace

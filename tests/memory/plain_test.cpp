@@ -1,0 +1,113 @@
+#include <string.h>
+
+#include "memory_support.h"
+#include "platform/seam.h"
+
+namespace {
+
+class PlainTest : public MemoryTest {
+protected:
+    void SetUp() override {
+        MemoryTest::SetUp();
+        ASSERT_EQ(0, configure("MemAllocator=plain\n"));  // statistics on
+    }
+};
+
+uint32_t header_size(const void *block) {
+    uint32_t size;
+    memcpy(&size, static_cast<const char *>(block) - kUnit, sizeof size);
+    return size;
+}
+
+TEST_F(PlainTest, HeaderKeepsTheRequestedSize) {
+    const uint32_t bytes = vx_mem.bytes, blocks = vx_mem.blocks;
+    for (uint32_t size : {0u, 1u, 7u, 8u, 9u, 100u, 4096u, 100000u}) {
+        SCOPED_TRACE(size);
+        void *block = VXMemAlloc(0, size);
+        ASSERT_NE(nullptr, block);
+        memset(block, 0x5C, size);
+        EXPECT_EQ(size, header_size(block));
+        EXPECT_EQ(0u, reinterpret_cast<uintptr_t>(block) % kUnit);
+        EXPECT_EQ(bytes + vx_mem_round(size) + kUnit, vx_mem.bytes);
+        EXPECT_EQ(blocks + 1, vx_mem.blocks);
+        VXMemFree(block);
+        EXPECT_EQ(bytes, vx_mem.bytes);
+        EXPECT_EQ(blocks, vx_mem.blocks);
+    }
+}
+
+TEST_F(PlainTest, ZeroFillsExactlyTheRequestedBytes) {
+    // The heap hands the block just released back for the same size; under
+    // the sanitizers a fresh block is filled with a non-zero pattern.  Either
+    // way the bytes between the request and the rounded size are not zero.
+    unsigned char *dirty = static_cast<unsigned char *>(VXMemAlloc(0, 2 * kUnit));
+    memset(dirty, 0xAB, 2 * kUnit);
+    VXMemFree(dirty);
+    const uint32_t request = kUnit + 1;
+    unsigned char *block = static_cast<unsigned char *>(VXMemAlloc(VXMEM_ZERO, request));
+    ASSERT_NE(nullptr, block);
+    for (uint32_t i = 0; i < request; ++i) EXPECT_EQ(0, block[i]) << i;
+    bool tail_zero = true;
+    for (uint32_t i = request; i < 2 * kUnit; ++i) tail_zero = tail_zero && block[i] == 0;
+    EXPECT_FALSE(tail_zero);
+    VXMemFree(block);
+}
+
+TEST_F(PlainTest, SizesNearTwoGigabytesAreRefusedBeforeTheHeap) {
+    const uint32_t largest = 0x80000000u - 2 * kUnit;  // rounded plus header just below 2^31
+    struct Case {
+        uint32_t size;
+        bool reaches_heap;
+    };
+    const Case cases[] = {{largest, true},
+                          {largest + 1, false},
+                          {0x7FFFFFFFu, false},
+                          {0x80000000u, false},
+                          {0xFFFFFFFFu, false}};
+    const uint32_t bytes = vx_mem.bytes, blocks = vx_mem.blocks;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.size);
+        seam_fail_heap(1);
+        EXPECT_EQ(nullptr, VXMemAlloc(0, c.size));
+        EXPECT_EQ(c.reaches_heap, seam_take_heap_failure() == 0);
+        seam_fail_heap(0);
+        EXPECT_EQ(bytes, vx_mem.bytes);
+        EXPECT_EQ(blocks, vx_mem.blocks);
+    }
+}
+
+TEST_F(PlainTest, NoStatisticsCountNothing) {
+    VXMemShutdown();
+    ASSERT_EQ(0, configure(""));  // "Plain NoStats"
+    const uint32_t bytes = vx_mem.bytes, blocks = vx_mem.blocks;
+    vx_mem.limit = 1;
+    void *block = VXMemAlloc(0, 1000);
+    ASSERT_NE(nullptr, block);
+    EXPECT_EQ(1000u, header_size(block));
+    EXPECT_EQ(bytes, vx_mem.bytes);
+    EXPECT_EQ(blocks, vx_mem.blocks);
+    VXMemFree(block);
+    EXPECT_EQ(bytes, vx_mem.bytes);
+}
+
+using DebugTest = MemoryTest;
+
+TEST_F(DebugTest, GlobalMemoryIsNeitherCountedNorLimited) {
+    ASSERT_EQ(0, configure("DebugAlloc=1\n"));
+    const uint32_t bytes = vx_mem.bytes, blocks = vx_mem.blocks;
+    vx_mem.limit = 1;
+    unsigned char *zeroed = static_cast<unsigned char *>(VXMemAlloc(VXMEM_ZERO, 3000));
+    ASSERT_NE(nullptr, zeroed);
+    for (int i = 0; i < 3000; ++i) ASSERT_EQ(0, zeroed[i]) << i;
+    void *plain = VXMemAlloc(0, 0);
+    ASSERT_NE(nullptr, plain);
+    EXPECT_EQ(bytes, vx_mem.bytes);
+    EXPECT_EQ(blocks, vx_mem.blocks);
+    VXMemFree(zeroed);
+    VXMemFree(plain);
+
+    seam_fail_heap(1);
+    EXPECT_EQ(nullptr, VXMemAlloc(0, 16));
+}
+
+}  // namespace
