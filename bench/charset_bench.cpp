@@ -84,5 +84,3 @@ BENCHMARK(BM_VXCharsetTranslate)->DenseRange(0, 5);
 BENCHMARK(BM_iconv)->DenseRange(0, 5);
 
 }  // namespace
-
-BENCHMARK_MAIN();
