@@ -467,6 +467,21 @@ VXAPI int32_t VXDateFormat(char *out, uint16_t size, const char *format, VXDate 
  * date format; out holds at least 60 bytes. */
 VXAPI void VXDateFormatStyle(char *out, uint16_t style, VXDate *date);
 
+/* ------------------------------------------------------------------------
+ * Inspection: read-only views of what start-up set up, for diagnostics
+ * ------------------------------------------------------------------------ */
+
+typedef struct VXLogInfo {
+    char file[256];    /* full path of the open log file, "" when none */
+    uint16_t options;  /* VXLOG_... */
+    uint32_t console;  /* log lines also go to the console */
+    uint32_t debugger; /* log lines also go to the debugger output */
+} VXLogInfo;
+
+VXAPI void VXLogStatus(VXLogInfo *info);
+/* The n-th entry of the data-directory list (0 first), null past its end. */
+VXAPI const char *VXDataDirEntry(uint16_t n);
+
 #ifdef __cplusplus
 }
 #endif
