@@ -3,12 +3,12 @@
 // every line ends with a line feed and every section body ends at "\n[".
 #include <string.h>
 
+#include "config/ini.h"
 #include "lifecycle/kernel.h"
 #include "lifecycle/vxrt.h"
 
 enum {
-    TAIL_SIZE = 3,     // "\n[" and its NUL
-    KEY_MAX = 39,      // keys are searched as at most this many characters
+    TAIL_SIZE = VX_INI_TAIL_SIZE,
     SECTION_MAX = 79,  // file section names are cut to this before matching
 };
 
@@ -167,7 +167,7 @@ char *VXIniFindKey(VXIniHandle *ini, const char *key) {
 
 char *VXIniLookup(VXIniHandle *ini, const char *section, const char *key) {
     if (!ini->text || !key) return nullptr;
-    char cut[KEY_MAX + 1];
+    char cut[VX_INI_KEY_MAX + 1];
     vx_copy(cut, key);
     if (VXIniFindSection(ini, section)) {
         char *value = VXIniFindKey(ini, cut);

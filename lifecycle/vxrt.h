@@ -208,6 +208,22 @@ VXAPI int32_t VXFileSearch(char *out, const char *name, const char *ext, const c
 VXAPI int32_t VXDirRemove(const char *path);
 
 /* ------------------------------------------------------------------------
+ * Ini file writing
+ * ------------------------------------------------------------------------ */
+
+/* Sets a key to value, replacing its old value and continuation lines or
+ * adding the key (and its section) when missing; a null value deletes the key
+ * and its continuation lines.  A null section is the current or first one. */
+VXAPI int32_t VXIniSetValue(VXIniHandle *ini, const char *section, const char *key,
+                            const char *value);
+VXAPI int32_t VXIniSetInt(VXIniHandle *ini, const char *section, const char *key,
+                          int32_t number);
+/* Write the whole text with CR LF line ends: to an open file at its current
+ * position, or to the named file (default extension "ini"), emptied first. */
+VXAPI int32_t VXIniWrite(VXIniHandle *ini, VXFile file);
+VXAPI int32_t VXIniSave(VXIniHandle *ini, const char *name);
+
+/* ------------------------------------------------------------------------
  * Errors
  * ------------------------------------------------------------------------ */
 

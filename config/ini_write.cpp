@@ -1,0 +1,114 @@
+// Changing an ini text in place and writing it back.  Every change replaces
+// one run of bytes; the rest of the text keeps its bytes, and the buffer is
+// resized to hold exactly the text and its tail.
+#include <stdio.h>
+#include <string.h>
+
+#include <initializer_list>
+
+#include "config/ini.h"
+#include "lifecycle/kernel.h"
+#include "lifecycle/vxrt.h"
+
+// Replaces the bytes from `at` up to `end` by the pieces, one after the
+// other.  A growing text gets its buffer first, so that a refusal leaves it
+// unchanged; a shrinking one is moved down before its buffer is reduced.
+static int32_t splice(VXIniHandle *ini, char *at, char *end,
+                      std::initializer_list<const char *> pieces) {
+    VXIniForgetSection(ini);
+    uint64_t added = 0;
+    for (const char *piece : pieces) added += strlen(piece);
+    const uint32_t offset = (uint32_t)(at - ini->text);
+    const uint32_t removed = (uint32_t)(end - at);
+    const uint32_t moved = ini->length + VX_INI_TAIL_SIZE - (uint32_t)(end - ini->text);
+    const uint64_t length = (uint64_t)ini->length - removed + added;
+    if (length > UINT32_MAX - VX_INI_TAIL_SIZE) return VXErrorRaise(-1001, nullptr, VXERR_ORIGIN);
+    const uint32_t size = (uint32_t)length + VX_INI_TAIL_SIZE;
+
+    if (length >= ini->length) {
+        char *grown = static_cast<char *>(VXRawResize(ini->text, ini->capacity, size));
+        if (!grown) return VXErrorRaise(-1001, nullptr, VXERR_ORIGIN);
+        ini->text = grown;
+        ini->capacity = size;
+        memmove(grown + offset + added, grown + offset + removed, moved);
+    } else {
+        memmove(ini->text + offset + added, ini->text + offset + removed, moved);
+        char *shrunk = static_cast<char *>(VXRawResize(ini->text, ini->capacity, size));
+        if (!shrunk) VXFatal("FATAL ERROR");
+        ini->text = shrunk;
+        ini->capacity = size;
+    }
+    ini->length = (uint32_t)length;
+    char *out = ini->text + offset;
+    for (const char *piece : pieces) {
+        size_t n = strlen(piece);
+        memcpy(out, piece, n);
+        out += n;
+    }
+    return 0;
+}
+
+int32_t VXIniSetValue(VXIniHandle *ini, const char *section, const char *key, const char *value) {
+    if (!ini->text) return VXErrorRaise(-1010, nullptr, VXERR_ORIGIN);
+    char cut[VX_INI_KEY_MAX + 1];
+    vx_copy(cut, key);
+    char *text_end = ini->text + ini->length;
+
+    if (!VXIniFindSection(ini, section)) {
+        if (!value) return 0;
+        const char *line_feed = ini->length && text_end[-1] != '\n' ? "\n" : "";
+        return splice(
+            ini, text_end, text_end,
+            {line_feed, "[", section ? section : "VXDefault", "]\n", cut, "=", value, "\n\n"});
+    }
+
+    char *found = VXIniFindKey(ini, cut);
+    if (!found) {
+        if (!value) return 0;
+        // Behind the body's last line that is not empty.
+        char *at = ini->body_end;
+        while (at > ini->body_start && (at - 1 == ini->body_start || at[-2] == '\n')) --at;
+        // Only the last section's body reaches into the tail: its last line
+        // has no line feed of its own.
+        if (at > text_end) return splice(ini, text_end, text_end, {"\n", cut, "=", value, "\n"});
+        return splice(ini, at, at, {cut, "=", value, "\n"});
+    }
+
+    // The key's lines: its own and the continuation lines right below it.
+    char *last = ini->cursor - 1;  // the line feed that ends the last of them
+    while (last[1] == '+') last = strchr(last + 1, '\n');
+    if (value) return splice(ini, found, last, {value});
+    char *line = found - 1 - strlen(cut);
+    return splice(ini, line, last < text_end ? last + 1 : text_end, {});
+}
+
+int32_t VXIniSetInt(VXIniHandle *ini, const char *section, const char *key, int32_t number) {
+    char text[80];
+    snprintf(text, sizeof text, "%ld", (long)number);
+    return VXIniSetValue(ini, section, key, text);
+}
+
+int32_t VXIniWrite(VXIniHandle *ini, VXFile file) {
+    if (!ini->text) return VXErrorRaise(-1010, nullptr, VXERR_ORIGIN);
+    VXIniForgetSection(ini);
+    // The tail's line feed stands in for the text's NUL while it is written.
+    char *tail = ini->text + ini->length;
+    *tail = 0;
+    int32_t rc = VXFileWriteText(file, ini->text);
+    *tail = '\n';
+    return rc;
+}
+
+int32_t VXIniSave(VXIniHandle *ini, const char *name) {
+    // Checked before the open, which would empty the file.
+    if (!ini->text) return VXErrorRaise(-1010, nullptr, VXERR_ORIGIN);
+    char path[VX_PATH_SIZE];
+    VXFile file;
+    int32_t rc =
+        VXFileOpen(path, nullptr, name, "ini",
+                   VXFILE_READWRITE | VXFILE_TRUNCATE | VXFILE_CREATE | VXFILE_SEQUENTIAL, &file);
+    if (rc) return rc;
+    rc = VXIniWrite(ini, file);
+    VXFileClose(file);
+    return rc;
+}

@@ -1,0 +1,464 @@
+#include <gtest/gtest.h>
+#include <string.h>
+
+#include <map>
+#include <optional>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "lifecycle/vxrt.h"
+#include "memory/alloc.h"
+#include "platform/seam.h"
+#include "support/support.h"
+
+using namespace std::string_literals;
+
+namespace {
+
+using Value = std::optional<std::string>;  // nullopt: not found
+
+std::string crlf(const std::string &text) {
+    std::string out;
+    for (char c : text) out += c == '\n' ? "\r\n"s : std::string(1, c);
+    return out;
+}
+
+class IniWrite : public testing::Test {
+protected:
+    void TearDown() override {
+        vx_mem.stats = 0;
+        vx_mem_reset();
+        VXIniClose(&ini);
+    }
+
+    void open(const std::string &text) {
+        VXIniClose(&ini);
+        dir.write("t.ini", text);
+        ASSERT_EQ(0, VXIniOpen(&ini, "t"));
+    }
+
+    // The text without its tail, after checking that the tail is in place.
+    std::string text() const {
+        EXPECT_EQ("\n[\0"s, std::string(ini.text + ini.length, 3));
+        return std::string(ini.text, ini.length);
+    }
+
+    Value get(const char *section, const char *key) {
+        char out[1024];
+        if (VXIniGetString(&ini, section, key, "", out, sizeof out)) return out;
+        return std::nullopt;
+    }
+
+    vxtest::TempDir dir;
+    VXIniHandle ini{};
+};
+
+struct Change {
+    const char *before, *section, *key, *value, *after;
+};
+
+// Every case runs on the text read with LF and with CR LF line ends; the
+// latter leaves the buffer larger than the text, so the first change must
+// also bring it down to the text's size.
+TEST_F(IniWrite, ChangesOnlyTheKeysLines) {
+    const char *base = "top=0\n[A]\n; note\nk=1\n+c1\n+c2\nnext=2\nplain\n\n\n[B]\nb=3\n";
+    const Change cases[] = {
+        // Replacing: the continuation lines go, the key keeps its spelling.
+        {base, "A", "k", "new", "top=0\n[A]\n; note\nk=new\nnext=2\nplain\n\n\n[B]\nb=3\n"},
+        {base, "a", "K", "x", "top=0\n[A]\n; note\nk=x\nnext=2\nplain\n\n\n[B]\nb=3\n"},
+        {base, "A", "next", "", "top=0\n[A]\n; note\nk=1\n+c1\n+c2\nnext=\nplain\n\n\n[B]\nb=3\n"},
+        {base, "A", "next", "a much longer value than before",
+         "top=0\n[A]\n; note\nk=1\n+c1\n+c2\nnext=a much longer value than before\nplain\n\n\n"
+         "[B]\nb=3\n"},
+        {base, "B", "b", "4", "top=0\n[A]\n; note\nk=1\n+c1\n+c2\nnext=2\nplain\n\n\n[B]\nb=4\n"},
+        {base, nullptr, "k", "first", "top=0\n[A]\n; note\nk=first\nnext=2\nplain\n\n\n[B]\nb=3\n"},
+        // Deleting: the key line and its continuation lines, nothing else.
+        {base, "A", "k", nullptr, "top=0\n[A]\n; note\nnext=2\nplain\n\n\n[B]\nb=3\n"},
+        {base, "A", "next", nullptr, "top=0\n[A]\n; note\nk=1\n+c1\n+c2\nplain\n\n\n[B]\nb=3\n"},
+        {base, "B", "b", nullptr, "top=0\n[A]\n; note\nk=1\n+c1\n+c2\nnext=2\nplain\n\n\n[B]\n"},
+        {base, "A", "missing", nullptr, base},
+        {base, "A", "top", nullptr, base},  // before the first section: in no section
+        {base, "C", "k", nullptr, base},
+        // Adding: behind the section's last line that is not empty.
+        {base, "A", "n", "v",
+         "top=0\n[A]\n; note\nk=1\n+c1\n+c2\nnext=2\nplain\nn=v\n\n\n[B]\nb=3\n"},
+        {base, "B", "n", "v",
+         "top=0\n[A]\n; note\nk=1\n+c1\n+c2\nnext=2\nplain\n\n\n[B]\nb=3\nn=v\n"},
+        {base, "C", "n", "v",
+         "top=0\n[A]\n; note\nk=1\n+c1\n+c2\nnext=2\nplain\n\n\n[B]\nb=3\n[C]\nn=v\n\n"},
+        {"[A]\nk=1\n\n", "A", "n", "v", "[A]\nk=1\nn=v\n\n"},
+        {"[A]\n\n\n[B]\n", "A", "n", "v", "[A]\nn=v\n\n\n[B]\n"},
+        {"[A]\n[B]\n", "A", "n", "v", "[A]\nn=v\n[B]\n"},
+        {"[A]\n", "A", "n", "v", "[A]\nn=v\n"},
+        {"[A]\n\n", "A", "n", "v", "[A]\nn=v\n\n"},
+        {"[A] rest\nk=1\n", "A", "n", "v", "[A] rest\nk=1\nn=v\n"},
+        {"", "S", "n", "v", "[S]\nn=v\n\n"},
+        {"", nullptr, "n", "v", "[VXDefault]\nn=v\n\n"},
+        {"\n", "S", "n", "v", "\n[S]\nn=v\n\n"},
+        {"k=1\n", nullptr, "n", "v", "k=1\n[VXDefault]\nn=v\n\n"},
+        // The file's section names are patterns, for writing too.
+        {"[Prog*]\nk=1\n", "ProgramA", "k", "2", "[Prog*]\nk=2\n"},
+        {"[ProgramA]\nk=1\n", "Prog*", "k", "2", "[ProgramA]\nk=1\n[Prog*]\nk=2\n\n"},
+        // Only the first of two sections of one name is changed.
+        {"[A]\nk=1\n[A]\nk=2\n", "A", "k", nullptr, "[A]\n[A]\nk=2\n"},
+        {"[A]\nk=1\n[A]\nj=2\n", "A", "j", "3", "[A]\nk=1\nj=3\n[A]\nj=2\n"},
+        // A text whose last line has no line feed.
+        {"[A]\nk=1", "A", "n", "v", "[A]\nk=1\nn=v\n"},
+        {"[A]\nk=1", "B", "n", "v", "[A]\nk=1\n[B]\nn=v\n\n"},
+        {"[A]", "A", "n", "v", "[A]\nn=v\n"},
+        {"[A]\nk=1", "A", "k", "22", "[A]\nk=22"},
+        {"[A]\nk=1\n+c", "A", "k", "v", "[A]\nk=v"},
+        {"[A]\nk=1", "A", "k", nullptr, "[A]\n"},
+        {"[A]\nk=1\n+c", "A", "k", nullptr, "[A]\n"},
+        {"[A]\nk=1\n+c\nj=2", "A", "k", nullptr, "[A]\nj=2"},
+        // Continuation lines end at the first line without "+".
+        {"[A]\nk=1\n+a\n\n+b\n", "A", "k", nullptr, "[A]\n\n+b\n"},
+        {"[A]\nk=1\nj=2\n+c\n", "A", "k", "v", "[A]\nk=v\nj=2\n+c\n"},
+        // Keys are cut to 39 characters, as lookups cut them.
+        {"[A]\n", "A", "K12345678901234567890123456789012345678XYZ", "v",
+         "[A]\nK12345678901234567890123456789012345678=v\n"},
+        {"[A]\nK12345678901234567890123456789012345678=1\n", "A",
+         "K12345678901234567890123456789012345678XYZ", nullptr, "[A]\n"},
+    };
+    for (const Change &c : cases) {
+        for (const std::string &file : {std::string(c.before), crlf(c.before)}) {
+            SCOPED_TRACE(testing::Message()
+                         << "text \"" << file << "\", section " << (c.section ? c.section : "null")
+                         << ", key " << c.key << ", value " << (c.value ? c.value : "null"));
+            open(file);
+            const uint32_t capacity = ini.capacity;
+            ASSERT_EQ(0, VXIniSetValue(&ini, c.section, c.key, c.value));
+            EXPECT_EQ(c.after, text());
+            if (std::string(c.after) != c.before) {
+                EXPECT_EQ(ini.length + 3, ini.capacity);
+                EXPECT_EQ(nullptr, ini.section);
+            } else {
+                EXPECT_EQ(capacity, ini.capacity);
+            }
+            EXPECT_EQ(c.value ? Value(c.value) : std::nullopt, get(c.section, c.key));
+        }
+    }
+}
+
+TEST_F(IniWrite, KeysOfANewSectionStayTogether) {
+    open("[A]\na=1\n");
+    ASSERT_EQ(0, VXIniSetValue(&ini, "New", "x", "1"));
+    ASSERT_EQ(0, VXIniSetValue(&ini, "New", "y", "2"));
+    ASSERT_EQ(0, VXIniSetValue(&ini, "A", "b", "3"));
+    ASSERT_EQ(0, VXIniSetValue(&ini, "Other", "z", "4"));
+    EXPECT_EQ("[A]\na=1\nb=3\n[New]\nx=1\ny=2\n\n[Other]\nz=4\n\n", text());
+    EXPECT_EQ("2", get("New", "y"));
+    EXPECT_EQ("4", get("Other", "z"));
+}
+
+TEST_F(IniWrite, ChangesEndTheCurrentSectionAndItsContinuationLines) {
+    open("[A]\nk=1\n+a\n+b\n[B]\nj=2\n");
+    ASSERT_EQ("1", get("A", "k"));
+    ASSERT_EQ(0, VXIniSetValue(&ini, "B", "j", "3"));
+    char line[16];
+    EXPECT_EQ(0, VXIniNextLine(&ini, line, sizeof line));
+    EXPECT_EQ(nullptr, ini.section);
+    EXPECT_EQ(nullptr, ini.cursor);
+    EXPECT_STREQ("", ini.section_name);
+    ASSERT_EQ("1", get("A", "k"));
+    EXPECT_EQ(1, VXIniNextLine(&ini, line, sizeof line));
+    EXPECT_STREQ("a", line);
+}
+
+TEST_F(IniWrite, SetIntStoresSignedDecimals) {
+    open("[S]\n");
+    struct Case {
+        int32_t number;
+        const char *text;
+    };
+    for (Case c :
+         {Case{-5, "-5"}, {0, "0"}, {INT32_MAX, "2147483647"}, {INT32_MIN, "-2147483648"}}) {
+        ASSERT_EQ(0, VXIniSetInt(&ini, "S", "n", c.number));
+        EXPECT_EQ("[S]\nn="s + c.text + "\n", text());
+        EXPECT_EQ(c.number, VXIniGetInt(&ini, "S", "n", 99));
+    }
+}
+
+TEST_F(IniWrite, HandleWithoutTextIsFileNotFound) {
+    dir.write("keep.ini", "[S]\nk=1\n");
+    EXPECT_EQ(-1010, VXIniOpen(&ini, "missing"));
+    EXPECT_EQ(-1010, VXIniSetValue(&ini, "S", "k", "v"));
+    EXPECT_EQ(-1010, VXIniSetValue(&ini, "S", "k", nullptr));
+    EXPECT_EQ(-1010, VXIniSetInt(&ini, "S", "k", 1));
+    EXPECT_EQ(-1010, VXIniWrite(&ini, VXFILE_INVALID));
+    EXPECT_EQ(-1010, VXIniSave(&ini, "keep"));
+    EXPECT_EQ("[S]\nk=1\n", dir.read("keep.ini"));  // not emptied
+    EXPECT_EQ(nullptr, ini.text);
+}
+
+TEST_F(IniWrite, EmptyHandleTakesChanges) {
+    ASSERT_EQ(0, VXIniOpen(&ini, nullptr));
+    ASSERT_EQ(0, VXIniSetValue(&ini, "S", "k", "v"));
+    EXPECT_EQ("[S]\nk=v\n\n", text());
+    EXPECT_EQ(ini.length + 3, ini.capacity);
+    ASSERT_EQ(0, VXIniSave(&ini, "made"));
+    EXPECT_EQ("[S]\r\nk=v\r\n\r\n", dir.read("made.ini"));
+}
+
+// A refused buffer leaves the text as it was, whether the heap refuses or
+// the raw layer's limit does.
+TEST_F(IniWrite, RefusedGrowthLeavesTheTextUnchanged) {
+    const std::string before = "[A]\nk=1\n+c\nj=2\n";
+    const Change grows[] = {
+        {nullptr, "A", "j", "3", nullptr},  // same length: the buffer is still resized
+        {nullptr, "A", "j", "22", nullptr},
+        {nullptr, "A", "n", "v", nullptr},
+        {nullptr, "B", "n", "v", nullptr},
+    };
+    for (const Change &c : grows) {
+        SCOPED_TRACE(testing::Message() << c.section << " " << c.key << "=" << c.value);
+        open(before);
+        const uint32_t capacity = ini.capacity;
+        seam_fail_heap(1);
+        EXPECT_EQ(-1001, VXIniSetValue(&ini, c.section, c.key, c.value));
+        EXPECT_EQ(0, seam_take_heap_failure());
+        EXPECT_EQ(before, text());
+        EXPECT_EQ(capacity, ini.capacity);
+        EXPECT_EQ(std::nullopt, get("B", "n"));
+
+        // Counted by the raw layer, with a limit at what it holds.
+        VXIniClose(&ini);
+        vx_mem_reset();
+        vx_mem.stats = 1;
+        open(before);
+        ASSERT_EQ(ini.capacity, vx_mem.bytes);
+        vx_mem.limit = vx_mem.bytes;
+        EXPECT_EQ(-1001, VXIniSetValue(&ini, c.section, c.key, c.value));
+        EXPECT_EQ(before, text());
+        EXPECT_EQ(ini.capacity, vx_mem.bytes);
+        vx_mem.limit = 0xFFFFFFFFu;
+        EXPECT_EQ(0, VXIniSetValue(&ini, c.section, c.key, c.value));
+        EXPECT_EQ(ini.capacity, vx_mem.bytes);
+        EXPECT_EQ(Value(c.value), get(c.section, c.key));
+        VXIniClose(&ini);
+        EXPECT_EQ(0u, vx_mem.bytes);
+        vx_mem.stats = 0;
+    }
+}
+
+TEST_F(IniWrite, ShrinkingUnderTheLimitIsGranted) {
+    vx_mem.stats = 1;
+    open("[A]\nk=a long value\nj=2\n");
+    vx_mem.limit = vx_mem.bytes + 1;
+    ASSERT_EQ(0, VXIniSetValue(&ini, "A", "k", "s"));
+    ASSERT_EQ(0, VXIniSetValue(&ini, "A", "j", nullptr));
+    EXPECT_EQ("[A]\nk=s\n", text());
+    EXPECT_EQ(ini.capacity, vx_mem.bytes);
+}
+
+TEST_F(IniWrite, RefusedShrinkIsFatal) {
+    open("[A]\nk=1\nj=2\n");
+    EXPECT_EXIT(
+        {
+            seam_fail_heap(1);
+            VXIniSetValue(&ini, "A", "k", nullptr);
+        },
+        testing::ExitedWithCode(1), "");
+    EXPECT_EXIT(
+        {
+            seam_fail_heap(1);
+            VXIniSetValue(&ini, "A", "j", "");
+        },
+        testing::ExitedWithCode(1), "");
+    // The parent's text is untouched.
+    EXPECT_EQ("[A]\nk=1\nj=2\n", text());
+}
+
+TEST_F(IniWrite, SavesWithCrLfAndReadsBackTheSameText) {
+    open("[A]\nk=1\n+c\nplain\n\n[B]\nj=2");
+    ASSERT_EQ(0, VXIniSetValue(&ini, "A", "n", "v"));
+    ASSERT_EQ(0, VXIniSetValue(&ini, "C", "x", "y"));
+    const std::string changed = text();
+    ASSERT_EQ(0, VXIniSave(&ini, "out"));
+    const std::string saved = dir.read("out.ini");
+    EXPECT_EQ(crlf(changed), saved);
+    EXPECT_EQ(changed, text());  // saving changes nothing
+
+    ASSERT_EQ(0, VXIniSave(&ini, "out.ini"));
+    EXPECT_EQ(saved, dir.read("out.ini"));
+
+    VXIniHandle back{};
+    ASSERT_EQ(0, VXIniOpen(&back, "out"));
+    EXPECT_EQ(changed, std::string(back.text, back.length));
+    EXPECT_EQ(0, VXIniSave(&back, "again"));
+    EXPECT_EQ(saved, dir.read("again.ini"));
+    VXIniClose(&back);
+
+    // A longer file is emptied before the text is written.
+    dir.write("long.ini", std::string(5000, 'x'));
+    ASSERT_EQ(0, VXIniSave(&ini, "long"));
+    EXPECT_EQ(saved, dir.read("long.ini"));
+}
+
+TEST_F(IniWrite, WriteGoesToTheFilesCurrentPosition) {
+    open("[A]\nk=1\n");
+    char path[VX_PATH_SIZE];
+    VXFile file;
+    ASSERT_EQ(0, VXFileOpen(path, nullptr, "both.txt", nullptr,
+                            VXFILE_READWRITE | VXFILE_CREATE | VXFILE_TRUNCATE, &file));
+    ASSERT_EQ(0, VXFileWriteText(file, "before\n"));
+    ASSERT_EQ(0, VXIniWrite(&ini, file));
+    ASSERT_EQ(0, VXIniWrite(&ini, file));
+    VXFileClose(file);
+    EXPECT_EQ("before\r\n[A]\r\nk=1\r\n[A]\r\nk=1\r\n", dir.read("both.txt"));
+    EXPECT_EQ("[A]\nk=1\n", text());
+}
+
+TEST_F(IniWrite, FileErrorsOfSaveAreReturned) {
+    open("[A]\nk=1\n");
+    seam_fail_write(1);
+    EXPECT_EQ(-1013, VXIniSave(&ini, "out"));
+    EXPECT_EQ(-1028, VXIniSave(&ini, "no\\such\\dir\\out"));  // path not found
+    EXPECT_EQ("[A]\nk=1\n", text());
+}
+
+// A model of the sections and keys, in file order, against which thousands
+// of random changes are checked.  Lookups go through the getters, with their
+// fallback to "VXDefault".
+struct Model {
+    struct Key {
+        std::string name, value;
+        std::vector<std::string> continuation;
+    };
+    struct Section {
+        std::string name;
+        std::vector<Key> keys;
+    };
+    std::vector<Section> sections;
+
+    static bool same(const std::string &a, const std::string &b) {
+        return strcasecmp(a.c_str(), b.c_str()) == 0;
+    }
+    Section *section(const std::string &name) {
+        for (Section &s : sections)
+            if (same(s.name, name)) return &s;
+        return nullptr;
+    }
+    Key *key(Section *s, const std::string &name) {
+        if (s)
+            for (Key &k : s->keys)
+                if (same(k.name, name)) return &k;
+        return nullptr;
+    }
+    void set(const std::string &section_name, const std::string &key_name, const char *value) {
+        Section *s = section(section_name);
+        Key *k = key(s, key_name);
+        if (!value) {
+            if (k) s->keys.erase(s->keys.begin() + (k - s->keys.data()));
+            return;
+        }
+        if (k) {
+            k->value = value;
+            k->continuation.clear();
+            return;
+        }
+        if (!s) {
+            sections.push_back({section_name, {}});
+            s = &sections.back();
+        }
+        s->keys.push_back({key_name, value, {}});
+    }
+    const Key *lookup(const std::string &section_name, const std::string &key_name) {
+        if (Key *k = key(section(section_name), key_name)) return k;
+        if (same(section_name, "VXDefault")) return nullptr;
+        return key(section("VXDefault"), key_name);
+    }
+};
+
+std::string rtrim(std::string s) {
+    while (!s.empty() && s.back() == ' ') s.pop_back();
+    return s;
+}
+
+TEST_F(IniWrite, RandomChangesAgreeWithAModel) {
+    const std::vector<std::string> section_names = {"Alpha",     "Beta",  "Gamma",
+                                                    "VXDefault", "Delta", "Epsilon"};
+    const std::vector<std::string> key_names = {"a",  "b",  "Key", "long_key_name",
+                                                "x1", "x2", "y",   "Zed"};
+    // A start with lines that are no keys, empty lines, continuation lines and
+    // no final line feed; they must all survive.
+    open(
+        "; header comment\n[Alpha]\n; about alpha\na=1\n+a1\n+a2\nKey=k\n\n\n[Beta]\nplain "
+        "text\ny=  spaced  \n\n[Gamma]\nZed=z\n+z1");
+    Model model;
+    model.sections = {
+        {"Alpha", {{"a", "1", {"a1", "a2"}}, {"Key", "k", {}}}},
+        {"Beta", {{"y", "  spaced  ", {}}}},
+        {"Gamma", {{"Zed", "z", {"z1"}}}},
+    };
+    const std::vector<std::string> kept = {"; header comment\n", "; about alpha\n", "plain text\n"};
+
+    std::mt19937 random(20240611u);
+    auto pick = [&](const std::vector<std::string> &names) {
+        std::string name = names[random() % names.size()];
+        if (random() % 4 == 0)  // another spelling of the same name
+            for (char &c : name) c = (char)(random() % 2 ? toupper(c) : tolower(c));
+        return name;
+    };
+    auto random_value = [&]() {
+        static const char chars[] = "abcXYZ019 =[]+;#";
+        size_t n = random() % 8 == 0 ? 200 + random() % 300 : random() % 12;
+        std::string v;
+        for (size_t i = 0; i < n; i++) v += chars[random() % (sizeof chars - 1)];
+        return v;
+    };
+
+    std::string previous = text();
+    for (int step = 0; step < 5000; step++) {
+        const std::string section = pick(section_names), key = pick(key_names);
+        const bool remove = random() % 3 == 0;
+        const std::string value = random_value();
+        SCOPED_TRACE(testing::Message() << "step " << step << ": [" << section << "] " << key
+                                        << (remove ? " deleted" : " = " + value));
+        ASSERT_EQ(
+            0, VXIniSetValue(&ini, section.c_str(), key.c_str(), remove ? nullptr : value.c_str()));
+        model.set(section, key, remove ? nullptr : value.c_str());
+
+        const std::string now = text();
+        if (now != previous) {
+            ASSERT_EQ(ini.length + 3, ini.capacity);
+        }
+        previous = now;
+        for (const std::string &line : kept) ASSERT_NE(std::string::npos, now.find(line)) << now;
+        for (const std::string &s : section_names) {
+            for (const std::string &k : key_names) {
+                const Model::Key *expected = model.lookup(s, k);
+                ASSERT_EQ(expected ? Value(rtrim(expected->value)) : std::nullopt,
+                          get(s.c_str(), k.c_str()))
+                    << "[" << s << "] " << k << " in\n"
+                    << now;
+                if (!expected) continue;
+                for (const std::string &line : expected->continuation) {
+                    char out[64];
+                    ASSERT_EQ(1, VXIniNextLine(&ini, out, sizeof out));
+                    ASSERT_EQ(line, out);
+                }
+                char out[64];
+                ASSERT_EQ(0, VXIniNextLine(&ini, out, sizeof out));
+            }
+        }
+        if (step % 1000 == 999) {  // a round trip through a file keeps the text
+            ASSERT_EQ(0, VXIniSave(&ini, "random"));
+            ASSERT_EQ(crlf(now), dir.read("random.ini"));
+            VXIniClose(&ini);
+            ASSERT_EQ(0, VXIniOpen(&ini, "random"));
+            ASSERT_EQ(now, text());
+        }
+    }
+    // Sections appear in the model's order.
+    const std::string last = text();
+    size_t at = 0;
+    for (const Model::Section &s : model.sections) {
+        size_t found = last.find("\n[" + s.name + "]\n", at);
+        ASSERT_NE(std::string::npos, found) << s.name;
+        at = found + 1;
+    }
+}
+
+}  // namespace
