@@ -7,8 +7,11 @@ const char ini_usage[] =
     "usage: vxrt ini get FILE SECTION KEY [--default TEXT] [--as text|int|bool]\n"
     "       vxrt ini sections FILE\n"
     "       vxrt ini keys FILE SECTION\n"
+    "       vxrt ini set FILE SECTION KEY VALUE\n"
+    "       vxrt ini del FILE SECTION KEY\n"
     "\n"
-    "Reads an ini file as the kernel reads its settings.  FILE is a kernel path:\n"
+    "Reads and changes an ini file as the kernel reads its settings and writes\n"
+    "ini files.  FILE is a kernel path:\n"
     "\"ini\" is added when it has no extension, names match without regard to\n"
     "case, Linux and Windows forms both work (/etc/app.ini, Z:\\etc\\app.ini).\n"
     "Section names in the file are patterns (* and ?); keys are everything in\n"
@@ -22,8 +25,19 @@ const char ini_usage[] =
     "  sections  the section names as written in the file, in file order\n"
     "  keys      the keys of the first section that answers SECTION, in file\n"
     "            order; a key that an earlier one hides is left out\n"
+    "  set       sets KEY in the first section that answers SECTION (no\n"
+    "            \"VXDefault\" fallback): the value is replaced in place and its\n"
+    "            continuation lines go; a missing key is added after the\n"
+    "            section's last line, a missing section at the end of the file,\n"
+    "            a missing file is created\n"
+    "  del       deletes KEY and its continuation lines; exit status 1 when\n"
+    "            the section has no such key\n"
     "\n"
-    "Values are printed as the bytes of the file.  Files larger than 16 MiB and\n"
+    "A changed file is written whole, every line ending with CR LF; the other\n"
+    "lines keep their bytes.  Sections, keys and values hold no line breaks; a\n"
+    "key holds no \"=\" and does not begin with \"[\" or \"+\", and a section\n"
+    "name holds no \"]\".  Values are printed and written as bytes, unchanged.  Files larger than "
+    "16 MiB and\n"
     "files holding NUL bytes are refused.\n";
 
 namespace {
@@ -160,6 +174,61 @@ int keys(const Args &args) {
     return 0;
 }
 
+// Names and values that the written line would not give back: a line break
+// starts a new line, an "=" in a key splits it, a key line that begins with
+// "[" or "+" reads as a header or a continuation, and a "]" ends a section
+// name.
+bool writable(const char *command, const char *section, const char *key, const char *value) {
+    const char *fault = nullptr;
+    if (!*section || strpbrk(section, "]\r\n"))
+        fault = "a section name that is not empty and holds no \"]\" or line break";
+    else if (!*key || strpbrk(key, "=\r\n") || *key == '[' || *key == '+')
+        fault =
+            "a key that is not empty, holds no \"=\" or line break and does not begin with \"[\" "
+            "or \"+\"";
+    else if (value && strpbrk(value, "\r\n"))
+        fault = "a value without line breaks";
+    if (fault) fail("%s: an ini line needs %s", command, fault);
+    return !fault;
+}
+
+int save(IniFile &ini, const char *name) {
+    int32_t code = VXIniSave(&ini.handle, name);
+    return code ? fail("ini: %s: %s", name, utf8(VXErrorText(code)).c_str()) : 0;
+}
+
+int set(const Args &args) {
+    if (!operand_count("ini set", args, 5, 5)) return 1;
+    const char *name = args.operands[1].c_str();
+    const char *section = args.operands[2].c_str();
+    const char *key = args.operands[3].c_str();
+    const char *value = args.operands[4].c_str();
+    if (!writable("ini set", section, key, value)) return 1;
+    IniFile ini;
+    if (ini.load(name, true)) return 1;
+    int32_t code = VXIniSetValue(&ini.handle, section, key, value);
+    if (code) return fail("ini set: %s", utf8(VXErrorText(code)).c_str());
+    return save(ini, name);
+}
+
+int del(const Args &args) {
+    if (!operand_count("ini del", args, 4, 4)) return 1;
+    const char *name = args.operands[1].c_str();
+    const char *section = args.operands[2].c_str();
+    const char *key = args.operands[3].c_str();
+    if (!writable("ini del", section, key, nullptr)) return 1;
+    IniFile ini;
+    if (ini.load(name)) return 1;
+    // Deleting finds the key as setting does: the first section that
+    // answers, the key cut to 39 characters.
+    std::string cut = std::string(key).substr(0, 39);
+    if (!VXIniFindSection(&ini.handle, section) || !VXIniFindKey(&ini.handle, cut.c_str()))
+        return fail("ini del: %s: no key %s in [%s]", utf8(ini.path).c_str(), key, section);
+    int32_t code = VXIniSetValue(&ini.handle, section, key, nullptr);
+    if (code) return fail("ini del: %s", utf8(VXErrorText(code)).c_str());
+    return save(ini, name);
+}
+
 }  // namespace
 
 int ini_command(int argc, char **argv) {
@@ -178,5 +247,7 @@ int ini_command(int argc, char **argv) {
     if (what == "get") return get(args);
     if (what == "sections") return sections(args);
     if (what == "keys") return keys(args);
+    if (what == "set") return set(args);
+    if (what == "del") return del(args);
     return fail("ini: no subcommand %s (see vxrt ini --help)", what.c_str());
 }
