@@ -109,8 +109,8 @@ struct SettingRow {
     const Setting *setting;
     long long number = 0;
     std::string text;
-    std::string source;    // "section", "VXDefault", "default" or "option"
-    std::string found_in;  // the section header as the file writes it
+    std::string source = "default";  // or "section", "VXDefault", "option"
+    std::string found_in;            // the section header as the file writes it
     std::vector<std::string> continuation;
 };
 
@@ -119,9 +119,10 @@ struct Report {
     const VXStartState *state;
     const VXSettings *kernel;
     int32_t result;
+    uint32_t options;  // the kernel options after start-up
     VXLogInfo log;
     VXMemStats memory;
-    std::string ini_how, ini_asked, section_how;
+    std::string ini_how, ini_asked, section_how, section_asked;
     std::vector<SettingRow> rows;
     std::vector<std::string> data_dirs, errors;
 };
@@ -176,7 +177,8 @@ void find_origins(Report *r, const char *ini, const char *section_spec) {
         r->section_how = "program name";
         asked = s->program;
     }
-    if (asked.substr(0, 79) != s->section) r->section_how = "fallback";
+    r->section_asked = asked.substr(0, 79);
+    if (r->section_asked != s->section) r->section_how = "fallback";
 }
 
 // Where the kernel's lookup finds a key: the settings section, else the
@@ -191,7 +193,6 @@ bool locate(VXIniHandle *h, const char *section, const char *key, SettingRow *ro
             return true;
         }
     }
-    row->source = "default";
     return false;
 }
 
@@ -237,19 +238,20 @@ void read_settings(Report *r, VXIniHandle *h) {
     }
 }
 
-void gather(Report *r, const char *ini, const char *section_spec) {
+// The settings are read from the kernel ini itself, which start-up keeps
+// open for the purpose (see env_command); then it is closed as start-up would
+// have closed it, before the allocator's statistics are taken.
+void gather(Report *r, const char *ini, const char *section_spec, bool close_ini) {
     r->state = VXStartupState();
     r->kernel = VXKernelSettings();
-    VXMemStatistics(&r->memory);  // before this command allocates anything itself
     VXLogStatus(&r->log);
     find_origins(r, ini, section_spec);
     for (uint16_t n = 0; const char *dir = VXDataDirEntry(n); ++n) r->data_dirs.push_back(dir);
     for (uint16_t n = 0; const char *text = VXErrorChainText(1, n); ++n) r->errors.push_back(text);
 
-    VXIniHandle h{};
-    if (r->state->ini_path[0]) VXIniOpen(&h, r->state->ini_path);
-    read_settings(r, &h);
-    if (h.open_count) VXIniClose(&h);
+    read_settings(r, VXConfigHandle());
+    if (close_ini) VXConfigClose();
+    VXMemStatistics(&r->memory);
 }
 
 const char *memory_mode(uint32_t mode) {
@@ -264,11 +266,11 @@ const char *ini_how_text(const std::string &how) {
     return "not found";
 }
 
-const char *section_how_text(const std::string &how) {
-    if (how == "given") return "the section spec given to VXStartup";
-    if (how == "VXINI") return "the section in VXINI";
-    if (how == "program name") return "the program name";
-    return "the fallback: the ini has no section that answers the one asked for";
+std::string section_how_text(const Report &r) {
+    if (r.section_how == "given") return "the section spec given to VXStartup";
+    if (r.section_how == "VXINI") return "the section in VXINI";
+    if (r.section_how == "program name") return "the program name";
+    return "the fallback: no section answers " + r.section_asked;
 }
 
 void print_line(const char *label, const std::string &value) {
@@ -288,15 +290,15 @@ void print_text_report(const Report &r) {
     print_line("title", s->title);
     std::string options = "0x" + [&] {
         char hex[16];
-        snprintf(hex, sizeof hex, "%04x", static_cast<unsigned>(s->options));
+        snprintf(hex, sizeof hex, "%04x", static_cast<unsigned>(r.options));
         return std::string(hex);
     }();
-    for (const std::string &name : option_names(s->options)) options += " " + name;
+    for (const std::string &name : option_names(r.options)) options += " " + name;
     print_line("options", options);
     print_line("ini file", s->ini_path[0] ? s->ini_path : "none");
     print_line("ini found by", std::string(ini_how_text(r.ini_how)) + " (" + r.ini_asked + ")");
     print_line("section", s->section);
-    print_line("section from", section_how_text(r.section_how));
+    print_line("section from", section_how_text(r));
 
     fputs("\nsetting               from          value\n", out);
     for (const SettingRow &row : r.rows) {
@@ -349,9 +351,9 @@ void print_json_report(const Report &r) {
     j.string("program", s->program);
     j.string("title", s->title);
     j.begin_object("options");
-    j.number("value", s->options);
+    j.number("value", r.options);
     j.begin_array("names");
-    for (const std::string &name : option_names(s->options)) j.string(nullptr, name);
+    for (const std::string &name : option_names(r.options)) j.string(nullptr, name);
     j.end_array();
     j.end_object();
 
@@ -366,6 +368,7 @@ void print_json_report(const Report &r) {
     j.begin_object("section");
     j.string("name", s->section);
     j.string("from", r.section_how);
+    j.string("asked", r.section_asked);
     j.end_object();
 
     j.begin_array("settings");
@@ -466,10 +469,15 @@ int env_command(int argc, char **argv) {
     const char *ini = args.get("--ini");
     const char *section = args.get("--section");
 
+    // VXSTART_KEEP_INI changes nothing but the closing of the kernel ini at
+    // the end of start-up, which gather does instead; the report shows the
+    // options as given.
     Report r;
-    r.result = VXStartup(program, VXRT_VERSION, "", start_options, ini, section);
+    bool keep_ini = start_options & VXSTART_KEEP_INI;
+    r.result = VXStartup(program, VXRT_VERSION, "", start_options | VXSTART_KEEP_INI, ini, section);
     if (r.result == -1002) return fail("env: the kernel is not attached to the process");
-    gather(&r, ini, section);
+    r.options = VXStartupState()->options & ~(keep_ini ? 0u : VXSTART_KEEP_INI);
+    gather(&r, ini, section, !keep_ini);
     if (args.has("--json"))
         print_json_report(r);
     else

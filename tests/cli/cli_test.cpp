@@ -1,0 +1,858 @@
+// The installed vxrt command, run as a user runs it: each case gives the
+// words, and what the command prints and leaves behind.  Every case runs in a
+// fresh directory that holds the example ini and the files below, with PATH
+// pointing at that directory only.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "support/support.h"
+
+namespace {
+
+using vxtest::TempDir;
+
+const char tools_ini[] =
+    "[VXDefault]\n"
+    "Language=49\n"
+    "Fallback=from the default section\n"
+    "[TOOL*]\n"
+    "LogFile=\n"
+    "Number=0x28\n"
+    "Flag=Yes\n"
+    "Padded=  two blanks  \n"
+    "Key =5\n"
+    "Dup=first\n"
+    "dup=second\n"
+    "DataDir=sub\n"
+    "+more\n"
+    "[TOOLS]\n"
+    "Hidden=behind TOOL*\n";
+
+const char app_ini[] =
+    "; settings\n"
+    "[App]\n"
+    "Name=old\n"
+    "List=a\n"
+    "+b\n"
+    "+c\n"
+    "\n"
+    "[Other]\n"
+    "X=1\n";
+
+// Start-up logs its errors to the console.
+const char logs_ini[] = "[VXRT]\nLogErrors=1\nHomeDir=nothere\n";
+
+// Text values with a quote, a backslash, a tab and a Windows-1252 e acute.
+const char json_ini[] = "[JSON]\nFiles=\"a\\b\t\xE9\"\nLanguage=33\n";
+
+enum Prepare { NONE, BIG_FILE, HUGE_FILE, UNREADABLE_FILE, COMMON_INI };
+
+struct Case {
+    const char *name;
+    std::vector<std::string> words;
+    int status = 0;
+    const char *out = nullptr;            // the whole standard output; null: not checked
+    std::vector<std::string> lines = {};  // lines that standard output holds
+    const char *err = "";                 // a text in standard error; "": it is empty
+    std::vector<std::string> env = {};
+    Prepare prepare = NONE;
+    const char *file = nullptr;  // a file of the directory after the run ...
+    std::string content = "";    // ... and what it holds
+};
+
+// {dir}: the case's directory as the kernel writes it (Z:\...), {lib}: the
+// installed library's directory, {jdir} and {jlib}: the same inside JSON,
+// {path}: the directory as Linux writes it, {version}: the project's version.
+std::string fill(std::string text, const TempDir &dir) {
+    std::string lib = vxtest::windows_path(VXRT_CLI_PREFIX "/" VXRT_CLI_LIBDIR);
+    auto json = [](std::string s) {
+        std::string j;
+        for (char c : s) j += c == '\\' ? std::string("\\\\") : std::string(1, c);
+        return j;
+    };
+    const std::pair<std::string, std::string> fills[] = {
+        {"{dir}", dir.windows()}, {"{lib}", lib},         {"{jdir}", json(dir.windows())},
+        {"{jlib}", json(lib)},    {"{path}", dir.path()}, {"{version}", VXRT_VERSION},
+    };
+    for (const auto &[name, value] : fills)
+        for (size_t at; (at = text.find(name)) != std::string::npos;)
+            text.replace(at, name.size(), value);
+    return text;
+}
+
+std::string read_file(const std::string &path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+struct Result {
+    int status;
+    std::string out, err;
+};
+
+// Runs the installed command in dir with a small environment: PATH, the
+// sanitizers' options and TMPDIR when set, and the case's own variables.
+Result run(const TempDir &dir, const Case &c) {
+    TempDir io(false);
+    std::vector<std::string> env = {"PATH=" + dir.path()};
+    for (const char *name :
+         {"ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS", "TSAN_OPTIONS", "TMPDIR"})
+        if (const char *value = getenv(name)) env.push_back(std::string(name) + "=" + value);
+    for (const std::string &e : c.env) {  // a case's variable replaces one of the same name
+        std::string name = e.substr(0, e.find('=') + 1);
+        std::erase_if(env, [&](const std::string &v) { return v.starts_with(name); });
+        env.push_back(fill(e, dir));
+    }
+    std::vector<std::string> words = {VXRT_CLI_PREFIX "/bin/vxrt"};
+    for (const std::string &w : c.words) words.push_back(fill(w, dir));
+
+    std::vector<char *> argv, envp;
+    for (std::string &w : words) argv.push_back(w.data());
+    for (std::string &e : env) envp.push_back(e.data());
+    argv.push_back(nullptr);
+    envp.push_back(nullptr);
+    fflush(nullptr);
+    pid_t pid = fork();
+    if (pid == 0) {
+        int in = open("/dev/null", O_RDONLY);
+        int out = open(io.file("out").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        int err = open(io.file("err").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        if (in < 0 || out < 0 || err < 0 || chdir(dir.path().c_str()) != 0) _exit(126);
+        dup2(in, 0);
+        dup2(out, 1);
+        dup2(err, 2);
+        execve(argv[0], argv.data(), envp.data());
+        _exit(127);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    int code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    return {code, read_file(io.file("out")), read_file(io.file("err"))};
+}
+
+void prepare(const TempDir &dir, Prepare what) {
+    dir.write("example.ini", read_file(VXRT_EXAMPLE_INI));
+    dir.write("tool.ini", tools_ini);
+    dir.write("app.ini", app_ini);
+    dir.write("json.ini", json_ini);
+    dir.write("logs.ini", logs_ini);
+    dir.write("binary.ini", std::string("[A]\nKey=1\n\0\x01\x02", 13));
+    dir.mkdir("sub");
+    dir.mkdir("more");
+    dir.mkdir("folder.ini");
+    if (what == BIG_FILE) dir.write("big.ini", "[A]\n" + std::string(17 << 20, 'a') + "\n");
+    if (what == HUGE_FILE) {
+        int fd = open(dir.file("huge.ini").c_str(), O_WRONLY | O_CREAT, 0600);
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(0, ftruncate(fd, (off_t)5 << 30));  // sparse: 5 GiB of NUL bytes
+        close(fd);
+    }
+    if (what == UNREADABLE_FILE) chmod(dir.file("tool.ini").c_str(), 0);
+    if (what == COMMON_INI) {
+        dir.mkdir("common");
+        dir.write("common/vxcommon.ini", "[VXDefault]\nLogTrace=3\n");
+    }
+}
+
+// Test names and failure messages show the case by its name.
+void PrintTo(const Case &c, std::ostream *os) { *os << c.name; }
+
+class Cli : public ::testing::TestWithParam<Case> {};
+
+TEST_P(Cli, Runs) {
+    const Case &c = GetParam();
+    if (c.prepare == UNREADABLE_FILE && geteuid() == 0) GTEST_SKIP() << "root reads any file";
+    TempDir dir(false);
+    prepare(dir, c.prepare);
+    Result r = run(dir, c);
+
+    EXPECT_EQ(c.status, r.status) << r.err;
+    if (c.out) {
+        EXPECT_EQ(fill(c.out, dir), r.out);
+    }
+    for (const std::string &line : c.lines)
+        EXPECT_NE(std::string::npos, ("\n" + r.out).find("\n" + fill(line, dir) + "\n"))
+            << "no line \"" << fill(line, dir) << "\" in:\n"
+            << r.out;
+    if (*c.err)
+        EXPECT_NE(std::string::npos, r.err.find(fill(c.err, dir))) << r.err;
+    else
+        EXPECT_EQ("", r.err);
+    EXPECT_EQ(std::string::npos, r.err.find("Sanitizer")) << r.err;
+    EXPECT_EQ(std::string::npos, r.err.find("runtime error")) << r.err;
+    if (c.file) {
+        EXPECT_EQ(c.content, dir.read(c.file));
+    }
+}
+
+const char example_env[] = R"(program         EXAMPLE
+title           example {version}
+options         0x0000
+ini file        {dir}\example.ini
+ini found by    the name given to VXStartup (example.ini)
+section         EXAMPLE
+section from    the program name
+
+setting               from          value
+Language              [VXDefault]   44
+DebugDumpOnException  default       1
+MiniDumpType          default       0
+LogConsole            default       0
+LogDebugger           default       0
+LogTimeStamp          default       0
+LogMillisecs          default       0
+LogThreadId           [EXAMPLE]     0
+LogErrors             [EXAMPLE]     1
+BreakOnStart          default       0
+BreakOnError          default       0
+LogTrace              [EXAMPLE]     1
+Files                 default       ""
+LogFile               [EXAMPLE]     example
+ProgDir               default       ""
+HomeDir               default       ""
+TempDir               default       ""
+DataDir               default       {lib}
+
+ProgDir         {lib}
+HomeDir         {dir}
+TempDir         {dir}
+DataDir         {lib}
+data directory  none in the list
+language        44 English, United Kingdom
+log file        {dir}\example.log
+log console     off
+log debugger    off
+log prefixes    none
+log errors      on
+log trace       1
+allocator       plain, statistics off
+allocated       0 bytes in 0 blocks, limit 4294967295
+pools           7 classes, 0 chunks, 0 blocks in use
+start-up        0 OK
+error           none
+)";
+
+const char json_env[] = R"({
+  "program": "JSON",
+  "title": "json {version}",
+  "options": {
+    "value": 32768,
+    "names": [
+      "VXSTART_NO_LOG_OPEN"
+    ]
+  },
+  "ini": {
+    "path": "{jdir}\\json.ini",
+    "found_by": "named",
+    "asked": "json.ini"
+  },
+  "section": {
+    "name": "JSON",
+    "from": "program name",
+    "asked": "JSON"
+  },
+  "settings": [
+    {
+      "key": "Language",
+      "value": 33,
+      "source": "section",
+      "found_in": "JSON"
+    },
+    {
+      "key": "DebugDumpOnException",
+      "value": true,
+      "source": "default",
+      "found_in": null
+    },
+    {
+      "key": "MiniDumpType",
+      "value": 0,
+      "source": "default",
+      "found_in": null
+    },
+    {
+      "key": "LogConsole",
+      "value": false,
+      "source": "default",
+      "found_in": null
+    },
+    {
+      "key": "LogDebugger",
+      "value": false,
+      "source": "default",
+      "found_in": null
+    },
+    {
+      "key": "LogTimeStamp",
+      "value": false,
+      "source": "default",
+      "found_in": null
+    },
+    {
+      "key": "LogMillisecs",
+      "value": false,
+      "source": "default",
+      "found_in": null
+    },
+    {
+      "key": "LogThreadId",
+      "value": false,
+      "source": "default",
+      "found_in": null
+    },
+    {
+      "key": "LogErrors",
+      "value": false,
+      "source": "default",
+      "found_in": null
+    },
+    {
+      "key": "BreakOnStart",
+      "value": false,
+      "source": "default",
+      "found_in": null
+    },
+    {
+      "key": "BreakOnError",
+      "value": false,
+      "source": "default",
+      "found_in": null
+    },
+    {
+      "key": "LogTrace",
+      "value": 0,
+      "source": "default",
+      "found_in": null
+    },
+    {
+      "key": "Files",
+      "value": "\"a\\b\té\"",
+      "source": "section",
+      "found_in": "JSON"
+    },
+    {
+      "key": "LogFile",
+      "value": "",
+      "source": "default",
+      "found_in": null
+    },
+    {
+      "key": "ProgDir",
+      "value": "",
+      "source": "default",
+      "found_in": null
+    },
+    {
+      "key": "HomeDir",
+      "value": "",
+      "source": "default",
+      "found_in": null
+    },
+    {
+      "key": "TempDir",
+      "value": "",
+      "source": "default",
+      "found_in": null
+    },
+    {
+      "key": "DataDir",
+      "value": "{jlib}",
+      "source": "default",
+      "found_in": null,
+      "continuation": []
+    }
+  ],
+  "directories": {
+    "ProgDir": "{jlib}",
+    "HomeDir": "{jdir}",
+    "TempDir": "{jdir}",
+    "DataDir": "{jlib}",
+    "data": []
+  },
+  "language": {
+    "number": 33,
+    "name": "French"
+  },
+  "log": {
+    "file": null,
+    "console": false,
+    "debugger": false,
+    "milliseconds": false,
+    "time_stamp": false,
+    "thread_id": false,
+    "errors": false,
+    "trace": 0
+  },
+  "allocator": {
+    "mode": "plain",
+    "statistics": false,
+    "bytes": 0,
+    "blocks": 0,
+    "limit": 4294967295,
+    "classes": 7,
+    "chunks": 0,
+    "pooled_blocks": 0
+  },
+  "startup": {
+    "result": 0,
+    "text": "OK"
+  },
+  "errors": []
+}
+)";
+
+const char errors_de_head[] = "    0  OK\n-1000  Schwerwiegender Fehler\n";
+
+const Case cases[] = {
+    // The command and its help.
+    {.name = "no_command", .words = {}, .status = 1, .out = "", .err = "usage: vxrt COMMAND"},
+    {.name = "help", .words = {"--help"}, .lines = {"usage: vxrt COMMAND [ARGUMENTS]"}},
+    {.name = "version", .words = {"--version"}, .out = "vxrt {version}\n"},
+    {.name = "help_command",
+     .words = {"help", "date"},
+     .lines = {"usage: vxrt date parse TEXT [--lang LANGUAGE]"}},
+    {.name = "env_help",
+     .words = {"env", "--help"},
+     .lines = {"usage: vxrt env [--program NAME] [--ini FILE] [--section SECTION]"}},
+    {.name = "ini_help",
+     .words = {"ini", "-h"},
+     .lines = {"usage: vxrt ini get FILE SECTION KEY [--default TEXT] [--as text|int|bool]"}},
+    {.name = "error_help",
+     .words = {"error", "--help"},
+     .lines = {"usage: vxrt error CODE... [--lang LANGUAGE]"}},
+    {.name = "errors_help",
+     .words = {"errors", "--help"},
+     .lines = {"usage: vxrt errors [--lang LANGUAGE]"}},
+    {.name = "unknown_command",
+     .words = {"nope"},
+     .status = 1,
+     .out = "",
+     .err = "vxrt: no command nope"},
+    {.name = "unknown_help",
+     .words = {"help", "nope"},
+     .status = 1,
+     .out = "",
+     .err = "vxrt: no command nope"},
+    {.name = "unknown_option",
+     .words = {"env", "--bogus"},
+     .status = 1,
+     .out = "",
+     .err = "env: unknown option --bogus"},
+    {.name = "option_without_value",
+     .words = {"env", "--ini"},
+     .status = 1,
+     .out = "",
+     .err = "env: option --ini needs a value"},
+    {.name = "flag_with_value",
+     .words = {"env", "--json=1"},
+     .status = 1,
+     .out = "",
+     .err = "env: option --json takes no value"},
+
+    // env: the example ini, the ways to an ini file, and what it prints.
+    {.name = "env_example",
+     .words = {"env", "--program", "example", "--ini", "example.ini"},
+     .out = example_env,
+     .file = "example.log",
+     .content = ""},
+    {.name = "env_json",
+     .words = {"env", "--program=json", "--ini=json.ini", "--options=NO_LOG_OPEN", "--json"},
+     .out = json_env},
+    {.name = "env_base_name_and_pattern_section",
+     .words = {"env", "--program", "tool.exe"},
+     .lines = {"program         TOOL.EXE", "ini file        {dir}\\TOOL.ini",
+               "ini found by    the program's base name (TOOL.ini, vxcommon.ini)",
+               "section         TOOL.EXE", "section from    the program name",
+               "Language              [VXDefault]   49", "LogFile               [TOOL*]       \"\"",
+               "DataDir               [TOOL*]       sub",
+               "                                    +more", "DataDir         $",
+               "data directory  {dir}\\sub", "data directory  {dir}\\more",
+               "start-up        0 OK"}},
+    {.name = "env_vxini_names_file_and_section",
+     .words = {"env"},
+     .lines = {"ini file        {dir}\\tool.ini", "ini found by    the name in VXINI (tool.ini)",
+               "section         TOOLS", "section from    the section in VXINI",
+               "language        49 German", "start-up        0 OK"},
+     .env = {"VXINI=tool.ini,TOOLS,ignored"}},
+    {.name = "env_section_spec_wins_over_vxini",
+     .words = {"env", "--section", "App,x"},
+     .lines = {"ini found by    the name in VXINI (app.ini)", "section         App",
+               "section from    the section spec given to VXStartup"},
+     .env = {"VXINI=app.ini,Other"}},
+    {.name = "env_vxcommon_along_path",
+     .words = {"env", "--program", "nosuch"},
+     .lines = {"ini file        {dir}\\common\\vxcommon.ini",
+               "ini found by    the common name vxcommon (NOSUCH.ini, vxcommon.ini)",
+               "section         VXDefault",
+               "section from    the fallback: no section answers NOSUCH",
+               "LogTrace              [VXDefault]   3"},
+     .env = {"PATH={path}/common"},
+     .prepare = COMMON_INI},
+    {.name = "env_no_ini_fails",
+     .words = {"env", "--program", "nosuch"},
+     .status = 1,
+     .lines = {"ini file        none", "ini found by    not found (NOSUCH.ini, vxcommon.ini)",
+               "Language              default       44",
+               "start-up        -1031 Could not locate ini file",
+               "error           >> Could not locate ini file", "error           > File not found"},
+     .err = "vxrt: env: start-up failed: -1031 Could not locate ini file"},
+    {.name = "env_named_ini_missing",
+     .words = {"env", "--ini", "missing", "--options", "INI_OPTIONAL"},
+     .status = 1,
+     .lines = {"options         0x0000", "ini found by    not found (missing)"},
+     .err = "start-up failed: -1031"},
+    {.name = "env_options_by_name",
+     .words = {"env", "--program", "example", "--ini", "example.ini", "--options",
+               "vxstart_console_off,NO_LOG_OPEN"},
+     .lines = {"options         0x8400 VXSTART_CONSOLE_OFF VXSTART_NO_LOG_OPEN",
+               "LogConsole            option        0", "log file        none"}},
+    {.name = "env_console_lines_go_to_stderr",
+     .words = {"env", "--ini", "logs", "--options", "0x2"},
+     .status = 1,
+     .lines = {"log console     on", "error           > Invalid directory ({dir}\\nothere)"},
+     .err = "> Invalid directory ({dir}\\nothere)"},
+    {.name = "env_bad_options",
+     .words = {"env", "--options", "KEEP_INI,FAST"},
+     .status = 1,
+     .out = "",
+     .err = "env: not start-up options: KEEP_INI,FAST"},
+    {.name = "env_empty_program",
+     .words = {"env", "--program="},
+     .status = 1,
+     .out = "",
+     .err = "env: the program name is empty"},
+    {.name = "env_operand",
+     .words = {"env", "extra"},
+     .status = 1,
+     .out = "",
+     .err = "env: unexpected operand extra"},
+
+    // ini: the kernel's grammar on reading.
+    {.name = "ini_get", .words = {"ini", "get", "tool", "TOOLS", "Number"}, .out = "0x28\n"},
+    {.name = "ini_get_int",
+     .words = {"ini", "get", "tool", "TOOLS", "Number", "--as", "int"},
+     .out = "40\n"},
+    {.name = "ini_get_bool",
+     .words = {"ini", "get", "tool.ini", "TOOLS", "flag", "--as=bool"},
+     .out = "1\n"},
+    {.name = "ini_get_keeps_leading_blanks",
+     .words = {"ini", "get", "tool", "TOOLBOX", "Padded"},
+     .out = "  two blanks\n"},
+    {.name = "ini_get_blank_is_part_of_key",
+     .words = {"ini", "get", "tool", "TOOLS", "Key "},
+     .out = "5\n"},
+    {.name = "ini_get_first_key_wins",
+     .words = {"ini", "get", "tool", "TOOLS", "DUP"},
+     .out = "first\n"},
+    {.name = "ini_get_falls_back_to_vxdefault",
+     .words = {"ini", "get", "tool", "TOOLS", "Fallback"},
+     .out = "from the default section\n"},
+    {.name = "ini_get_continuation_lines",
+     .words = {"ini", "get", "app", "app", "List"},
+     .out = "a\nb\nc\n"},
+    {.name = "ini_get_hidden_section",
+     .words = {"ini", "get", "tool", "TOOLS", "Hidden"},
+     .status = 1,
+     .out = "",
+     .err = "ini get: {dir}\\tool.ini: no key Hidden in [TOOLS] or [VXDefault]"},
+    {.name = "ini_get_default",
+     .words = {"ini", "get", "tool", "TOOLS", "Hidden", "--default", "none"},
+     .out = "none\n"},
+    {.name = "ini_get_default_not_a_number",
+     .words = {"ini", "get", "tool", "TOOLS", "Hidden", "--as", "int", "--default", "x"},
+     .status = 1,
+     .out = "",
+     .err = "--default with --as int takes a number"},
+    {.name = "ini_get_bad_as",
+     .words = {"ini", "get", "tool", "TOOLS", "Number", "--as", "float"},
+     .status = 1,
+     .out = "",
+     .err = "--as takes text, int or bool"},
+    {.name = "ini_sections",
+     .words = {"ini", "sections", "tool"},
+     .out = "VXDefault\nTOOL*\nTOOLS\n"},
+    {.name = "ini_keys",
+     .words = {"ini", "keys", "tool", "toolbox"},
+     .out = "LogFile\nNumber\nFlag\nPadded\nKey \nDup\nDataDir\n"},
+    {.name = "ini_keys_no_section",
+     .words = {"ini", "keys", "app", "Nope"},
+     .status = 1,
+     .out = "",
+     .err = "ini keys: {dir}\\app.ini: no section answers Nope"},
+
+    // ini: changes through the kernel's writer.
+    {.name = "ini_set_replaces_value_and_continuation",
+     .words = {"ini", "set", "app", "App", "List", "x y"},
+     .file = "app.ini",
+     .content = "; settings\r\n[App]\r\nName=old\r\nList=x y\r\n\r\n[Other]\r\nX=1\r\n"},
+    {.name = "ini_set_adds_key_after_last_line",
+     .words = {"ini", "set", "app", "App", "New", "1"},
+     .file = "app.ini",
+     .content =
+         "; "
+         "settings\r\n[App]\r\nName=old\r\nList=a\r\n+b\r\n+c\r\nNew=1\r\n\r\n[Other]\r\nX=1\r\n"},
+    {.name = "ini_set_appends_section",
+     .words = {"ini", "set", "app", "Third", "K", "v"},
+     .file = "app.ini",
+     .content = "; "
+                "settings\r\n[App]\r\nName=old\r\nList=a\r\n+b\r\n+c\r\n\r\n[Other]\r\nX=1\r\n["
+                "Third]\r\nK=v\r\n\r\n"},
+    {.name = "ini_set_creates_file",
+     .words = {"ini", "set", "new", "A", "K", "v"},
+     .file = "new.ini",
+     .content = "[A]\r\nK=v\r\n\r\n"},
+    {.name = "ini_del_removes_continuation",
+     .words = {"ini", "del", "app", "App", "list"},
+     .file = "app.ini",
+     .content = "; settings\r\n[App]\r\nName=old\r\n\r\n[Other]\r\nX=1\r\n"},
+    {.name = "ini_del_missing_key",
+     .words = {"ini", "del", "app", "Other", "Name"},
+     .status = 1,
+     .out = "",
+     .err = "ini del: {dir}\\app.ini: no key Name in [Other]",
+     .file = "app.ini",
+     .content = app_ini},
+    {.name = "ini_set_line_break",
+     .words = {"ini", "set", "app", "App", "K", "a\nb"},
+     .status = 1,
+     .out = "",
+     .err = "an ini line needs a value without line breaks",
+     .file = "app.ini",
+     .content = app_ini},
+    {.name = "ini_set_key_with_equals",
+     .words = {"ini", "set", "app", "App", "a=b", "v"},
+     .status = 1,
+     .out = "",
+     .err = "an ini line needs a key that"},
+    {.name = "ini_set_section_with_bracket",
+     .words = {"ini", "set", "app", "A]", "k", "v"},
+     .status = 1,
+     .out = "",
+     .err = "an ini line needs a section name"},
+
+    // ini: files that are not there or not ini files.
+    {.name = "ini_missing_file",
+     .words = {"ini", "sections", "missing"},
+     .status = 1,
+     .out = "",
+     .err = "ini: missing: File not found ({dir}\\missing.ini)"},
+    {.name = "ini_directory",
+     .words = {"ini", "sections", "folder.ini"},
+     .status = 1,
+     .out = "",
+     .err = "ini: folder.ini: File access denied"},
+    {.name = "ini_empty_name",
+     .words = {"ini", "sections", ""},
+     .status = 1,
+     .out = "",
+     .err = "ini: \"\": File not found"},
+    {.name = "ini_binary",
+     .words = {"ini", "get", "binary", "A", "Key"},
+     .status = 1,
+     .out = "",
+     .err = "{dir}\\binary.ini: not a text file"},
+    {.name = "ini_set_binary_leaves_it",
+     .words = {"ini", "set", "binary", "A", "Key", "2"},
+     .status = 1,
+     .out = "",
+     .err = "not a text file",
+     .file = "binary.ini",
+     .content = std::string("[A]\nKey=1\n\0\x01\x02", 13)},
+    {.name = "ini_big",
+     .words = {"ini", "sections", "big"},
+     .status = 1,
+     .out = "",
+     .err = "{dir}\\big.ini: too large for an ini file",
+     .prepare = BIG_FILE},
+    {.name = "ini_huge_sparse",
+     .words = {"ini", "sections", "huge"},
+     .status = 1,
+     .out = "",
+     .err = "{dir}\\huge.ini: not a text file",
+     .prepare = HUGE_FILE},
+    {.name = "ini_unreadable",
+     .words = {"ini", "sections", "tool"},
+     .status = 1,
+     .out = "",
+     .err = "File access denied",
+     .prepare = UNREADABLE_FILE},
+    {.name = "ini_no_subcommand",
+     .words = {"ini"},
+     .status = 1,
+     .out = "",
+     .err = "ini: missing subcommand"},
+    {.name = "ini_bad_subcommand",
+     .words = {"ini", "put", "app"},
+     .status = 1,
+     .out = "",
+     .err = "ini: no subcommand put"},
+    {.name = "ini_missing_operand",
+     .words = {"ini", "get", "app", "App"},
+     .status = 1,
+     .out = "",
+     .err = "ini get: missing operand"},
+    {.name = "ini_as_elsewhere",
+     .words = {"ini", "keys", "app", "App", "--as", "int"},
+     .status = 1,
+     .out = "",
+     .err = "--default and --as belong to ini get"},
+
+    // error, errors: texts in each language.
+    {.name = "error_codes",
+     .words = {"error", "-1010", "0", "-1004", "-2000"},
+     .out = "-1010  File not found\n0  OK\n-1004  Error -1004\n-2000  Error -2000\n"},
+    {.name = "error_lang_tag",
+     .words = {"error", "0", "-1076", "--lang", "es"},
+     .out = "0  Aceptar\n-1076  Idioma/país desconocido\n"},
+    {.name = "error_lang_without_table",
+     .words = {"error", "-1010", "--lang", "7"},
+     .out = "-1010  File not found\n"},
+    {.name = "error_all_languages",
+     .words = {"error", "-1001", "--lang", "all"},
+     .out = "-1001  49  Nicht genügend Arbeitsspeicher\n-1001  44  Out of memory\n-1001  34  Sin "
+            "memoria\n"
+            "-1001  33  Mémoire insuffisante\n-1001  31  Onvoldoende geheugen\n-1001   1  Out of "
+            "memory\n"},
+    {.name = "error_hex_code", .words = {"error", "-0x3F2"}, .out = "-1010  File not found\n"},
+    {.name = "error_not_a_code",
+     .words = {"error", "12abc"},
+     .status = 1,
+     .out = "",
+     .err = "error: not an error code: 12abc"},
+    {.name = "error_out_of_range",
+     .words = {"error", "4294967296"},
+     .status = 1,
+     .out = "",
+     .err = "error: not an error code: 4294967296"},
+    {.name = "error_no_code",
+     .words = {"error"},
+     .status = 1,
+     .out = "",
+     .err = "error: missing operand"},
+    {.name = "error_bad_language",
+     .words = {"error", "0", "--lang", "xx"},
+     .status = 1,
+     .out = "",
+     .err = "error: not a language: xx"},
+    {.name = "errors_table",
+     .words = {"errors"},
+     .lines = {"    0  OK", "-1000  Fatal error", "-1037  Invalid data directory",
+               "-1096  Invalid input chararacters", "-1097  Short buffer truncated"}},
+    {.name = "errors_german",
+     .words = {"errors", "--lang", "49"},
+     .lines = {"-1010  Datei konnte nicht gefunden werden",
+               "-1091  Could not load dynamic library"}},
+    {.name = "errors_operand",
+     .words = {"errors", "x"},
+     .status = 1,
+     .out = "",
+     .err = "errors: unexpected operand x"},
+
+    // date: reading, formatting, arithmetic.
+    {.name = "date_parse",
+     .words = {"date", "parse", "25/12/2025"},
+     .out = "read        25 12 2025\ndate        25/12/2025\nday number  16795\nweekday     4 "
+            "Thursday\n"},
+    {.name = "date_parse_corrects",
+     .words = {"date", "parse", "29 2 1900 and more"},
+     .out = "read        29 2 1900\ndate        28/02/1900\nday number  -29161\nweekday     3 "
+            "Wednesday\nrest        \"and more\"\n",
+     .err = "vxrt: date parse: corrected: > Invalid time/date (Day > 28)"},
+    {.name = "date_parse_two_digit_year",
+     .words = {"date", "parse", "1:1:79", "--lang", "de"},
+     .lines = {"date        01/01/2079", "weekday     0 Sonntag"}},
+    {.name = "date_parse_no_date",
+     .words = {"date", "parse", "Monday"},
+     .status = 1,
+     .out = "",
+     .err = "date parse: not a date: Monday"},
+    {.name = "date_format",
+     .words = {"date", "format", "5/3/2026", "d mmmm yyyy"},
+     .out = "5 March 2026\n"},
+    {.name = "date_format_runs_vanish",
+     .words = {"date", "format", "5/3/2026", "yyyy-mm-dd hh:nn"},
+     .out = "2026-03-05 :\n"},
+    {.name = "date_format_french",
+     .words = {"date", "format", "5/2/2026", "dddd d mmmm yyyy", "--lang", "fr"},
+     .out = "jeudi 5 février 2026\n"},
+    {.name = "date_format_utf8_format",
+     .words = {"date", "format", "5/2/2026", "d·mmm·yy", "--lang", "33"},
+     .out = "5·févr.·26\n"},
+    {.name = "date_style_short",
+     .words = {"date", "format", "5/3/2026", "--style", "1"},
+     .out = "05/03/26\n"},
+    {.name = "date_style_long",
+     .words = {"date", "format", "5/3/2026", "--style", "2", "--lang", "de"},
+     .out = "Donnerstag, 05 März 2026\n"},
+    {.name = "date_style_build",
+     .words = {"date", "format", "5/3/2026", "--style=3"},
+     .out = "05 March 2026\n"},
+    {.name = "date_style_bad",
+     .words = {"date", "format", "5/3/2026", "--style", "4"},
+     .status = 1,
+     .out = "",
+     .err = "--style takes 1, 2 or 3"},
+    {.name = "date_format_not_a_date",
+     .words = {"date", "format", "5/3/2026x", "d"},
+     .status = 1,
+     .out = "",
+     .err = "date format: not a date: 5/3/2026x"},
+    {.name = "date_add_months",
+     .words = {"date", "add", "31/1/2026", "0", "13"},
+     .out = "28/02/2027\n"},
+    {.name = "date_add_days_back",
+     .words = {"date", "add", "1/3/2024", "-1"},
+     .out = "29/02/2024\n"},
+    {.name = "date_add_corrects",
+     .words = {"date", "add", "32/1/2026", "1"},
+     .out = "01/02/2026\n",
+     .err = "corrected: > Invalid time/date (Day > 31)"},
+    {.name = "date_add_range",
+     .words = {"date", "add", "1/1/2026", "40000"},
+     .status = 1,
+     .out = "",
+     .err = "date add: not a number from -32768 to 32767: 40000"},
+    {.name = "date_diff", .words = {"date", "diff", "1/1/1980", "1/1/2000"}, .out = "7305\n"},
+    {.name = "date_diff_backwards",
+     .words = {"date", "diff", "1/3/1980", "1/1/1980"},
+     .out = "-60\n"},
+    {.name = "date_today", .words = {"date", "diff", "today", "today"}, .out = "0\n"},
+    {.name = "date_no_subcommand",
+     .words = {"date"},
+     .status = 1,
+     .out = "",
+     .err = "date: missing subcommand"},
+    {.name = "date_bad_subcommand",
+     .words = {"date", "when", "1/1/2000"},
+     .status = 1,
+     .out = "",
+     .err = "date: no subcommand when"},
+    {.name = "date_style_elsewhere",
+     .words = {"date", "add", "1/1/2000", "1", "--style", "1"},
+     .status = 1,
+     .out = "",
+     .err = "--style belongs to date format"},
+    {.name = "date_bad_language",
+     .words = {"date", "parse", "1/1/2000", "--lang", "0"},
+     .status = 1,
+     .out = "",
+     .err = "date: not a language: 0"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, Cli, ::testing::ValuesIn(cases),
+                         [](const ::testing::TestParamInfo<Case> &info) {
+                             return info.param.name;
+                         });
+
+}  // namespace
