@@ -213,7 +213,10 @@ void read_settings(Report *r, VXIniHandle *h) {
         if (strcmp(key, "MiniDumpType") == 0) def = r->kernel->dump_type;
         if (strcmp(key, "LogConsole") == 0) def = (s->options & VXSTART_CONSOLE_DEFAULT) != 0;
         if (strcmp(key, "LogFile") == 0 && log_errors) def_text = "vxerrors";
-        if (strcmp(key, "DataDir") == 0) def_text = s->prog_dir;
+        // ProgDir left out is the library's directory as step 6 found it.
+        if (strcmp(key, "ProgDir") == 0 || strcmp(key, "DataDir") == 0) def_text = s->prog_dir;
+        const char *temp = getenv("TEMP");
+        if (strcmp(key, "TempDir") == 0 && temp) def_text = std::string(temp).substr(0, 255);
 
         bool found = h->text && locate(h, section, key, &row);
         if (setting.kind == BOOL)

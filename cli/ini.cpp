@@ -92,6 +92,14 @@ private:
     }
 };
 
+// The getters copy at most 65534 characters of a line (a value, or a
+// continuation line behind its "+"); a longer one would come out cut.
+bool too_long(const char *text) {
+    const char *end = strchr(text, '\n');
+    while (end > text && end[-1] == ' ') --end;  // trailing blanks go anyway
+    return end - text > value_size - 1;
+}
+
 int get(const Args &args) {
     if (!operand_count("ini get", args, 4, 4)) return 1;
     const char *section = args.operands[2].c_str();
@@ -107,19 +115,27 @@ int get(const Args &args) {
     IniFile ini;
     if (ini.load(args.operands[1].c_str())) return 1;
     VXIniHandle *h = &ini.handle;
-    std::vector<char> value(value_size);
-    if (!VXIniGetString(h, section, key, "", value.data(), value_size)) {
+    const char *found = VXIniLookup(h, section, key);
+    if (!found) {
         if (!def)
             return fail("ini get: %s: no key %s in [%s] or [VXDefault]", utf8(ini.path).c_str(),
                         key, section);
         fprintf(out, "%s\n", def);
         return 0;
     }
+    bool cut = too_long(found);
+    for (const char *line = strchr(found, '\n') + 1; *line == '+'; line = strchr(line, '\n') + 1)
+        cut = cut || too_long(line + 1);
+    if (cut)
+        return fail("ini get: %s: %s has a line of more than 65534 characters",
+                    utf8(ini.path).c_str(), key);
+    std::vector<char> value(value_size);
     if (strcmp(as, "int") == 0) {
         fprintf(out, "%d\n", static_cast<int>(VXIniGetInt(h, section, key, 0)));
     } else if (strcmp(as, "bool") == 0) {
         fprintf(out, "%d\n", static_cast<int>(VXIniGetBool(h, section, key, 0)));
     } else {
+        VXIniGetString(h, section, key, "", value.data(), value_size);
         fprintf(out, "%s\n", value.data());
         while (VXIniNextLine(h, value.data(), value_size)) fprintf(out, "%s\n", value.data());
     }
@@ -188,6 +204,8 @@ bool writable(const char *command, const char *section, const char *key, const c
             "or \"+\"";
     else if (value && strpbrk(value, "\r\n"))
         fault = "a value without line breaks";
+    else if (value && strlen(value) > value_size - 1u)
+        fault = "a value of at most 65534 characters, as much as the kernel's getters read";
     if (fault) fail("%s: an ini line needs %s", command, fault);
     return !fault;
 }

@@ -23,21 +23,23 @@ int fail(const char *format, ...) {
 
 int start_kernel(uint16_t language) {
     const char *tmp = getenv("TMPDIR");
-    std::string path = std::string(tmp && *tmp ? tmp : "/tmp") + "/vxrt-XXXXXX.ini";
+    std::string dir = tmp && *tmp ? tmp : "/tmp";
+    std::string path = dir + "/vxrt-XXXXXX.ini";
+    std::string ini = "[VXDefault]\nLanguage=" + std::to_string(language) + "\n";
     int fd = mkstemps(path.data(), 4);
     if (fd < 0)
-        return fail("cannot create a settings file in %s: %s", tmp && *tmp ? tmp : "/tmp",
-                    strerror(errno));
-    std::string ini = "[VXDefault]\nLanguage=" + std::to_string(language) + "\n";
-    bool written = write(fd, ini.data(), ini.size()) == static_cast<ssize_t>(ini.size());
+        return fail("cannot create a settings file in %s: %s", dir.c_str(), strerror(errno));
+    if (write(fd, ini.data(), ini.size()) != static_cast<ssize_t>(ini.size())) {
+        close(fd);
+        unlink(path.c_str());
+        return fail("cannot write a settings file in %s", dir.c_str());
+    }
     close(fd);
-    int32_t rc =
-        written ? VXStartup("vxrt", VXRT_VERSION, "", VXSTART_QUIET_DIRS, path.c_str(), nullptr)
-                : -1013;
+    // Directories that fail their checks are no matter here: the commands
+    // that start this way do not use them.
+    int32_t rc = VXStartup("vxrt", VXRT_VERSION, "", VXSTART_QUIET_DIRS, path.c_str(), nullptr);
     unlink(path.c_str());
-    // Only a settings file that the kernel could not read matters here; the
-    // directories and the rest are left at what the kernel made of them.
-    if (rc == -1031 || rc == -1013)
+    if (rc == -1031)
         return fail("cannot start the kernel on %s: %s", path.c_str(),
                     utf8(VXErrorText(rc)).c_str());
     return 0;

@@ -54,7 +54,7 @@ const char logs_ini[] = "[VXRT]\nLogErrors=1\nHomeDir=nothere\n";
 // Text values with a quote, a backslash, a tab and a Windows-1252 e acute.
 const char json_ini[] = "[JSON]\nFiles=\"a\\b\t\xE9\"\nLanguage=33\n";
 
-enum Prepare { NONE, BIG_FILE, HUGE_FILE, UNREADABLE_FILE, COMMON_INI };
+enum Prepare { NONE, BIG_FILE, HUGE_FILE, UNREADABLE_FILE, COMMON_INI, LONG_LINES };
 
 struct Case {
     const char *name;
@@ -159,6 +159,11 @@ void prepare(const TempDir &dir, Prepare what) {
         close(fd);
     }
     if (what == UNREADABLE_FILE) chmod(dir.file("tool.ini").c_str(), 0);
+    if (what == LONG_LINES) {  // the getters read 65534 characters of a line
+        std::string v(65534, 'v');
+        dir.write("long.ini",
+                  "[A]\nFits=" + v + "  \nLong=" + v + "v\nList=x\n+" + v + "\n+" + v + "w\n");
+    }
     if (what == COMMON_INI) {
         dir.mkdir("common");
         dir.write("common/vxcommon.ini", "[VXDefault]\nLogTrace=3\n");
@@ -219,7 +224,7 @@ BreakOnError          default       0
 LogTrace              [EXAMPLE]     1
 Files                 default       ""
 LogFile               [EXAMPLE]     example
-ProgDir               default       ""
+ProgDir               default       {lib}
 HomeDir               default       ""
 TempDir               default       ""
 DataDir               default       {lib}
@@ -349,7 +354,7 @@ const char json_env[] = R"({
     },
     {
       "key": "ProgDir",
-      "value": "",
+      "value": "{jlib}",
       "source": "default",
       "found_in": null
     },
@@ -483,8 +488,9 @@ const Case cases[] = {
      .words = {"env"},
      .lines = {"ini file        {dir}\\tool.ini", "ini found by    the name in VXINI (tool.ini)",
                "section         TOOLS", "section from    the section in VXINI",
+               "TempDir               default       {path}/sub", "TempDir         {dir}\\sub",
                "language        49 German", "start-up        0 OK"},
-     .env = {"VXINI=tool.ini,TOOLS,ignored"}},
+     .env = {"VXINI=tool.ini,TOOLS,ignored", "TEMP={path}/sub"}},
     {.name = "env_section_spec_wins_over_vxini",
      .words = {"env", "--section", "App,x"},
      .lines = {"ini found by    the name in VXINI (app.ini)", "section         App",
@@ -640,6 +646,29 @@ const Case cases[] = {
      .status = 1,
      .out = "",
      .err = "an ini line needs a section name"},
+
+    // ini: lines longer than the kernel's getters read.
+    {.name = "ini_get_longest_line",
+     .words = {"ini", "get", "long", "A", "Fits"},
+     .lines = {std::string(65534, 'v')},
+     .prepare = LONG_LINES},
+    {.name = "ini_get_too_long",
+     .words = {"ini", "get", "long", "A", "Long"},
+     .status = 1,
+     .out = "",
+     .err = "Long has a line of more than 65534 characters",
+     .prepare = LONG_LINES},
+    {.name = "ini_get_continuation_too_long",
+     .words = {"ini", "get", "long", "A", "List"},
+     .status = 1,
+     .out = "",
+     .err = "List has a line of more than 65534 characters",
+     .prepare = LONG_LINES},
+    {.name = "ini_set_too_long",
+     .words = {"ini", "set", "app", "A", "K", std::string(65535, 'v')},
+     .status = 1,
+     .out = "",
+     .err = "a value of at most 65534 characters"},
 
     // ini: files that are not there or not ini files.
     {.name = "ini_missing_file",
@@ -843,12 +872,46 @@ const Case cases[] = {
      .status = 1,
      .out = "",
      .err = "--style belongs to date format"},
+    {.name = "settings_file_not_created",
+     .words = {"error", "0"},
+     .status = 1,
+     .out = "",
+     .err = "vxrt: cannot create a settings file in /nonexistent",
+     .env = {"TMPDIR=/nonexistent"}},
     {.name = "date_bad_language",
      .words = {"date", "parse", "1/1/2000", "--lang", "0"},
      .status = 1,
      .out = "",
      .err = "date: not a language: 0"},
 };
+
+// What the installed bash completion offers after the words (the last one
+// is the word being completed).
+std::string complete(const std::string &words) {
+    TempDir dir(false);
+    dir.write("complete.sh", "source '" VXRT_CLI_PREFIX "/" VXRT_CLI_DATADIR
+                             "/bash-completion/completions/vxrt'\n"
+                             "COMP_WORDS=(" +
+                                 words +
+                                 ")\n"
+                                 "COMP_CWORD=$((${#COMP_WORDS[@]} - 1))\n"
+                                 "_vxrt\n"
+                                 "echo \"${COMPREPLY[*]}\"\n");
+    FILE *pipe = popen(("bash " + dir.file("complete.sh")).c_str(), "r");
+    if (!pipe) return "(no bash)";
+    std::string reply;
+    for (int ch; (ch = fgetc(pipe)) != EOF;) reply += static_cast<char>(ch);
+    pclose(pipe);
+    return reply;
+}
+
+TEST(Completion, OffersCommandsSubcommandsAndValues) {
+    EXPECT_EQ("date\n", complete("vxrt da"));
+    EXPECT_EQ("sections set\n", complete("vxrt ini s"));
+    EXPECT_EQ("--options\n", complete("vxrt env --op"));
+    EXPECT_EQ("fr\n", complete("vxrt error 0 --lang f"));
+    EXPECT_EQ("int\n", complete("vxrt ini get x.ini A B --as i"));
+}
 
 INSTANTIATE_TEST_SUITE_P(Cases, Cli, ::testing::ValuesIn(cases),
                          [](const ::testing::TestParamInfo<Case> &info) {
