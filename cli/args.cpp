@@ -88,7 +88,7 @@ bool parse_int(const char *text, long long min, long long max, long long *value)
     const char *digits = text + (*text == '-' || *text == '+');
     bool hex = digits[0] == '0' && (digits[1] == 'x' || digits[1] == 'X');
     // strtoll would take leading blanks and a sign after "0x"; neither is a number here.
-    if (!((*digits >= '0' && *digits <= '9'))) return false;
+    if (*digits < '0' || *digits > '9') return false;
     long long n = strtoll(text, &end, hex ? 16 : 10);
     if (errno != 0 || *end != 0 || n < min || n > max) return false;
     *value = n;

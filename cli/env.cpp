@@ -166,10 +166,12 @@ void find_origins(Report *r, const char *ini, const char *section_spec) {
     }
     if (!s->ini_found) r->ini_how = "not found";
 
-    std::string asked;
-    if (section_spec) {
+    // An empty section spec (or one that starts with a comma) leaves the
+    // section to VXINI and the program name, as no spec does.
+    std::string asked = section_spec ? section_spec : "";
+    asked = asked.substr(0, asked.find(','));
+    if (!asked.empty()) {
         r->section_how = "given";
-        asked = std::string(section_spec).substr(0, std::string(section_spec).find(','));
     } else if (!vxini_section.empty()) {
         r->section_how = "VXINI";
         asked = vxini_section;
@@ -213,10 +215,10 @@ void read_settings(Report *r, VXIniHandle *h) {
         if (strcmp(key, "MiniDumpType") == 0) def = r->kernel->dump_type;
         if (strcmp(key, "LogConsole") == 0) def = (s->options & VXSTART_CONSOLE_DEFAULT) != 0;
         if (strcmp(key, "LogFile") == 0 && log_errors) def_text = "vxerrors";
-        // ProgDir left out is the library's directory as step 6 found it.
+        // Without the key, ProgDir is the directory of the library's own file.
         if (strcmp(key, "ProgDir") == 0 || strcmp(key, "DataDir") == 0) def_text = s->prog_dir;
-        const char *temp = getenv("TEMP");
-        if (strcmp(key, "TempDir") == 0 && temp) def_text = std::string(temp).substr(0, 255);
+        if (strcmp(key, "TempDir") == 0 && getenv("TEMP"))
+            def_text = std::string(getenv("TEMP")).substr(0, 255);
 
         bool found = h->text && locate(h, section, key, &row);
         if (setting.kind == BOOL)
