@@ -4,6 +4,7 @@
 #include <stdio.h>
 #include <string.h>
 
+#include "charset/charset.h"
 #include "config/datadir.h"
 #include "config/ini.h"
 #include "errors/errors.h"
@@ -61,6 +62,7 @@ void reset_state(void) {
     vx_messages_reset();
     vx_mem_reset();
     vx_time_reset();
+    vx_oem_charset = VXCHARSET_ANSI;
     vx_locks_create();
     vx_errors_reset();
     vx_errors_ready = 1;
@@ -243,7 +245,10 @@ int32_t VXStartup(const char *program, const char *version, const char *revision
     vx_settings.break_on_error = get_bool("BreakOnError", 0);
     if (break_on_start) plat_break();
     vx_settings.log_trace = get_int("LogTrace", 0);
-    if (result.code == 0) request_handles();
+    if (result.code == 0) {
+        request_handles();
+        VXCharsetSetup();
+    }
 
     open_log_file(result);
     set_prog_dir(result);

@@ -484,6 +484,41 @@ VXAPI int32_t VXDateFormat(char *out, uint16_t size, const char *format, VXDate 
 VXAPI void VXDateFormatStyle(char *out, uint16_t style, VXDate *date);
 
 /* ------------------------------------------------------------------------
+ * Character sets
+ * ------------------------------------------------------------------------ */
+
+/* Charset descriptor: the kind in bits 24 to 30 (1 Ansi, 2 Dos, 3 Ebcdic),
+ * the no-diacritics flag in bit 23, the code page number in bits 0 to 15.
+ * The flag asks for text handed to the host to be reduced to plain letters. */
+#define VXCHARSET_NODIACRITICS 0x00800000u
+#define VXCHARSET_ANSI 0x010004E4u   /* Windows-1252 */
+#define VXCHARSET_ASCII 0x018004E4u  /* Windows-1252 with the no-diacritics flag */
+#define VXCHARSET_DOS 0x02000352u    /* code page 850 */
+#define VXCHARSET_EBCDIC 0x03000025u /* EBCDIC code page 37 */
+
+/* Windows-1252 folded to plain look-alikes, and the inverse of VXUpperTable. */
+VXAPI extern const unsigned char VXPlainTable[256];
+VXAPI extern const unsigned char VXLowerTable[256];
+
+/* Start-up: the OEM character set from "OemCharacterSet" and "OemCodePage". */
+VXAPI void VXCharsetSetup(void);
+/* "Ansi", "Ascii", "Dos" or "Ebcdic" (any case), optionally followed by
+ * "NoDiacritics" and a code page number; anything else gives VXCHARSET_ANSI. */
+VXAPI uint32_t VXCharsetParse(const char *text);
+/* Translates the text `in` of character set `source` into `out` of `size`
+ * bytes (at least 1) in character set `target`; out may be in. */
+VXAPI void VXCharsetTranslate(char *out, uint16_t size, uint32_t target, const char *in,
+                              uint32_t source);
+/* Writes Windows-1252 text in plain letters, with the spellings of the
+ * language; `length` 65535 reads up to the NUL.  Case mode (bits 0 and 1 of
+ * mode): 0 as it is, 1 lower case, 2 upper case, 3 capitalised words.
+ * Returns the number of characters written. */
+VXAPI uint16_t VXPlainText(uint32_t mode, uint16_t language, char *out, uint16_t size,
+                           const char *in, uint16_t length);
+/* Compares at most n characters without regard to accents and case. */
+VXAPI int32_t VXFoldCompare(const char *a, const char *b, uint32_t n);
+
+/* ------------------------------------------------------------------------
  * Inspection: read-only views of what start-up set up, for diagnostics
  * ------------------------------------------------------------------------ */
 

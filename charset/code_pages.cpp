@@ -1,0 +1,15 @@
+#include "charset/code_pages.h"
+
+const VXCodePage vx_code_pages[4] = {
+    {VXCHARSET_DOS, vx_dos850_to_ansi, vx_ansi_to_dos850},
+    {VXCHARSET_EBCDIC, vx_ebcdic37_to_ansi, vx_ansi_to_ebcdic37},
+    {VXCHARSET_ANSI, nullptr, nullptr},
+    {VX_CODE_PAGE_END, nullptr, nullptr},
+};
+
+const VXCodePage *vx_code_page_find(uint32_t charset) {
+    charset &= ~VXCHARSET_NODIACRITICS;
+    for (const VXCodePage *page = vx_code_pages; page->charset != VX_CODE_PAGE_END; ++page)
+        if (page->charset == charset) return page;
+    return nullptr;
+}
