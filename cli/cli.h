@@ -85,9 +85,13 @@ int ini_command(int argc, char **argv);
 int error_command(int argc, char **argv);
 int errors_command(int argc, char **argv);
 int date_command(int argc, char **argv);
+int charset_command(int argc, char **argv);
+int plain_command(int argc, char **argv);
 
 extern const char env_usage[];
 extern const char ini_usage[];
 extern const char error_usage[];
 extern const char errors_usage[];
 extern const char date_usage[];
+extern const char charset_usage[];
+extern const char plain_usage[];

@@ -85,24 +85,49 @@ std::vector<std::string> option_names(uint32_t options) {
     return names;
 }
 
-// The start-up settings, in the order start-up reads them.
+// The settings that start-up reads, in its order, with the defaults and the
+// buffer sizes it reads them with; the defaults that depend on the start-up
+// follow in read_settings.
 enum Kind { BOOL, INT, TEXT };
 
 struct Setting {
     const char *key;
     Kind kind;
+    long long def = 0;
+    const char *def_text = "";
+    uint16_t size = VX_PATH_SIZE;  // the buffer for a text and for its "+" lines
+    bool continued = false;        // followed by "+" lines
 };
 
 const Setting settings[] = {
-    {"Language", INT},      {"DebugDumpOnException", BOOL},
-    {"MiniDumpType", INT},  {"LogConsole", BOOL},
-    {"LogDebugger", BOOL},  {"LogTimeStamp", BOOL},
-    {"LogMillisecs", BOOL}, {"LogThreadId", BOOL},
-    {"LogErrors", BOOL},    {"BreakOnStart", BOOL},
-    {"BreakOnError", BOOL}, {"LogTrace", INT},
-    {"Files", TEXT},        {"LogFile", TEXT},
-    {"ProgDir", TEXT},      {"HomeDir", TEXT},
-    {"TempDir", TEXT},      {"DataDir", TEXT},
+    {"Language", INT, 44},
+    {"DebugDumpOnException", BOOL, 1},
+    {"MiniDumpType", INT},
+    {"LogConsole", BOOL},
+    {"LogDebugger", BOOL},
+    {"LogTimeStamp", BOOL},
+    {"LogMillisecs", BOOL},
+    {"LogThreadId", BOOL},
+    {"ShortDate", TEXT, 0, "", 60},
+    {"LongDate", TEXT, 0, "", 60},
+    {"BuildDate", TEXT, 0, "dd MMMM yyyy", 60},
+    {"HighResTiming", BOOL},
+    {"LogErrors", BOOL},
+    {"BreakOnStart", BOOL},
+    {"BreakOnError", BOOL},
+    {"LogTrace", INT},
+    {"Files", TEXT},
+    {"OemCharacterSet", TEXT, 0, "", 32},
+    {"OemCodePage", INT},
+    {"LogFile", TEXT},
+    {"ProgDir", TEXT},
+    {"HomeDir", TEXT},
+    {"TempDir", TEXT},
+    {"DebugAlloc", BOOL},
+    {"MemAllocator", TEXT, 0, "Plain NoStats", 100},
+    {"MemBlocks", INT, 0, "", 100, true},
+    {"MemLimit", TEXT, 0, "", 100},
+    {"DataDir", TEXT, 0, "", VX_PATH_SIZE, true},
 };
 
 struct SettingRow {
@@ -120,6 +145,7 @@ struct Report {
     const VXSettings *kernel;
     int32_t result;
     uint32_t options;  // the kernel options after start-up
+    uint32_t oem_charset;
     VXLogInfo log;
     VXMemStats memory;
     std::string ini_how, ini_asked, section_how, section_asked;
@@ -208,10 +234,8 @@ void read_settings(Report *r, VXIniHandle *h) {
         SettingRow row;
         row.setting = &setting;
         const char *key = setting.key;
-        long long def = 0;
-        std::string def_text;
-        if (strcmp(key, "Language") == 0) def = 44;
-        if (strcmp(key, "DebugDumpOnException") == 0) def = 1;
+        long long def = setting.def;
+        std::string def_text = setting.def_text;
         if (strcmp(key, "MiniDumpType") == 0) def = r->kernel->dump_type;
         if (strcmp(key, "LogConsole") == 0) def = (s->options & VXSTART_CONSOLE_DEFAULT) != 0;
         if (strcmp(key, "LogFile") == 0 && log_errors) def_text = "vxerrors";
@@ -226,13 +250,14 @@ void read_settings(Report *r, VXIniHandle *h) {
         if (setting.kind == INT)
             row.number = VXIniGetInt(h, section, key, static_cast<int32_t>(def));
         if (setting.kind == TEXT) {
-            char text[VX_PATH_SIZE];
-            VXIniGetString(h, section, key, def_text.c_str(), text, sizeof text);
-            row.text = text;
-            char line[VX_PATH_SIZE];
-            if (found && strcmp(key, "DataDir") == 0)
-                while (VXIniNextLine(h, line, sizeof line)) row.continuation.push_back(line);
+            std::vector<char> text(setting.size);
+            VXIniGetString(h, section, key, def_text.c_str(), text.data(), setting.size);
+            row.text = text.data();
         }
+        std::vector<char> line(setting.size);
+        if (found && setting.continued)
+            while (VXIniNextLine(h, line.data(), setting.size))
+                row.continuation.push_back(line.data());
         if (strcmp(key, "LogConsole") == 0 &&
             (s->options & (VXSTART_CONSOLE_OFF | VXSTART_CONSOLE_ON))) {
             row.source = "option";
@@ -250,6 +275,7 @@ void gather(Report *r, const char *ini, const char *section_spec, bool close_ini
     r->state = VXStartupState();
     r->kernel = VXKernelSettings();
     VXLogStatus(&r->log);
+    r->oem_charset = VXCharsetOem();
     find_origins(r, ini, section_spec);
     for (uint16_t n = 0; const char *dir = VXDataDirEntry(n); ++n) r->data_dirs.push_back(dir);
     for (uint16_t n = 0; const char *text = VXErrorChainText(1, n); ++n) r->errors.push_back(text);
@@ -257,6 +283,21 @@ void gather(Report *r, const char *ini, const char *section_spec, bool close_ini
     read_settings(r, VXConfigHandle());
     if (close_ini) VXConfigClose();
     VXMemStatistics(&r->memory);
+}
+
+// A descriptor as "OemCharacterSet" would write it: kind, flag, code page.
+std::string charset_text(uint32_t charset) {
+    const char *kinds[] = {"?", "Ansi", "Dos", "Ebcdic"};
+    uint32_t kind = (charset >> 24) & 0x7F;
+    std::string text = kind < 4 ? kinds[kind] : "?";
+    if (charset & VXCHARSET_NODIACRITICS) text += " NoDiacritics";
+    return text + " " + std::to_string(charset & 0xFFFF);
+}
+
+std::string hex(uint32_t value, int digits) {
+    char text[16];
+    snprintf(text, sizeof text, "0x%0*x", digits, static_cast<unsigned>(value));
+    return text;
 }
 
 const char *memory_mode(uint32_t mode) {
@@ -293,11 +334,7 @@ void print_text_report(const Report &r) {
     const VXStartState *s = r.state;
     print_line("program", s->program);
     print_line("title", s->title);
-    std::string options = "0x" + [&] {
-        char hex[16];
-        snprintf(hex, sizeof hex, "%04x", static_cast<unsigned>(r.options));
-        return std::string(hex);
-    }();
+    std::string options = hex(r.options, 4);
     for (const std::string &name : option_names(r.options)) options += " " + name;
     print_line("options", options);
     print_line("ini file", s->ini_path[0] ? s->ini_path : "none");
@@ -326,6 +363,7 @@ void print_text_report(const Report &r) {
     const char *name = language_name(s->language);
     print_line("language",
                std::to_string(s->language) + " " + (name ? name : "(no table: UK English texts)"));
+    print_line("oem charset", charset_text(r.oem_charset) + " (" + hex(r.oem_charset, 8) + ")");
     print_line("log file", r.log.file[0] ? r.log.file : "none");
     print_line("log console", yes_no(r.log.console));
     print_line("log debugger", yes_no(r.log.debugger));
@@ -388,7 +426,7 @@ void print_json_report(const Report &r) {
             j.null("found_in");
         else
             j.string("found_in", row.found_in);
-        if (row.setting->kind == TEXT && strcmp(row.setting->key, "DataDir") == 0) {
+        if (row.setting->continued) {
             j.begin_array("continuation");
             for (const std::string &line : row.continuation) j.string(nullptr, line);
             j.end_array();
@@ -413,6 +451,11 @@ void print_json_report(const Report &r) {
         j.string("name", name);
     else
         j.null("name");
+    j.end_object();
+
+    j.begin_object("oem_charset");
+    j.number("value", r.oem_charset);
+    j.string("text", charset_text(r.oem_charset));
     j.end_object();
 
     j.begin_object("log");

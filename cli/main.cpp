@@ -66,6 +66,8 @@ const Command commands[] = {
     {"error", error_command, error_usage, "the texts of error codes"},
     {"errors", errors_command, errors_usage, "the table of the kernel's error codes"},
     {"date", date_command, date_usage, "read, format and compute dates"},
+    {"charset", charset_command, charset_usage, "translate text between character sets"},
+    {"plain", plain_command, plain_usage, "text in plain letters, without diacritics"},
 };
 
 void print_usage(FILE *file) {

@@ -1,5 +1,6 @@
 // Read-only views of the state that start-up sets up, for a host's
-// diagnostics: the log and the data-directory list.
+// diagnostics: the log, the data-directory list, the OEM character set.
+#include "charset/charset.h"
 #include "config/datadir.h"
 #include "errors/log.h"
 #include "lifecycle/kernel.h"
@@ -15,3 +16,5 @@ void VXLogStatus(VXLogInfo *info) {
 const char *VXDataDirEntry(uint16_t n) {
     return n < vx_datadirs.count ? vx_datadirs.entry[n] : nullptr;
 }
+
+uint32_t VXCharsetOem(void) { return vx_oem_charset; }

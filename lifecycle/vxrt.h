@@ -532,6 +532,8 @@ typedef struct VXLogInfo {
 VXAPI void VXLogStatus(VXLogInfo *info);
 /* The n-th entry of the data-directory list (0 first), null past its end. */
 VXAPI const char *VXDataDirEntry(uint16_t n);
+/* The OEM character set that start-up chose (VXCHARSET_...). */
+VXAPI uint32_t VXCharsetOem(void);
 
 #ifdef __cplusplus
 }

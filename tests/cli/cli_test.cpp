@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -51,6 +52,11 @@ const char app_ini[] =
 // Start-up logs its errors to the console.
 const char logs_ini[] = "[VXRT]\nLogErrors=1\nHomeDir=nothere\n";
 
+// The OEM character set and pool classes of their own.
+const char oem_ini[] =
+    "[VXRT]\nOemCharacterSet=dos nodiacritics\nMemAllocator=Pooled\nMemBlocks=2\n+16 200\n+48 "
+    "100\n";
+
 // Text values with a quote, a backslash, a tab and a Windows-1252 e acute.
 const char json_ini[] = "[JSON]\nFiles=\"a\\b\t\xE9\"\nLanguage=33\n";
 
@@ -60,10 +66,11 @@ struct Case {
     const char *name;
     std::vector<std::string> words;
     int status = 0;
-    const char *out = nullptr;            // the whole standard output; null: not checked
+    std::optional<std::string> out = {};  // the whole standard output, when given
     std::vector<std::string> lines = {};  // lines that standard output holds
     const char *err = "";                 // a text in standard error; "": it is empty
     std::vector<std::string> env = {};
+    std::string input = "";  // standard input
     Prepare prepare = NONE;
     const char *file = nullptr;  // a file of the directory after the run ...
     std::string content = "";    // ... and what it holds
@@ -105,6 +112,7 @@ struct Result {
 // sanitizers' options and TMPDIR when set, and the case's own variables.
 Result run(const TempDir &dir, const Case &c) {
     TempDir io(false);
+    io.write("in", c.input);
     std::vector<std::string> env = {"PATH=" + dir.path()};
     for (const char *name :
          {"ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS", "TSAN_OPTIONS", "TMPDIR"})
@@ -125,7 +133,7 @@ Result run(const TempDir &dir, const Case &c) {
     fflush(nullptr);
     pid_t pid = fork();
     if (pid == 0) {
-        int in = open("/dev/null", O_RDONLY);
+        int in = open(io.file("in").c_str(), O_RDONLY);
         int out = open(io.file("out").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         int err = open(io.file("err").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         if (in < 0 || out < 0 || err < 0 || chdir(dir.path().c_str()) != 0) _exit(126);
@@ -147,6 +155,7 @@ void prepare(const TempDir &dir, Prepare what) {
     dir.write("app.ini", app_ini);
     dir.write("json.ini", json_ini);
     dir.write("logs.ini", logs_ini);
+    dir.write("oem.ini", oem_ini);
     dir.write("binary.ini", std::string("[A]\nKey=1\n\0\x01\x02", 13));
     dir.mkdir("sub");
     dir.mkdir("more");
@@ -184,7 +193,7 @@ TEST_P(Cli, Runs) {
 
     EXPECT_EQ(c.status, r.status) << r.err;
     if (c.out) {
-        EXPECT_EQ(fill(c.out, dir), r.out);
+        EXPECT_EQ(fill(*c.out, dir), r.out);
     }
     for (const std::string &line : c.lines)
         EXPECT_NE(std::string::npos, ("\n" + r.out).find("\n" + fill(line, dir) + "\n"))
@@ -218,15 +227,25 @@ LogDebugger           default       0
 LogTimeStamp          default       0
 LogMillisecs          default       0
 LogThreadId           [EXAMPLE]     0
+ShortDate             default       ""
+LongDate              default       ""
+BuildDate             default       dd MMMM yyyy
+HighResTiming         default       0
 LogErrors             [EXAMPLE]     1
 BreakOnStart          default       0
 BreakOnError          default       0
 LogTrace              [EXAMPLE]     1
 Files                 default       ""
+OemCharacterSet       default       ""
+OemCodePage           default       0
 LogFile               [EXAMPLE]     example
 ProgDir               default       {lib}
 HomeDir               default       ""
 TempDir               default       ""
+DebugAlloc            default       0
+MemAllocator          default       Plain NoStats
+MemBlocks             default       0
+MemLimit              default       ""
 DataDir               default       {lib}
 
 ProgDir         {lib}
@@ -235,6 +254,7 @@ TempDir         {dir}
 DataDir         {lib}
 data directory  none in the list
 language        44 English, United Kingdom
+oem charset     Ansi 1252 (0x010004e4)
 log file        {dir}\example.log
 log console     off
 log debugger    off
@@ -317,6 +337,30 @@ const char json_env[] = R"({
       "found_in": null
     },
     {
+      "key": "ShortDate",
+      "value": "",
+      "source": "default",
+      "found_in": null
+    },
+    {
+      "key": "LongDate",
+      "value": "",
+      "source": "default",
+      "found_in": null
+    },
+    {
+      "key": "BuildDate",
+      "value": "dd MMMM yyyy",
+      "source": "default",
+      "found_in": null
+    },
+    {
+      "key": "HighResTiming",
+      "value": false,
+      "source": "default",
+      "found_in": null
+    },
+    {
       "key": "LogErrors",
       "value": false,
       "source": "default",
@@ -347,6 +391,18 @@ const char json_env[] = R"({
       "found_in": "JSON"
     },
     {
+      "key": "OemCharacterSet",
+      "value": "",
+      "source": "default",
+      "found_in": null
+    },
+    {
+      "key": "OemCodePage",
+      "value": 0,
+      "source": "default",
+      "found_in": null
+    },
+    {
       "key": "LogFile",
       "value": "",
       "source": "default",
@@ -371,6 +427,31 @@ const char json_env[] = R"({
       "found_in": null
     },
     {
+      "key": "DebugAlloc",
+      "value": false,
+      "source": "default",
+      "found_in": null
+    },
+    {
+      "key": "MemAllocator",
+      "value": "Plain NoStats",
+      "source": "default",
+      "found_in": null
+    },
+    {
+      "key": "MemBlocks",
+      "value": 0,
+      "source": "default",
+      "found_in": null,
+      "continuation": []
+    },
+    {
+      "key": "MemLimit",
+      "value": "",
+      "source": "default",
+      "found_in": null
+    },
+    {
       "key": "DataDir",
       "value": "{jlib}",
       "source": "default",
@@ -388,6 +469,10 @@ const char json_env[] = R"({
   "language": {
     "number": 33,
     "name": "French"
+  },
+  "oem_charset": {
+    "value": 16778468,
+    "text": "Ansi 1252"
   },
   "log": {
     "file": null,
@@ -439,6 +524,12 @@ const Case cases[] = {
     {.name = "errors_help",
      .words = {"errors", "--help"},
      .lines = {"usage: vxrt errors [--lang LANGUAGE]"}},
+    {.name = "charset_help",
+     .words = {"charset", "--help"},
+     .lines = {"usage: vxrt charset FROM TO [--lang LANGUAGE]"}},
+    {.name = "plain_help",
+     .words = {"plain", "--help"},
+     .lines = {"usage: vxrt plain [--lang LANGUAGE] [--case keep|lower|upper|words]"}},
     {.name = "unknown_command",
      .words = {"nope"},
      .status = 1,
@@ -532,6 +623,15 @@ const Case cases[] = {
      .status = 1,
      .lines = {"log console     on", "error           > Invalid directory ({dir}\\nothere)"},
      .err = "> Invalid directory ({dir}\\nothere)"},
+    {.name = "env_charset_and_pools",
+     .words = {"env", "--ini", "oem"},
+     .lines = {"OemCharacterSet       [VXRT]        dos nodiacritics",
+               "MemBlocks             [VXRT]        2",
+               "                                    +16 200",
+               "                                    +48 100",
+               "oem charset     Dos NoDiacritics 850 (0x02800352)",
+               "allocator       pooled, statistics on",
+               "pools           2 classes, 0 chunks, 0 blocks in use"}},
     {.name = "env_bad_options",
      .words = {"env", "--options", "KEEP_INI,FAST"},
      .status = 1,
@@ -876,6 +976,80 @@ const Case cases[] = {
      .status = 1,
      .out = "",
      .err = "--style belongs to date format"},
+    // charset, plain: translation from standard input.
+    {.name = "charset_ebcdic",
+     .words = {"charset", "ansi", "EBCDIC"},
+     .out = "\xAD\x81\xBD\x15",
+     .input = "[a]\n"},
+    {.name = "charset_ebcdic_back",
+     .words = {"charset", "ebcdic 37", "Ansi"},
+     .out = "[a]\n",
+     .input = "\xAD\x81\xBD\x15"},
+    {.name = "charset_dos",
+     .words = {"charset", "Ansi", "Dos"},
+     .out = "M\x81ller \x80 \x82\n",
+     .input = "M\xFCller \x80 \xE9\n"},
+    {.name = "charset_dos_437_is_850",
+     .words = {"charset", "ansi", "dos 437"},
+     .out = "\x81",
+     .input = "\xFC"},
+    {.name = "charset_unknown_word_is_ansi",
+     .words = {"charset", "latin1", "ebcdic"},
+     .out = "\x81",
+     .input = "a"},
+    {.name = "charset_nul_bytes",
+     .words = {"charset", "ansi", "ebcdic"},
+     .out = std::string("\x81\0\x82", 3),
+     .input = std::string("a\0b", 3)},
+    {.name = "charset_no_diacritics",
+     .words = {"charset", "ansi", "Dos NoDiacritics", "--lang", "49"},
+     .out = "Mueller \x80\n",
+     .input = "M\xFCller \x80\n"},
+    {.name = "charset_ascii",
+     .words = {"charset", "ansi", "ascii"},
+     .out = "Elan ss\n",
+     .input = "\xC9lan \xDF\n"},
+    {.name = "charset_missing_operand",
+     .words = {"charset", "ansi"},
+     .status = 1,
+     .out = "",
+     .err = "charset: missing operand"},
+    {.name = "plain_german_upper",
+     .words = {"plain", "--lang", "de", "--case", "upper"},
+     .out = "MUELLER STRASSE\n",
+     .input = "Müller straße\n"},
+    {.name = "plain_words",
+     .words = {"plain", "--case", "words"},
+     .out = "Jean-Luc O'Neil\n",
+     .input = "jean-luc o'neil\n"},
+    {.name = "plain_nordic",
+     .words = {"plain", "--lang", "45"},
+     .out = "Smoerrebroed\n",
+     .input = "Smørrebrød\n"},
+    {.name = "plain_windows_1252_input",
+     .words = {"plain"},
+     .out = "Muller\n",
+     .input = "M\xFCller\n"},
+    {.name = "plain_long_input",
+     .words = {"plain", "--case", "words"},
+     .out =
+         [] {
+             std::string s;
+             for (int i = 0; i < 20000; ++i) s += "Elan ";
+             return s;
+         }(),
+     .input =
+         [] {
+             std::string s;
+             for (int i = 0; i < 20000; ++i) s += "éLAN ";
+             return s;
+         }()},
+    {.name = "plain_bad_case",
+     .words = {"plain", "--case", "title"},
+     .status = 1,
+     .out = "",
+     .err = "plain: --case takes keep, lower, upper or words, not title"},
+
     {.name = "settings_file_not_created",
      .words = {"error", "0"},
      .status = 1,
@@ -915,6 +1089,7 @@ TEST(Completion, OffersCommandsSubcommandsAndValues) {
     EXPECT_EQ("--options\n", complete("vxrt env --op"));
     EXPECT_EQ("fr\n", complete("vxrt error 0 --lang f"));
     EXPECT_EQ("int\n", complete("vxrt ini get x.ini A B --as i"));
+    EXPECT_EQ("Dos\n", complete("vxrt charset Ansi D"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, Cli, ::testing::ValuesIn(cases),

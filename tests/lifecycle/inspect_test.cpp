@@ -47,4 +47,10 @@ TEST_F(Inspect, DataDirectoriesInListOrder) {
     EXPECT_EQ(nullptr, VXDataDirEntry(0));
 }
 
+TEST_F(Inspect, OemCharacterSet) {
+    EXPECT_EQ(VXCHARSET_ANSI, VXCharsetOem());
+    ASSERT_EQ(0, start("[TEST]\nOemCharacterSet=Ebcdic\n"));
+    EXPECT_EQ(VXCHARSET_EBCDIC, VXCharsetOem());
+}
+
 }  // namespace
