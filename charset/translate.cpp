@@ -17,43 +17,28 @@ const unsigned char *from_ansi(uint32_t charset) {
     return page ? page->from_ansi : nullptr;
 }
 
-// Each loop reads a byte before it writes its place, so out may be in.
-size_t through(unsigned char *out, const unsigned char *in, size_t room,
-               const unsigned char *table) {
-    size_t n = 0;
-    for (; n < room && in[n]; ++n) out[n] = table[in[n]];
-    return n;
-}
-
-size_t through_both(unsigned char *out, const unsigned char *in, size_t room,
-                    const unsigned char *first, const unsigned char *second) {
-    size_t n = 0;
-    for (; n < room && in[n]; ++n) out[n] = second[first[in[n]]];
-    return n;
-}
-
 }  // namespace
 
 void VXCharsetTranslate(char *out, uint16_t size, uint32_t target, const char *in,
                         uint32_t source) {
     if (!out || size == 0) return;
     if (!in) in = "";
+    // The length comes first, so the loops below need no test for the NUL;
+    // each reads a byte before it writes its place, so out may be in.
+    const size_t n = strnlen(in, size - 1u);
     auto *dst = reinterpret_cast<unsigned char *>(out);
     const auto *src = reinterpret_cast<const unsigned char *>(in);
-    const size_t room = size - 1u;
     const unsigned char *first = to_ansi(source);
     const unsigned char *second = from_ansi(target);
-    size_t n;
     if ((source & ~VXCHARSET_NODIACRITICS) == (target & ~VXCHARSET_NODIACRITICS) ||
         (!first && !second)) {
-        n = strnlen(in, room);
         memmove(dst, src, n);
     } else if (!first) {
-        n = through(dst, src, room, second);
+        for (size_t i = 0; i < n; ++i) dst[i] = second[src[i]];
     } else if (!second) {
-        n = through(dst, src, room, first);
+        for (size_t i = 0; i < n; ++i) dst[i] = first[src[i]];
     } else {
-        n = through_both(dst, src, room, first, second);
+        for (size_t i = 0; i < n; ++i) dst[i] = second[first[src[i]]];
     }
     dst[n] = 0;
 }

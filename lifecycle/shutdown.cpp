@@ -22,6 +22,7 @@ void VXShutdown(int32_t code) {
         for (VXModule *m = vx_start.modules; m; m = m->next) m->function(1);
     if (--vx_start.start_count > 0) return;
 
+    VXLocaleShutdown();
     vx_log.console = 0;
     vx_datadir_release();
     VXMemShutdown();

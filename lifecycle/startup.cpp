@@ -260,6 +260,7 @@ int32_t VXStartup(const char *program, const char *version, const char *revision
     VXIniHandle *ini = VXConfigHandle();
     if (ini->text) VXRawUncount(ini->capacity, 1);  // acts only with statistics off
     set_data_dirs(result);
+    if (result.code == 0) result.keep(VXLocaleSetup());
     if (result.code == 0) result.keep(start_modules());
 
     if (!(vx_start.options & VXSTART_KEEP_INI)) VXConfigClose();

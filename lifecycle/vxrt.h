@@ -519,6 +519,69 @@ VXAPI uint16_t VXPlainText(uint32_t mode, uint16_t language, char *out, uint16_t
 VXAPI int32_t VXFoldCompare(const char *a, const char *b, uint32_t n);
 
 /* ------------------------------------------------------------------------
+ * Locale
+ * ------------------------------------------------------------------------ */
+
+/* One locale of the locale file vxlcl.dat in ProgDir: a language with a
+ * country, and where its collation block lies. */
+typedef struct VXLocaleEntry {
+    uint16_t language; /* index of the file's language record */
+    uint16_t country;  /* index of the file's country record */
+    char name[20];     /* at most 19 characters */
+    uint32_t offset;   /* of the collation block in the file */
+} VXLocaleEntry;
+
+/* Collation values of one byte or character sequence, with its row of the
+ * value table. */
+typedef struct VXCollationChar {
+    uint16_t first, second;
+    const uint16_t *row;
+} VXCollationChar;
+
+typedef struct VXCollationSeq {
+    uint16_t key;
+    uint16_t length; /* of text, 0 to 3 */
+    char text[4];
+    uint16_t first, second;
+    const uint16_t *row;
+} VXCollationSeq;
+
+/* A loaded collation block: one allocation holding this record, the value
+ * table and the sequence table, which ends with an all-zero entry. */
+typedef struct VXCollation {
+    uint16_t header_first, header_second;
+    uint16_t row_length;
+    uint16_t fixed[2]; /* 1 and 2 */
+    VXCollationChar chars[256];
+    uint16_t *values;
+    VXCollationSeq *sequences;
+} VXCollation;
+
+#define VXLOCALE_OWNS_COLLATION 0x0002u
+
+typedef struct VXLocale {
+    struct VXLocale *next;
+    uint32_t kind; /* VXLOCALE_OWNS_COLLATION */
+    VXLocaleEntry *entry;
+    VXCollation *collation;
+} VXLocale;
+
+/* Start-up: the locale named by "LocaleCollation" (default "Locale", default
+ * "C": none) with its collation becomes the current locale. */
+VXAPI int32_t VXLocaleSetup(void);
+/* The first locale of the file that matches the tag (a language code,
+ * optionally "-" or "_" and a country code; or a telephone country code
+ * such as "049"), or null when none does. */
+VXAPI int32_t VXLocaleFind(VXLocaleEntry **entry, const char *tag);
+VXAPI int32_t VXLocaleMatch(const VXLocaleEntry *entry, const char *tag);
+VXAPI int32_t VXLocaleLoadCollation(VXCollation **collation, const VXLocaleEntry *entry);
+/* A new record in front of the locale list, or null when memory runs out. */
+VXAPI VXLocale *VXLocaleAdd(uint32_t kind, VXLocaleEntry *entry, VXCollation *collation);
+VXAPI void VXLocaleShutdown(void);
+/* Reads exactly count bytes; anything less raises -1012. */
+VXAPI int32_t VXReadExact(VXFile file, void *buffer, uint32_t count);
+
+/* ------------------------------------------------------------------------
  * Inspection: read-only views of what start-up set up, for diagnostics
  * ------------------------------------------------------------------------ */
 
