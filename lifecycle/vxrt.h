@@ -598,6 +598,21 @@ VXAPI const char *VXDataDirEntry(uint16_t n);
 /* The OEM character set that start-up chose (VXCHARSET_...). */
 VXAPI uint32_t VXCharsetOem(void);
 
+/* The current locale that start-up made, null before it and after shutdown. */
+VXAPI const VXLocale *VXLocaleCurrent(void);
+/* The n-th entry of the locale index as VXLocaleFind loaded it, null past the
+ * last one or while the index is not loaded. */
+VXAPI const VXLocaleEntry *VXLocaleIndexEntry(uint16_t n);
+
+typedef struct VXLocaleCodes {
+    char language2[3], language3[4]; /* the codes of the entry's language record */
+    char country2[3], country3[4];   /* ... and of its country record */
+} VXLocaleCodes;
+
+/* The codes of an index entry; 0 when the index is not loaded or the entry's
+ * records lie outside its tables, else 1. */
+VXAPI int32_t VXLocaleEntryCodes(const VXLocaleEntry *entry, VXLocaleCodes *codes);
+
 #ifdef __cplusplus
 }
 #endif

@@ -631,7 +631,7 @@ const Case cases[] = {
                "                                    +48 100",
                "oem charset     Dos NoDiacritics 850 (0x02800352)",
                "allocator       pooled, statistics on",
-               "pools           2 classes, 0 chunks, 0 blocks in use"}},
+               "pools           2 classes, 1 chunks, 1 blocks in use"}},
     {.name = "env_bad_options",
      .words = {"env", "--options", "KEEP_INI,FAST"},
      .status = 1,
