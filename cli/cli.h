@@ -71,11 +71,15 @@ void print_text(const char *text);  // utf8 of text to out
 // sequences become their Windows-1252 byte, or "?" when the code page has
 // none; other bytes pass unchanged.
 std::string cp1252(std::string_view text);
+// The same for text that must be exact: false when it is no UTF-8 or holds
+// a character that Windows-1252 lacks.
+bool cp1252_exact(std::string_view text, std::string *out);
 
 // Starts the kernel for a subcommand other than env: on a settings file of
-// its own that sets only "Language", so that the result does not depend on
-// ini files found along PATH.  Returns 0 or prints a message and returns 1.
-int start_kernel(uint16_t language);
+// its own that sets "Language" and the settings lines given, and nothing
+// else, so that the result does not depend on ini files found along PATH.
+// Returns 0 or prints a message and returns 1.
+int start_kernel(uint16_t language, const std::string &settings = "");
 // The number of records in the kernel's error log (all chains).
 uint16_t error_record_count(void);
 
@@ -87,6 +91,7 @@ int errors_command(int argc, char **argv);
 int date_command(int argc, char **argv);
 int charset_command(int argc, char **argv);
 int plain_command(int argc, char **argv);
+int locale_command(int argc, char **argv);
 
 extern const char env_usage[];
 extern const char ini_usage[];
@@ -95,3 +100,4 @@ extern const char errors_usage[];
 extern const char date_usage[];
 extern const char charset_usage[];
 extern const char plain_usage[];
+extern const char locale_usage[];

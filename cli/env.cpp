@@ -128,6 +128,8 @@ const Setting settings[] = {
     {"MemBlocks", INT, 0, "", 100, true},
     {"MemLimit", TEXT, 0, "", 100},
     {"DataDir", TEXT, 0, "", VX_PATH_SIZE, true},
+    {"Locale", TEXT, 0, "C", 8},
+    {"LocaleCollation", TEXT, 0, "", 8},
 };
 
 struct SettingRow {
@@ -146,6 +148,7 @@ struct Report {
     int32_t result;
     uint32_t options;  // the kernel options after start-up
     uint32_t oem_charset;
+    const VXLocale *locale;
     VXLogInfo log;
     VXMemStats memory;
     std::string ini_how, ini_asked, section_how, section_asked;
@@ -241,6 +244,7 @@ void read_settings(Report *r, VXIniHandle *h) {
         if (strcmp(key, "LogFile") == 0 && log_errors) def_text = "vxerrors";
         // Without the key, ProgDir is the directory of the library's own file.
         if (strcmp(key, "ProgDir") == 0 || strcmp(key, "DataDir") == 0) def_text = s->prog_dir;
+        if (strcmp(key, "LocaleCollation") == 0) def_text = r->rows.back().text;  // "Locale"
         if (strcmp(key, "TempDir") == 0 && getenv("TEMP"))
             def_text = std::string(getenv("TEMP")).substr(0, 255);
 
@@ -276,6 +280,7 @@ void gather(Report *r, const char *ini, const char *section_spec, bool close_ini
     r->kernel = VXKernelSettings();
     VXLogStatus(&r->log);
     r->oem_charset = VXCharsetOem();
+    r->locale = VXLocaleCurrent();
     find_origins(r, ini, section_spec);
     for (uint16_t n = 0; const char *dir = VXDataDirEntry(n); ++n) r->data_dirs.push_back(dir);
     for (uint16_t n = 0; const char *text = VXErrorChainText(1, n); ++n) r->errors.push_back(text);
@@ -298,6 +303,15 @@ std::string hex(uint32_t value, int digits) {
     char text[16];
     snprintf(text, sizeof text, "0x%0*x", digits, static_cast<unsigned>(value));
     return text;
+}
+
+// The current locale's tag and name, or why there is none.
+std::string locale_text(const VXLocale *locale) {
+    if (!locale) return "none: start-up failed before the locale";
+    VXLocaleCodes codes;
+    if (!locale->entry || !VXLocaleEntryCodes(locale->entry, &codes)) return "none";
+    return std::string(codes.language2) + "-" + codes.country2 + " " + locale->entry->name +
+           (locale->collation ? ", with its collation" : "");
 }
 
 const char *memory_mode(uint32_t mode) {
@@ -364,6 +378,7 @@ void print_text_report(const Report &r) {
     print_line("language",
                std::to_string(s->language) + " " + (name ? name : "(no table: UK English texts)"));
     print_line("oem charset", charset_text(r.oem_charset) + " (" + hex(r.oem_charset, 8) + ")");
+    print_line("locale", locale_text(r.locale));
     print_line("log file", r.log.file[0] ? r.log.file : "none");
     print_line("log console", yes_no(r.log.console));
     print_line("log debugger", yes_no(r.log.debugger));
@@ -457,6 +472,17 @@ void print_json_report(const Report &r) {
     j.number("value", r.oem_charset);
     j.string("text", charset_text(r.oem_charset));
     j.end_object();
+
+    VXLocaleCodes codes;
+    if (r.locale && r.locale->entry && VXLocaleEntryCodes(r.locale->entry, &codes)) {
+        j.begin_object("locale");
+        j.string("tag", std::string(codes.language2) + "-" + codes.country2);
+        j.string("name", r.locale->entry->name);
+        j.boolean("collation", r.locale->collation != nullptr);
+        j.end_object();
+    } else {
+        j.null("locale");
+    }
 
     j.begin_object("log");
     if (r.log.file[0])

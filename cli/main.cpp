@@ -21,11 +21,11 @@ int fail(const char *format, ...) {
     return 1;
 }
 
-int start_kernel(uint16_t language) {
+int start_kernel(uint16_t language, const std::string &settings) {
     const char *tmp = getenv("TMPDIR");
     std::string dir = tmp && *tmp ? tmp : "/tmp";
     std::string path = dir + "/vxrt-XXXXXX.ini";
-    std::string ini = "[VXDefault]\nLanguage=" + std::to_string(language) + "\n";
+    std::string ini = "[VXDefault]\nLanguage=" + std::to_string(language) + "\n" + settings;
     int fd = mkstemps(path.data(), 4);
     if (fd < 0)
         return fail("cannot create a settings file in %s: %s", dir.c_str(), strerror(errno));
@@ -68,6 +68,7 @@ const Command commands[] = {
     {"date", date_command, date_usage, "read, format and compute dates"},
     {"charset", charset_command, charset_usage, "translate text between character sets"},
     {"plain", plain_command, plain_usage, "text in plain letters, without diacritics"},
+    {"locale", locale_command, locale_usage, "list, show and build locale files"},
 };
 
 void print_usage(FILE *file) {

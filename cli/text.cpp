@@ -58,24 +58,39 @@ std::string utf8(std::string_view text) {
 
 void print_text(const char *text) { fputs(utf8(text ? text : "").c_str(), out); }
 
-std::string cp1252(std::string_view text) {
-    std::string s;
-    s.reserve(text.size());
+// UTF-8 to Windows-1252.  Strict: false for a byte that is no UTF-8 and for
+// a character that the code page lacks; else such bytes pass and such
+// characters become "?".
+static bool convert(std::string_view text, bool strict, std::string *s) {
+    s->reserve(text.size());
     for (size_t i = 0; i < text.size();) {
-        size_t n = static_cast<unsigned char>(text[i]) < 0x80 ? 0 : utf8_sequence(text.substr(i));
+        unsigned char c = static_cast<unsigned char>(text[i]);
+        size_t n = c < 0x80 ? 0 : utf8_sequence(text.substr(i));
         if (n == 0) {  // ASCII, or a byte that is Windows-1252 already
-            s += text[i++];
+            if (strict && c >= 0x80) return false;
+            *s += text[i++];
             continue;
         }
-        uint32_t u = static_cast<unsigned char>(text[i]) & (0x7F >> n);
+        uint32_t u = c & (0x7F >> n);
         for (size_t k = 1; k < n; ++k)
             u = (u << 6) | (static_cast<unsigned char>(text[i + k]) & 0x3F);
         i += n;
-        char byte = '?';
-        if (u >= 0xA0 && u <= 0xFF) byte = static_cast<char>(u);
+        int byte = u >= 0xA0 && u <= 0xFF ? static_cast<int>(u) : -1;
         for (int k = 0; k < 32; ++k)
-            if (cp1252_high[k] == u) byte = static_cast<char>(0x80 + k);
-        s += byte;
+            if (cp1252_high[k] == u) byte = 0x80 + k;
+        if (byte < 0 && strict) return false;
+        *s += static_cast<char>(byte < 0 ? '?' : byte);
     }
+    return true;
+}
+
+std::string cp1252(std::string_view text) {
+    std::string s;
+    convert(text, false, &s);
     return s;
+}
+
+bool cp1252_exact(std::string_view text, std::string *out) {
+    out->clear();
+    return convert(text, true, out);
 }

@@ -13,8 +13,8 @@ _vxrt() {
     esac
     if [ -z "$words" ]; then
         case $COMP_CWORD:${COMP_WORDS[1]} in
-        1:*) words="env ini error errors date charset plain help --help --version" ;;
-        2:help) words="env ini error errors date charset plain" ;;
+        1:*) words="env ini error errors date charset plain locale help --help --version" ;;
+        2:help) words="env ini error errors date charset plain locale" ;;
         2:ini) words="get sections keys set del --help" ;;
         3:ini) COMPREPLY=($(compgen -f -- "$cur")); return ;;
         *:ini) words="--default --as" ;;
@@ -22,6 +22,8 @@ _vxrt() {
         *:date) words="today --lang --style" ;;
         *:env) words="--program --ini --section --options --json --help" ;;
         2:charset | 3:charset) words="Ansi Ascii Dos Ebcdic" ;;
+        2:locale) words="list show build --help" ;;
+        *:locale) COMPREPLY=($(compgen -f -- "$cur")); return ;;
         *:plain) words="--lang --case --help" ;;
         *:error | *:errors | *:charset) words="--lang --help" ;;
         esac

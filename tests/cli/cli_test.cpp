@@ -60,7 +60,16 @@ const char oem_ini[] =
 // Text values with a quote, a backslash, a tab and a Windows-1252 e acute.
 const char json_ini[] = "[JSON]\nFiles=\"a\\b\t\xE9\"\nLanguage=33\n";
 
-enum Prepare { NONE, BIG_FILE, HUGE_FILE, UNREADABLE_FILE, COMMON_INI, LONG_LINES };
+enum Prepare {
+    NONE,
+    BIG_FILE,
+    HUGE_FILE,
+    UNREADABLE_FILE,
+    COMMON_INI,
+    LONG_LINES,
+    BUILT_LOCALE,
+    NO_LOCALE_FILE
+};
 
 struct Case {
     const char *name;
@@ -70,7 +79,8 @@ struct Case {
     std::vector<std::string> lines = {};  // lines that standard output holds
     const char *err = "";                 // a text in standard error; "": it is empty
     std::vector<std::string> env = {};
-    std::string input = "";  // standard input
+    std::string input = "";                // standard input
+    std::vector<std::string> before = {};  // a command that runs first and succeeds
     Prepare prepare = NONE;
     const char *file = nullptr;  // a file of the directory after the run ...
     std::string content = "";    // ... and what it holds
@@ -156,6 +166,13 @@ void prepare(const TempDir &dir, Prepare what) {
     dir.write("json.ini", json_ini);
     dir.write("logs.ini", logs_ini);
     dir.write("oem.ini", oem_ini);
+    dir.write("locale.ini", "[VXRT]\nProgDir=" + dir.path() + "\nLocale=049\n");
+    dir.write("vxlcl.txt", read_file(VXRT_LOCALE_EXAMPLE ".txt"));
+    dir.write("vxlcl.dat", read_file(VXRT_LOCALE_EXAMPLE ".dat"));
+    dir.write("bad.dat", "locale\r\n" + std::string(40, '\0'));
+    dir.write("bad.txt", "language en eng English\nlanguage zh zho \xE4\xB8\xAD\n");
+    dir.write("nolocale.txt",
+              "language en eng English\ncountry GB GBR\nlocale en GB latin English\n");
     dir.write("binary.ini", std::string("[A]\nKey=1\n\0\x01\x02", 13));
     dir.mkdir("sub");
     dir.mkdir("more");
@@ -168,6 +185,12 @@ void prepare(const TempDir &dir, Prepare what) {
         close(fd);
     }
     if (what == UNREADABLE_FILE) chmod(dir.file("tool.ini").c_str(), 0);
+    if (what == BUILT_LOCALE)  // one Danish locale, for the command to build
+        dir.write("built.txt",
+                  "language da dan Dansk\ncountry DK DNK\nlocale da DK n Dansk\n"
+                  "collation n\nheader 3 0x8000\nrow 7\nchar A-Z 300+ 1 0\n"
+                  "char Å 328 1 0\n");
+    if (what == NO_LOCALE_FILE) unlink(dir.file("vxlcl.dat").c_str());
     if (what == LONG_LINES) {  // the getters read 65534 characters of a line
         std::string v(65534, 'v');
         dir.write("long.ini",
@@ -189,6 +212,10 @@ TEST_P(Cli, Runs) {
     if (c.prepare == UNREADABLE_FILE && geteuid() == 0) GTEST_SKIP() << "root reads any file";
     TempDir dir(false);
     prepare(dir, c.prepare);
+    if (!c.before.empty()) {
+        Result first = run(dir, Case{.name = "before", .words = c.before});
+        ASSERT_EQ(0, first.status) << first.err;
+    }
     Result r = run(dir, c);
 
     EXPECT_EQ(c.status, r.status) << r.err;
@@ -247,6 +274,8 @@ MemAllocator          default       Plain NoStats
 MemBlocks             default       0
 MemLimit              default       ""
 DataDir               default       {lib}
+Locale                default       C
+LocaleCollation       default       C
 
 ProgDir         {lib}
 HomeDir         {dir}
@@ -255,6 +284,7 @@ DataDir         {lib}
 data directory  none in the list
 language        44 English, United Kingdom
 oem charset     Ansi 1252 (0x010004e4)
+locale          none
 log file        {dir}\example.log
 log console     off
 log debugger    off
@@ -457,6 +487,18 @@ const char json_env[] = R"({
       "source": "default",
       "found_in": null,
       "continuation": []
+    },
+    {
+      "key": "Locale",
+      "value": "C",
+      "source": "default",
+      "found_in": null
+    },
+    {
+      "key": "LocaleCollation",
+      "value": "C",
+      "source": "default",
+      "found_in": null
     }
   ],
   "directories": {
@@ -474,6 +516,7 @@ const char json_env[] = R"({
     "value": 16778468,
     "text": "Ansi 1252"
   },
+  "locale": null,
   "log": {
     "file": null,
     "console": false,
@@ -502,7 +545,23 @@ const char json_env[] = R"({
 }
 )";
 
-const char errors_de_head[] = "    0  OK\n-1000  Schwerwiegender Fehler\n";
+const char show_en_gb[] = R"(# en-GB (eng-GBR): English (Great Brit, locale 2 of 6
+# the rows that characters and sequences use
+collation at394
+header 1 3
+row 0 0 0
+row 0 1 0
+row 0 1 1
+char * 0 0 0
+char 0-9 100+ 0 0
+char A-Z 200+ 1 0
+char a-z 200+ 2 0
+char É 204 1 1
+char ç 202 2 1
+char é 204 2 1
+sequence 1 ch 202 5 2
+sequence 2 ll 211 5 2
+)";
 
 const Case cases[] = {
     // The command and its help.
@@ -524,6 +583,9 @@ const Case cases[] = {
     {.name = "errors_help",
      .words = {"errors", "--help"},
      .lines = {"usage: vxrt errors [--lang LANGUAGE]"}},
+    {.name = "locale_help",
+     .words = {"locale", "--help"},
+     .lines = {"usage: vxrt locale list [FILE]"}},
     {.name = "charset_help",
      .words = {"charset", "--help"},
      .lines = {"usage: vxrt charset FROM TO [--lang LANGUAGE]"}},
@@ -1049,6 +1111,95 @@ const Case cases[] = {
      .status = 1,
      .out = "",
      .err = "plain: --case takes keep, lower, upper or words, not title"},
+
+    // locale: the kernel's reading of locale files, and building them.
+    {.name = "locale_build_as_the_example",
+     .words = {"locale", "build", "vxlcl.txt", "new.dat"},
+     .file = "new.dat",
+     .content = read_file(VXRT_LOCALE_EXAMPLE ".dat")},
+    {.name = "locale_list",
+     .words = {"locale", "list", "vxlcl.dat"},
+     .out = "en-US  eng-USA  English (United Sta\nen-GB  eng-GBR  English (Great Brit\nde-DE  "
+            "deu-DEU  Deutsch (Deutschlan\n"
+            "de-CH  deu-CHE  Schweizerdeutsch (S\nda-DK  dan-DNK  Dansk (Danmark)\nfr-FR  fra-FRA  "
+            "Français (France)\n"},
+    {.name = "locale_show", .words = {"locale", "show", "EN_GB", "vxlcl.dat"}, .out = show_en_gb},
+    {.name = "locale_show_language_only",
+     .words = {"locale", "show", "en", "vxlcl.dat"},
+     .lines = {"# en-US (eng-USA): English (United Sta, locale 1 of 6"}},
+    {.name = "locale_show_alias",
+     .words = {"locale", "show", "049", "vxlcl.dat"},
+     .lines = {"# de-DE (deu-DEU): Deutsch (Deutschlan, locale 3 of 6", "sequence 1 sch 218 4 0"}},
+    {.name = "locale_show_no_match",
+     .words = {"locale", "show", "en-DE", "vxlcl.dat"},
+     .status = 1,
+     .out = "",
+     .err = "locale show: no locale matches en-DE"},
+    {.name = "locale_show_built_file",
+     .words = {"locale", "show", "da", "built.dat"},
+     .lines = {"header 3 32768", "char Å 328 1 0"},
+     .before = {"locale", "build", "built.txt", "built.dat"},
+     .prepare = BUILT_LOCALE},
+    {.name = "locale_kernel_file_missing",
+     .words = {"locale", "list"},
+     .status = 1,
+     .out = "",
+     .err = "vxrt: locale: Locale file not found ({lib}\\vxlcl.dat)"},
+    {.name = "locale_invalid_file",
+     .words = {"locale", "list", "bad.dat"},
+     .status = 1,
+     .out = "",
+     .err = "vxrt: locale: Invalid locale file ("},
+    {.name = "locale_missing_file",
+     .words = {"locale", "list", "nothere.dat"},
+     .status = 1,
+     .out = "",
+     .err = "locale: nothere.dat: No such file or directory"},
+    {.name = "locale_directory",
+     .words = {"locale", "show", "en", "sub"},
+     .status = 1,
+     .out = "",
+     .err = "locale: sub: not a file"},
+    {.name = "locale_build_not_windows_1252",
+     .words = {"locale", "build", "bad.txt", "x.dat"},
+     .status = 1,
+     .out = "",
+     .err = "locale build: bad.txt: line 2: not in Windows-1252"},
+    {.name = "locale_build_unknown_collation",
+     .words = {"locale", "build", "nolocale.txt", "x.dat"},
+     .status = 1,
+     .out = "",
+     .err = "locale build: nolocale.txt: locale English: unknown language, country or collation"},
+    {.name = "locale_build_binary",
+     .words = {"locale", "build", "binary.ini", "x.dat"},
+     .status = 1,
+     .out = "",
+     .err = "binary.ini: not a text file"},
+    {.name = "locale_build_missing",
+     .words = {"locale", "build", "none.txt", "x.dat"},
+     .status = 1,
+     .out = "",
+     .err = "locale build: none.txt: No such file or directory"},
+    {.name = "locale_build_no_target_dir",
+     .words = {"locale", "build", "vxlcl.txt", "no/x.dat"},
+     .status = 1,
+     .out = "",
+     .err = "locale build: no/x.dat: No such file or directory"},
+    {.name = "locale_no_subcommand",
+     .words = {"locale"},
+     .status = 1,
+     .out = "",
+     .err = "locale: missing subcommand"},
+    {.name = "env_locale",
+     .words = {"env", "--ini", "locale"},
+     .lines = {"Locale                [VXRT]        049", "LocaleCollation       default       049",
+               "locale          de-DE Deutsch (Deutschlan, with its collation"}},
+    {.name = "env_locale_file_missing",
+     .words = {"env", "--ini", "locale"},
+     .status = 1,
+     .lines = {"locale          none", "start-up        -1074 Locale file not found"},
+     .err = "start-up failed: -1074",
+     .prepare = NO_LOCALE_FILE},
 
     {.name = "settings_file_not_created",
      .words = {"error", "0"},
