@@ -3,7 +3,11 @@
 
 #include <stdint.h>
 
+#include <atomic>
+
 #include "lifecycle/vxrt.h"
 
-// VXCHARSET_ANSI until VXCharsetSetup chooses; written only by start-up.
-extern uint32_t vx_oem_charset;
+// VXCHARSET_ANSI until VXCharsetSetup chooses; written by start-up (and by
+// the state reset of a trace line before start-up) while other threads may
+// read it.
+extern std::atomic<uint32_t> vx_oem_charset;

@@ -3,7 +3,7 @@
 #include "charset/code_pages.h"
 #include "lifecycle/kernel.h"
 
-uint32_t vx_oem_charset = VXCHARSET_ANSI;
+std::atomic<uint32_t> vx_oem_charset{VXCHARSET_ANSI};
 
 void VXCharsetSetup(void) {
     uint32_t charset = VXCHARSET_ANSI;

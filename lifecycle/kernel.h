@@ -13,6 +13,14 @@ extern VXSettings vx_settings;
 extern uint32_t vx_attached;
 extern void *vx_module_handle;
 
+// The state reset of the outermost start-up: settings, log, allocator
+// counters, clock and error state back to their start, the per-start locks
+// created and error reporting ready.
+void vx_state_reset(void);
+// Its counterpart at the final shutdown: "LogTrace" 0, the per-start locks
+// deleted, error reporting no longer ready.
+void vx_state_release(void);
+
 // Bounded copy: at most size - 1 characters of src (null counts as empty),
 // always NUL-terminated.  Returns dst.
 inline char *vx_copy(char *dst, const char *src, size_t size) {

@@ -1,7 +1,6 @@
 // VXShutdown: one call per VXStartup; the call that matches the outermost
 // start-up stops the modules and takes the kernel's parts down.
 #include "config/datadir.h"
-#include "errors/errors.h"
 #include "errors/log.h"
 #include "lifecycle/kernel.h"
 #include "lifecycle/locks.h"
@@ -28,8 +27,6 @@ void VXShutdown(int32_t code) {
     VXMemShutdown();
     VXLogClose();
     VXErrorLogClose();
-    vx_settings.log_trace = 0;
-    vx_locks_delete();
-    vx_errors_ready = 0;
+    vx_state_release();
     vx_start.language = 0;
 }

@@ -4,17 +4,12 @@
 #include <stdio.h>
 #include <string.h>
 
-#include "charset/charset.h"
 #include "config/datadir.h"
-#include "config/ini.h"
-#include "errors/errors.h"
 #include "errors/log.h"
 #include "errors/messages.h"
 #include "lifecycle/kernel.h"
 #include "lifecycle/locks.h"
-#include "memory/alloc.h"
 #include "platform/platform.h"
-#include "time/clock.h"
 
 namespace {
 
@@ -41,32 +36,6 @@ int get_string(const char *key, const char *def, char *out, uint16_t size) {
 }
 
 int search_ini(char *out, const char *name) { return VXFileSearch(out, name, "ini", "PATH"); }
-
-void reset_state(void) {
-    vx_start.options = 0;
-    vx_start.ini_path[0] = 0;
-    vx_start.section[0] = 0;
-    vx_start.prog_dir[0] = 0;
-    vx_start.home_dir[0] = 0;
-    vx_start.data_dir[0] = 0;
-    vx_start.temp_dir[0] = 0;
-    vx_start.ini_searched = 0;
-    vx_start.ini_found = 0;
-    vx_config_reset();
-    vx_datadir_reset();
-    vx_log_reset();
-    vx_settings.log_trace = 0;
-    vx_settings.log_errors = 0;
-    vx_settings.break_on_error = 0;
-    vx_settings.handle_count = 0;
-    vx_messages_reset();
-    vx_mem_reset();
-    vx_time_reset();
-    vx_oem_charset = VXCHARSET_ANSI;
-    vx_locks_create();
-    vx_errors_reset();
-    vx_errors_ready = 1;
-}
 
 void take_identity(const char *program, const char *version, uint32_t options) {
     vx_copy(vx_start.program, program);
@@ -220,7 +189,7 @@ int32_t VXStartup(const char *program, const char *version, const char *revision
     vx_start.start_count = 1;
 
     Result result;
-    reset_state();
+    vx_state_reset();
     take_identity(program, version, options);
     VXErrorLogOpen(VXERRLOG_LOCKED);
     if (ini_name) vx_copy(vx_start.ini_path, ini_name);

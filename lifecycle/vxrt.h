@@ -343,6 +343,27 @@ VXAPI int32_t VXLogOpen(const char *name);
 VXAPI void VXLogClose(void);
 
 /* ------------------------------------------------------------------------
+ * API boundary: parameters of a host's exported functions
+ * ------------------------------------------------------------------------ */
+
+/* Each operation takes a label for its trace line, by convention a
+ * description and the parameter's name in the host's API.  Texts are
+ * translated between the OEM character set and the kernel's and cut to the
+ * buffer.  While API tracing is on (settings file "vxapi.ini"), each writes
+ * one trace line. */
+VXAPI int32_t VXApiInt(const char *label, int32_t value); /* returns value */
+/* text (may be null) into the kernel's buffer of size bytes. */
+VXAPI void VXApiStrIn(const char *label, const char *text, char *buffer, uint16_t size);
+/* text handed to the caller's buffer (may be null) of size bytes; language 0
+ * is the kernel's current language. */
+VXAPI void VXApiStrOut(const char *label, char *buffer, uint16_t language, const char *text,
+                       uint16_t size);
+VXAPI int32_t VXApiReturn(int32_t code); /* returns code */
+/* Writes one finished trace line to the trace file, console and log as the
+ * API settings select. */
+VXAPI void VXApiTrace(const char *line);
+
+/* ------------------------------------------------------------------------
  * Memory
  * ------------------------------------------------------------------------ */
 

@@ -63,22 +63,22 @@ const SetupCase setup_cases[] = {
 TEST_F(CharsetSetup, ReadsTheSettings) {
     for (const SetupCase &c : setup_cases) {
         ASSERT_EQ(0, start("[TEST]\n" + std::string(c.settings))) << c.settings;
-        EXPECT_EQ(c.charset, vx_oem_charset) << c.settings;
+        EXPECT_EQ(c.charset, vx_oem_charset.load()) << c.settings;
         VXShutdown(0);
     }
 }
 
 TEST_F(CharsetSetup, SettingsComeFromTheDefaultSectionToo) {
     ASSERT_EQ(0, start("[VXDefault]\nOemCharacterSet=Ebcdic\n"));
-    EXPECT_EQ(VXCHARSET_EBCDIC, vx_oem_charset);
+    EXPECT_EQ(VXCHARSET_EBCDIC, vx_oem_charset.load());
 }
 
 TEST_F(CharsetSetup, AStartUpWithoutItsIniIsBackToWindows1252) {
     ASSERT_EQ(0, start("[TEST]\nOemCharacterSet=Dos\n"));
-    ASSERT_EQ(VXCHARSET_DOS, vx_oem_charset);
+    ASSERT_EQ(VXCHARSET_DOS, vx_oem_charset.load());
     VXShutdown(0);
     EXPECT_EQ(-1031, VXStartup("TEST", "1.0", "", 0, "missing.ini", nullptr));
-    EXPECT_EQ(VXCHARSET_ANSI, vx_oem_charset);
+    EXPECT_EQ(VXCHARSET_ANSI, vx_oem_charset.load());
 }
 
 }  // namespace

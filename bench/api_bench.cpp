@@ -1,0 +1,55 @@
+// Cost of the API boundary operations with tracing off: one flag test each
+// (plus the copy for a text).
+#include <benchmark/benchmark.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <string>
+
+#include "lifecycle/vxrt.h"
+
+namespace {
+
+// The first boundary call reads the API settings; in an empty directory, with
+// PATH pointing there too, it finds none and turns tracing off.
+void tracing_off() {
+    static const bool done = [] {
+        char dir[] = "/tmp/vxrt-bench-XXXXXX";
+        if (!mkdtemp(dir) || chdir(dir) != 0) abort();
+        setenv("PATH", dir, 1);
+        VXApiInt("Setup (viSetup)", 0);
+        rmdir(dir);
+        return true;
+    }();
+    (void)done;
+}
+
+void BM_ApiIntTracingOff(benchmark::State &state) {
+    tracing_off();
+    int32_t value = 0;
+    for (auto _ : state) {
+        value = VXApiInt("Count (viCount)", value + 1);
+        benchmark::DoNotOptimize(value);
+    }
+}
+BENCHMARK(BM_ApiIntTracingOff);
+
+void BM_ApiReturnTracingOff(benchmark::State &state) {
+    tracing_off();
+    int32_t code = -1010;
+    for (auto _ : state) benchmark::DoNotOptimize(VXApiReturn(code));
+}
+BENCHMARK(BM_ApiReturnTracingOff);
+
+void BM_ApiStrInTracingOff(benchmark::State &state) {
+    tracing_off();
+    const std::string text(static_cast<size_t>(state.range(0)), 'a');
+    char buffer[256];
+    for (auto _ : state) {
+        VXApiStrIn("Name (vsName)", text.c_str(), buffer, sizeof buffer);
+        benchmark::DoNotOptimize(buffer);
+    }
+}
+BENCHMARK(BM_ApiStrInTracingOff)->Arg(8)->Arg(200);
+
+}  // namespace
