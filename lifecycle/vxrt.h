@@ -602,6 +602,38 @@ VXAPI void VXLocaleShutdown(void);
 /* Reads exactly count bytes; anything less raises -1012. */
 VXAPI int32_t VXReadExact(VXFile file, void *buffer, uint32_t count);
 
+/* ------------------------------------------------------------------------
+ * Inspection: read-only views of what start-up set up, for diagnostics
+ * ------------------------------------------------------------------------ */
+
+typedef struct VXLogInfo {
+    char file[256];    /* full path of the open log file, "" when none */
+    uint16_t options;  /* VXLOG_... */
+    uint32_t console;  /* log lines also go to the console */
+    uint32_t debugger; /* log lines also go to the debugger output */
+} VXLogInfo;
+
+VXAPI void VXLogStatus(VXLogInfo *info);
+/* The n-th entry of the data-directory list (0 first), null past its end. */
+VXAPI const char *VXDataDirEntry(uint16_t n);
+/* The OEM character set that start-up chose (VXCHARSET_...). */
+VXAPI uint32_t VXCharsetOem(void);
+
+/* The current locale that start-up made, null before it and after shutdown. */
+VXAPI const VXLocale *VXLocaleCurrent(void);
+/* The n-th entry of the locale index as VXLocaleFind loaded it, null past the
+ * last one or while the index is not loaded. */
+VXAPI const VXLocaleEntry *VXLocaleIndexEntry(uint16_t n);
+
+typedef struct VXLocaleCodes {
+    char language2[3], language3[4]; /* the codes of the entry's language record */
+    char country2[3], country3[4];   /* ... and of its country record */
+} VXLocaleCodes;
+
+/* The codes of an index entry; 0 when the index is not loaded or the entry's
+ * records lie outside its tables, else 1. */
+VXAPI int32_t VXLocaleEntryCodes(const VXLocaleEntry *entry, VXLocaleCodes *codes);
+
 #ifdef __cplusplus
 }
 #endif

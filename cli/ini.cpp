@@ -1,0 +1,271 @@
+// vxrt ini: ini files read (and written) by the kernel's own ini routines.
+#include <string.h>
+
+#include "cli/cli.h"
+
+const char ini_usage[] =
+    "usage: vxrt ini get FILE SECTION KEY [--default TEXT] [--as text|int|bool]\n"
+    "       vxrt ini sections FILE\n"
+    "       vxrt ini keys FILE SECTION\n"
+    "       vxrt ini set FILE SECTION KEY VALUE\n"
+    "       vxrt ini del FILE SECTION KEY\n"
+    "\n"
+    "Reads and changes an ini file as the kernel reads its settings and writes\n"
+    "ini files.  FILE is a kernel path:\n"
+    "\"ini\" is added when it has no extension, names match without regard to\n"
+    "case, Linux and Windows forms both work (/etc/app.ini, Z:\\etc\\app.ini).\n"
+    "Section names in the file are patterns (* and ?); keys are everything in\n"
+    "front of the \"=\", blanks included, and match without regard to case.\n"
+    "\n"
+    "  get       the value of KEY in SECTION, else in the section \"VXDefault\",\n"
+    "            then its continuation lines (\"+\" lines), one per line.  Without\n"
+    "            a value and without --default: exit status 1.\n"
+    "            --as int and --as bool read the value as the kernel's integer\n"
+    "            and boolean settings do (0x28 is 40, Yes/On/1 are 1).\n"
+    "  sections  the section names as written in the file, in file order\n"
+    "  keys      the keys of the first section that answers SECTION, in file\n"
+    "            order; a key that an earlier one hides is left out\n"
+    "  set       sets KEY in the first section that answers SECTION (no\n"
+    "            \"VXDefault\" fallback): the value is replaced in place and its\n"
+    "            continuation lines go; a missing key is added after the\n"
+    "            section's last line, a missing section at the end of the file,\n"
+    "            a missing file is created\n"
+    "  del       deletes KEY and its continuation lines; exit status 1 when\n"
+    "            the section has no such key\n"
+    "\n"
+    "A changed file is written whole, every line ending with CR LF; the other\n"
+    "lines keep their bytes.  Sections, keys and values hold no line breaks; a\n"
+    "key holds no \"=\" and does not begin with \"[\" or \"+\", and a section\n"
+    "name holds no \"]\".  Values are printed and written as bytes, unchanged.  Files larger than "
+    "16 MiB and\n"
+    "files holding NUL bytes are refused.\n";
+
+namespace {
+
+constexpr uint32_t size_limit = 16u << 20;
+constexpr uint16_t value_size = 65535;  // the getters' largest buffer
+
+// An ini file loaded through VXIniOpen, after a check that the file is there,
+// is text and is not too large: the kernel itself would read a binary file
+// up to its first NUL byte.
+class IniFile {
+public:
+    ~IniFile() {
+        if (handle.open_count) VXIniClose(&handle);
+    }
+    // 0, or prints a message and returns 1.  With missing_ok a file that does
+    // not exist loads as an empty text and sets missing.
+    int load(const char *name, bool missing_ok = false) {
+        int rc = check(name, missing_ok);
+        if (rc) return rc;
+        int32_t code = VXIniOpen(&handle, missing ? nullptr : name);
+        return code ? fail("ini: %s: %s", name, utf8(VXErrorText(code)).c_str()) : 0;
+    }
+
+    VXIniHandle handle{};
+    char path[VX_PATH_SIZE] = "";
+    bool missing = false;
+
+private:
+    int check(const char *name, bool missing_ok) {
+        VXFile file;
+        int32_t code =
+            VXFileOpen(path, nullptr, name, "ini", VXFILE_SEQUENTIAL | VXFILE_SILENT, &file);
+        if (code == -1010 && missing_ok) {
+            missing = true;
+            return 0;
+        }
+        if (code && path[0])
+            return fail("ini: %s: %s (%s)", name, utf8(VXErrorText(code)).c_str(),
+                        utf8(path).c_str());
+        if (code) return fail("ini: \"%s\": %s", name, utf8(VXErrorText(code)).c_str());
+        std::vector<char> buffer(1 << 16);
+        uint32_t total = 0, got;
+        const char *fault = nullptr;
+        while (!fault && (got = VXFileRead(file, buffer.data(), buffer.size())) > 0) {
+            if (memchr(buffer.data(), 0, got)) fault = "not a text file (it holds NUL bytes)";
+            total += got;
+            if (total > size_limit) fault = "too large for an ini file (more than 16 MiB)";
+        }
+        VXFileClose(file);
+        return fault ? fail("ini: %s: %s", utf8(path).c_str(), fault) : 0;
+    }
+};
+
+// The getters copy at most 65534 characters of a line (a value, or a
+// continuation line behind its "+"); a longer one would come out cut.
+bool too_long(const char *text) {
+    const char *end = strchr(text, '\n');
+    while (end > text && end[-1] == ' ') --end;  // trailing blanks go anyway
+    return end - text > value_size - 1;
+}
+
+int get(const Args &args) {
+    if (!operand_count("ini get", args, 4, 4)) return 1;
+    const char *section = args.operands[2].c_str();
+    const char *key = args.operands[3].c_str();
+    const char *as = args.get("--as", "text");
+    const char *def = args.get("--default");
+    long long def_number = 0;
+    if (strcmp(as, "text") != 0 && strcmp(as, "int") != 0 && strcmp(as, "bool") != 0)
+        return fail("ini get: --as takes text, int or bool, not %s", as);
+    if (def && strcmp(as, "text") != 0 && !parse_int(def, INT32_MIN, INT32_MAX, &def_number))
+        return fail("ini get: --default with --as %s takes a number, not %s", as, def);
+
+    IniFile ini;
+    if (ini.load(args.operands[1].c_str())) return 1;
+    VXIniHandle *h = &ini.handle;
+    const char *found = VXIniLookup(h, section, key);
+    if (!found) {
+        if (!def)
+            return fail("ini get: %s: no key %s in [%s] or [VXDefault]", utf8(ini.path).c_str(),
+                        key, section);
+        fprintf(out, "%s\n", def);
+        return 0;
+    }
+    bool cut = too_long(found);
+    for (const char *line = strchr(found, '\n') + 1; *line == '+'; line = strchr(line, '\n') + 1)
+        cut = cut || too_long(line + 1);
+    if (cut)
+        return fail("ini get: %s: %s has a line of more than 65534 characters",
+                    utf8(ini.path).c_str(), key);
+    std::vector<char> value(value_size);
+    if (strcmp(as, "int") == 0) {
+        fprintf(out, "%d\n", static_cast<int>(VXIniGetInt(h, section, key, 0)));
+    } else if (strcmp(as, "bool") == 0) {
+        fprintf(out, "%d\n", static_cast<int>(VXIniGetBool(h, section, key, 0)));
+    } else {
+        VXIniGetString(h, section, key, "", value.data(), value_size);
+        fprintf(out, "%s\n", value.data());
+        while (VXIniNextLine(h, value.data(), value_size)) fprintf(out, "%s\n", value.data());
+    }
+    return 0;
+}
+
+// Section headers as VXIniFindSection scans them: a "[" at the start of a
+// line, the name up to the next "]", cut to 79 characters; a "[" without "]"
+// ends the scan (the text's tail is one).
+int sections(const Args &args) {
+    if (!operand_count("ini sections", args, 2, 2)) return 1;
+    IniFile ini;
+    if (ini.load(args.operands[1].c_str())) return 1;
+    const char *text = ini.handle.text;
+    const char *end = text + ini.handle.length + 2;  // the tail "\n[" included
+    for (const char *p = text; p < end;) {
+        if (*p == '[') {
+            const char *close = static_cast<const char *>(memchr(p, ']', end - p));
+            if (!close) break;
+            size_t n = static_cast<size_t>(close - p - 1);
+            fprintf(out, "%.*s\n", static_cast<int>(n < 79 ? n : 79), p + 1);
+        }
+        const char *eol = static_cast<const char *>(memchr(p, '\n', end - p));
+        if (!eol) break;
+        p = eol + 1;
+    }
+    return 0;
+}
+
+// Every line of the section's body that holds an "=" offers the text in
+// front of its first "=" as a key; the kernel's own key search says which of
+// them it reaches.
+int keys(const Args &args) {
+    if (!operand_count("ini keys", args, 3, 3)) return 1;
+    IniFile ini;
+    if (ini.load(args.operands[1].c_str())) return 1;
+    VXIniHandle *h = &ini.handle;
+    const char *section = args.operands[2].c_str();
+    if (!VXIniFindSection(h, section))
+        return fail("ini keys: %s: no section answers %s", utf8(ini.path).c_str(), section);
+    const char *body_end = h->body_end;
+    for (const char *line = h->body_start; line < body_end;) {
+        const char *eol = static_cast<const char *>(memchr(line, '\n', body_end - line));
+        if (!eol) eol = body_end;
+        const char *equals = static_cast<const char *>(memchr(line, '=', eol - line));
+        if (equals) {
+            std::string key(line, equals);
+            if (VXIniFindKey(h, key.c_str()) == equals + 1) fprintf(out, "%s\n", key.c_str());
+        }
+        line = eol + 1;
+    }
+    return 0;
+}
+
+// Names and values that the written line would not give back: a line break
+// starts a new line, an "=" in a key splits it, a key line that begins with
+// "[" or "+" reads as a header or a continuation, and a "]" ends a section
+// name.
+bool writable(const char *command, const char *section, const char *key, const char *value) {
+    const char *fault = nullptr;
+    if (!*section || strpbrk(section, "]\r\n"))
+        fault = "a section name that is not empty and holds no \"]\" or line break";
+    else if (!*key || strpbrk(key, "=\r\n") || *key == '[' || *key == '+')
+        fault =
+            "a key that is not empty, holds no \"=\" or line break and does not begin with \"[\" "
+            "or \"+\"";
+    else if (value && strpbrk(value, "\r\n"))
+        fault = "a value without line breaks";
+    else if (value && strlen(value) > value_size - 1u)
+        fault = "a value of at most 65534 characters, as much as the kernel's getters read";
+    if (fault) fail("%s: an ini line needs %s", command, fault);
+    return !fault;
+}
+
+int save(IniFile &ini, const char *name) {
+    int32_t code = VXIniSave(&ini.handle, name);
+    return code ? fail("ini: %s: %s", name, utf8(VXErrorText(code)).c_str()) : 0;
+}
+
+int set(const Args &args) {
+    if (!operand_count("ini set", args, 5, 5)) return 1;
+    const char *name = args.operands[1].c_str();
+    const char *section = args.operands[2].c_str();
+    const char *key = args.operands[3].c_str();
+    const char *value = args.operands[4].c_str();
+    if (!writable("ini set", section, key, value)) return 1;
+    IniFile ini;
+    if (ini.load(name, true)) return 1;
+    int32_t code = VXIniSetValue(&ini.handle, section, key, value);
+    if (code) return fail("ini set: %s", utf8(VXErrorText(code)).c_str());
+    return save(ini, name);
+}
+
+int del(const Args &args) {
+    if (!operand_count("ini del", args, 4, 4)) return 1;
+    const char *name = args.operands[1].c_str();
+    const char *section = args.operands[2].c_str();
+    const char *key = args.operands[3].c_str();
+    if (!writable("ini del", section, key, nullptr)) return 1;
+    IniFile ini;
+    if (ini.load(name)) return 1;
+    // Deleting finds the key as setting does: the first section that
+    // answers, the key cut to 39 characters.
+    std::string cut = std::string(key).substr(0, 39);
+    if (!VXIniFindSection(&ini.handle, section) || !VXIniFindKey(&ini.handle, cut.c_str()))
+        return fail("ini del: %s: no key %s in [%s]", utf8(ini.path).c_str(), key, section);
+    int32_t code = VXIniSetValue(&ini.handle, section, key, nullptr);
+    if (code) return fail("ini del: %s", utf8(VXErrorText(code)).c_str());
+    return save(ini, name);
+}
+
+}  // namespace
+
+int ini_command(int argc, char **argv) {
+    Args args;
+    std::vector<Option> options = {{"--default", true}, {"--as", true}};
+    if (!parse_args("ini", argc, argv, options, &args)) return 1;
+    if (args.help) {
+        fputs(ini_usage, out);
+        return 0;
+    }
+    if (args.operands.empty()) return fail("ini: missing subcommand (see vxrt ini --help)");
+    const std::string &what = args.operands[0];
+    if (what != "get" && (args.has("--default") || args.has("--as")))
+        return fail("ini %s: --default and --as belong to ini get", what.c_str());
+    if (start_kernel(44)) return 1;
+    if (what == "get") return get(args);
+    if (what == "sections") return sections(args);
+    if (what == "keys") return keys(args);
+    if (what == "set") return set(args);
+    if (what == "del") return del(args);
+    return fail("ini: no subcommand %s (see vxrt ini --help)", what.c_str());
+}

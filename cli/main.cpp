@@ -1,0 +1,149 @@
+// vxrt: the runtime kernel's services from the shell.  A small host of the
+// kernel: it links the shared library and uses only the public header.
+#include <errno.h>
+#include <stdarg.h>
+#include <stdlib.h>
+#include <string.h>
+#include <unistd.h>
+
+#include "cli/cli.h"
+
+FILE *out = stdout;
+
+int fail(const char *format, ...) {
+    fflush(out);
+    fputs("vxrt: ", stderr);
+    va_list args;
+    va_start(args, format);
+    vfprintf(stderr, format, args);
+    va_end(args);
+    fputc('\n', stderr);
+    return 1;
+}
+
+int start_kernel(uint16_t language, const std::string &settings) {
+    const char *tmp = getenv("TMPDIR");
+    std::string dir = tmp && *tmp ? tmp : "/tmp";
+    std::string path = dir + "/vxrt-XXXXXX.ini";
+    std::string ini = "[VXDefault]\nLanguage=" + std::to_string(language) + "\n" + settings;
+    int fd = mkstemps(path.data(), 4);
+    if (fd < 0)
+        return fail("cannot create a settings file in %s: %s", dir.c_str(), strerror(errno));
+    if (write(fd, ini.data(), ini.size()) != static_cast<ssize_t>(ini.size())) {
+        close(fd);
+        unlink(path.c_str());
+        return fail("cannot write a settings file in %s", dir.c_str());
+    }
+    close(fd);
+    // Directories that fail their checks are no matter here: the commands
+    // that start this way do not use them.
+    int32_t rc = VXStartup("vxrt", VXRT_VERSION, "", VXSTART_QUIET_DIRS, path.c_str(), nullptr);
+    unlink(path.c_str());
+    if (rc == -1031)
+        return fail("cannot start the kernel on %s: %s", path.c_str(),
+                    utf8(VXErrorText(rc)).c_str());
+    return 0;
+}
+
+uint16_t error_record_count(void) {
+    uint16_t n = 0;
+    while (n < VXERRLOG_CAPACITY && VXErrorChainText(1, n)) ++n;
+    return n;
+}
+
+namespace {
+
+struct Command {
+    const char *name;
+    int (*run)(int argc, char **argv);
+    const char *usage;
+    const char *summary;
+};
+
+const Command commands[] = {
+    {"env", env_command, env_usage, "start the kernel as a program and show what it set up"},
+    {"ini", ini_command, ini_usage, "read and change ini files as the kernel does"},
+    {"error", error_command, error_usage, "the texts of error codes"},
+    {"errors", errors_command, errors_usage, "the table of the kernel's error codes"},
+    {"date", date_command, date_usage, "read, format and compute dates"},
+    {"charset", charset_command, charset_usage, "translate text between character sets"},
+    {"plain", plain_command, plain_usage, "text in plain letters, without diacritics"},
+    {"locale", locale_command, locale_usage, "list, show and build locale files"},
+};
+
+void print_usage(FILE *file) {
+    fputs(
+        "usage: vxrt COMMAND [ARGUMENTS]\n"
+        "       vxrt COMMAND --help\n"
+        "\n"
+        "The runtime kernel's services from the shell.\n"
+        "\n"
+        "Commands:\n",
+        file);
+    for (const Command &c : commands) fprintf(file, "  %-8s %s\n", c.name, c.summary);
+    fputs(
+        "  help     this text, or a command's (vxrt help COMMAND)\n"
+        "\n"
+        "Options:\n"
+        "  -h, --help  this text\n"
+        "  --version   the command's version\n"
+        "\n"
+        "Log lines that the kernel writes to its console go to standard error.\n"
+        "Exit status: 0 on success, 1 on failure (with a message on standard error).\n",
+        file);
+}
+
+const Command *find_command(const char *name) {
+    for (const Command &c : commands)
+        if (strcmp(c.name, name) == 0) return &c;
+    return nullptr;
+}
+
+int run(int argc, char **argv) {
+    if (argc < 2) {
+        print_usage(stderr);
+        return 1;
+    }
+    const char *name = argv[1];
+    if (strcmp(name, "-h") == 0 || strcmp(name, "--help") == 0) {
+        print_usage(out);
+        return 0;
+    }
+    if (strcmp(name, "--version") == 0) {
+        fprintf(out, "vxrt %s\n", VXRT_VERSION);
+        return 0;
+    }
+    if (strcmp(name, "help") == 0) {
+        if (argc < 3) {
+            print_usage(out);
+            return 0;
+        }
+        const Command *c = find_command(argv[2]);
+        if (!c) return fail("no command %s (see vxrt --help)", argv[2]);
+        fputs(c->usage, out);
+        return 0;
+    }
+    const Command *c = find_command(name);
+    if (!c) return fail("no command %s (see vxrt --help)", name);
+    return c->run(argc - 2, argv + 2);
+}
+
+}  // namespace
+
+int main(int argc, char **argv) {
+    // The kernel writes its console lines to file descriptor 1: point that
+    // at standard error and keep the real standard output for the command.
+    int fd = dup(STDOUT_FILENO);
+    if (fd >= 0 && (out = fdopen(fd, "w")) != nullptr)
+        dup2(STDERR_FILENO, STDOUT_FILENO);
+    else
+        out = stdout;
+
+    int rc = run(argc, argv);
+    if (VXStartupState()->start_count > 0) VXShutdown(0);
+    if (fflush(out) != 0 || ferror(out)) {
+        fprintf(stderr, "vxrt: cannot write the output: %s\n", strerror(errno));
+        return 1;
+    }
+    return rc;
+}

@@ -1,0 +1,1251 @@
+// The installed vxrt command, run as a user runs it: each case gives the
+// words, and what the command prints and leaves behind.  Every case runs in a
+// fresh directory that holds the example ini and the files below, with PATH
+// pointing at that directory only.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "support/support.h"
+
+namespace {
+
+using vxtest::TempDir;
+
+const char tools_ini[] =
+    "[VXDefault]\n"
+    "Language=49\n"
+    "Fallback=from the default section\n"
+    "[TOOL*]\n"
+    "LogFile=\n"
+    "Number=0x28\n"
+    "Flag=Yes\n"
+    "Padded=  two blanks  \n"
+    "Key =5\n"
+    "Dup=first\n"
+    "dup=second\n"
+    "DataDir=sub\n"
+    "+more\n"
+    "[TOOLS]\n"
+    "Hidden=behind TOOL*\n";
+
+const char app_ini[] =
+    "; settings\n"
+    "[App]\n"
+    "Name=old\n"
+    "List=a\n"
+    "+b\n"
+    "+c\n"
+    "\n"
+    "[Other]\n"
+    "X=1\n";
+
+// Start-up logs its errors to the console.
+const char logs_ini[] = "[VXRT]\nLogErrors=1\nHomeDir=nothere\n";
+
+// The OEM character set and pool classes of their own.
+const char oem_ini[] =
+    "[VXRT]\nOemCharacterSet=dos nodiacritics\nMemAllocator=Pooled\nMemBlocks=2\n+16 200\n+48 "
+    "100\n";
+
+// Text values with a quote, a backslash, a tab and a Windows-1252 e acute.
+const char json_ini[] = "[JSON]\nFiles=\"a\\b\t\xE9\"\nLanguage=33\n";
+
+enum Prepare {
+    NONE,
+    BIG_FILE,
+    HUGE_FILE,
+    UNREADABLE_FILE,
+    COMMON_INI,
+    LONG_LINES,
+    BUILT_LOCALE,
+    NO_LOCALE_FILE
+};
+
+struct Case {
+    const char *name;
+    std::vector<std::string> words;
+    int status = 0;
+    std::optional<std::string> out = {};  // the whole standard output, when given
+    std::vector<std::string> lines = {};  // lines that standard output holds
+    const char *err = "";                 // a text in standard error; "": it is empty
+    std::vector<std::string> env = {};
+    std::string input = "";                // standard input
+    std::vector<std::string> before = {};  // a command that runs first and succeeds
+    Prepare prepare = NONE;
+    const char *file = nullptr;  // a file of the directory after the run ...
+    std::string content = "";    // ... and what it holds
+};
+
+// {dir}: the case's directory as the kernel writes it (Z:\...), {lib}: the
+// installed library's directory, {jdir} and {jlib}: the same inside JSON,
+// {path}: the directory as Linux writes it, {version}: the project's version.
+std::string fill(std::string text, const TempDir &dir) {
+    std::string lib = vxtest::windows_path(VXRT_CLI_PREFIX "/" VXRT_CLI_LIBDIR);
+    auto json = [](std::string s) {
+        std::string j;
+        for (char c : s) j += c == '\\' ? std::string("\\\\") : std::string(1, c);
+        return j;
+    };
+    const std::pair<std::string, std::string> fills[] = {
+        {"{dir}", dir.windows()}, {"{lib}", lib},         {"{jdir}", json(dir.windows())},
+        {"{jlib}", json(lib)},    {"{path}", dir.path()}, {"{version}", VXRT_VERSION},
+    };
+    for (const auto &[name, value] : fills)
+        for (size_t at; (at = text.find(name)) != std::string::npos;)
+            text.replace(at, name.size(), value);
+    return text;
+}
+
+std::string read_file(const std::string &path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+struct Result {
+    int status;
+    std::string out, err;
+};
+
+// Runs the installed command in dir with a small environment: PATH, the
+// sanitizers' options and TMPDIR when set, and the case's own variables.
+Result run(const TempDir &dir, const Case &c) {
+    TempDir io(false);
+    io.write("in", c.input);
+    std::vector<std::string> env = {"PATH=" + dir.path()};
+    for (const char *name :
+         {"ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS", "TSAN_OPTIONS", "TMPDIR"})
+        if (const char *value = getenv(name)) env.push_back(std::string(name) + "=" + value);
+    for (const std::string &e : c.env) {  // a case's variable replaces one of the same name
+        std::string name = e.substr(0, e.find('=') + 1);
+        std::erase_if(env, [&](const std::string &v) { return v.starts_with(name); });
+        env.push_back(fill(e, dir));
+    }
+    std::vector<std::string> words = {VXRT_CLI_PREFIX "/bin/vxrt"};
+    for (const std::string &w : c.words) words.push_back(fill(w, dir));
+
+    std::vector<char *> argv, envp;
+    for (std::string &w : words) argv.push_back(w.data());
+    for (std::string &e : env) envp.push_back(e.data());
+    argv.push_back(nullptr);
+    envp.push_back(nullptr);
+    fflush(nullptr);
+    pid_t pid = fork();
+    if (pid == 0) {
+        int in = open(io.file("in").c_str(), O_RDONLY);
+        int out = open(io.file("out").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        int err = open(io.file("err").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        if (in < 0 || out < 0 || err < 0 || chdir(dir.path().c_str()) != 0) _exit(126);
+        dup2(in, 0);
+        dup2(out, 1);
+        dup2(err, 2);
+        execve(argv[0], argv.data(), envp.data());
+        _exit(127);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    int code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    return {code, read_file(io.file("out")), read_file(io.file("err"))};
+}
+
+void prepare(const TempDir &dir, Prepare what) {
+    dir.write("example.ini", read_file(VXRT_EXAMPLE_INI));
+    dir.write("tool.ini", tools_ini);
+    dir.write("app.ini", app_ini);
+    dir.write("json.ini", json_ini);
+    dir.write("logs.ini", logs_ini);
+    dir.write("oem.ini", oem_ini);
+    dir.write("locale.ini", "[VXRT]\nProgDir=" + dir.path() + "\nLocale=049\n");
+    dir.write("vxlcl.txt", read_file(VXRT_LOCALE_EXAMPLE ".txt"));
+    dir.write("vxlcl.dat", read_file(VXRT_LOCALE_EXAMPLE ".dat"));
+    dir.write("bad.dat", "locale\r\n" + std::string(40, '\0'));
+    dir.write("bad.txt", "language en eng English\nlanguage zh zho \xE4\xB8\xAD\n");
+    dir.write("nolocale.txt",
+              "language en eng English\ncountry GB GBR\nlocale en GB latin English\n");
+    dir.write("binary.ini", std::string("[A]\nKey=1\n\0\x01\x02", 13));
+    dir.mkdir("sub");
+    dir.mkdir("more");
+    dir.mkdir("folder.ini");
+    if (what == BIG_FILE) dir.write("big.ini", "[A]\n" + std::string(17 << 20, 'a') + "\n");
+    if (what == HUGE_FILE) {
+        int fd = open(dir.file("huge.ini").c_str(), O_WRONLY | O_CREAT, 0600);
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(0, ftruncate(fd, (off_t)5 << 30));  // sparse: 5 GiB of NUL bytes
+        close(fd);
+    }
+    if (what == UNREADABLE_FILE) chmod(dir.file("tool.ini").c_str(), 0);
+    if (what == BUILT_LOCALE)  // one Danish locale, for the command to build
+        dir.write("built.txt",
+                  "language da dan Dansk\ncountry DK DNK\nlocale da DK n Dansk\n"
+                  "collation n\nheader 3 0x8000\nrow 7\nchar A-Z 300+ 1 0\n"
+                  "char Å 328 1 0\n");
+    if (what == NO_LOCALE_FILE) unlink(dir.file("vxlcl.dat").c_str());
+    if (what == LONG_LINES) {  // the getters read 65534 characters of a line
+        std::string v(65534, 'v');
+        dir.write("long.ini",
+                  "[A]\nFits=" + v + "  \nLong=" + v + "v\nList=x\n+" + v + "\n+" + v + "w\n");
+    }
+    if (what == COMMON_INI) {
+        dir.mkdir("common");
+        dir.write("common/vxcommon.ini", "[VXDefault]\nLogTrace=3\n");
+    }
+}
+
+// Test names and failure messages show the case by its name.
+void PrintTo(const Case &c, std::ostream *os) { *os << c.name; }
+
+class Cli : public ::testing::TestWithParam<Case> {};
+
+TEST_P(Cli, Runs) {
+    const Case &c = GetParam();
+    if (c.prepare == UNREADABLE_FILE && geteuid() == 0) GTEST_SKIP() << "root reads any file";
+    TempDir dir(false);
+    prepare(dir, c.prepare);
+    if (!c.before.empty()) {
+        Result first = run(dir, Case{.name = "before", .words = c.before});
+        ASSERT_EQ(0, first.status) << first.err;
+    }
+    Result r = run(dir, c);
+
+    EXPECT_EQ(c.status, r.status) << r.err;
+    if (c.out) {
+        EXPECT_EQ(fill(*c.out, dir), r.out);
+    }
+    for (const std::string &line : c.lines)
+        EXPECT_NE(std::string::npos, ("\n" + r.out).find("\n" + fill(line, dir) + "\n"))
+            << "no line \"" << fill(line, dir) << "\" in:\n"
+            << r.out;
+    if (*c.err)
+        EXPECT_NE(std::string::npos, r.err.find(fill(c.err, dir))) << r.err;
+    else
+        EXPECT_EQ("", r.err);
+    EXPECT_EQ(std::string::npos, r.err.find("Sanitizer")) << r.err;
+    EXPECT_EQ(std::string::npos, r.err.find("runtime error")) << r.err;
+    if (c.file) {
+        EXPECT_EQ(c.content, dir.read(c.file));
+    }
+}
+
+const char example_env[] = R"(program         EXAMPLE
+title           example {version}
+options         0x0000
+ini file        {dir}\example.ini
+ini found by    the name given to VXStartup (example.ini)
+section         EXAMPLE
+section from    the program name
+
+setting               from          value
+Language              [VXDefault]   44
+DebugDumpOnException  default       1
+MiniDumpType          default       0
+LogConsole            default       0
+LogDebugger           default       0
+LogTimeStamp          default       0
+LogMillisecs          default       0
+LogThreadId           [EXAMPLE]     0
+ShortDate             default       ""
+LongDate              default       ""
+BuildDate             default       dd MMMM yyyy
+HighResTiming         default       0
+LogErrors             [EXAMPLE]     1
+BreakOnStart          default       0
+BreakOnError          default       0
+LogTrace              [EXAMPLE]     1
+Files                 default       ""
+OemCharacterSet       default       ""
+OemCodePage           default       0
+LogFile               [EXAMPLE]     example
+ProgDir               default       {lib}
+HomeDir               default       ""
+TempDir               default       ""
+DebugAlloc            default       0
+MemAllocator          default       Plain NoStats
+MemBlocks             default       0
+MemLimit              default       ""
+DataDir               default       {lib}
+Locale                default       C
+LocaleCollation       default       C
+
+ProgDir         {lib}
+HomeDir         {dir}
+TempDir         {dir}
+DataDir         {lib}
+data directory  none in the list
+language        44 English, United Kingdom
+oem charset     Ansi 1252 (0x010004e4)
+locale          none
+log file        {dir}\example.log
+log console     off
+log debugger    off
+log prefixes    none
+log errors      on
+log trace       1
+allocator       plain, statistics off
+allocated       0 bytes in 0 blocks, limit 4294967295
+pools           7 classes, 0 chunks, 0 blocks in use
+start-up        0 OK
+error           none
+)";
+
+const char json_env[] = R"({
+  "program": "JSON",
+  "title": "json {version}",
+  "options": {
+    "value": 32768,
+    "names": [
+      "VXSTART_NO_LOG_OPEN"
+    ]
+  },
+  "ini": {
+    "path": "{jdir}\\json.ini",
+    "found_by": "named",
+    "asked": "json.ini"
+  },
+  "section": {
+    "name": "JSON",
+    "from": "program name",
+    "asked": "JSON"
+  },
+  "settings": [
+    {
+      "key": "Language",
+      "value": 33,
+      "source": "section",
+      "found_in": "JSON"
+    },
+    {
+      "key": "DebugDumpOnException",
+      "value": true,
+      "source": "default",
+      "found_in": null
+    },
+    {
+      "key": "MiniDumpType",
+      "value": 0,
+      "source": "default",
+      "found_in": null
+    },
+    {
+      "key": "LogConsole",
+      "value": false,
+      "source": "default",
+      "found_in": null
+    },
+    {
+      "key": "LogDebugger",
+      "value": false,
+      "source": "default",
+      "found_in": null
+    },
+    {
+      "key": "LogTimeStamp",
+      "value": false,
+      "source": "default",
+      "found_in": null
+    },
+    {
+      "key": "LogMillisecs",
+      "value": false,
+      "source": "default",
+      "found_in": null
+    },
+    {
+      "key": "LogThreadId",
+      "value": false,
+      "source": "default",
+      "found_in": null
+    },
+    {
+      "key": "ShortDate",
+      "value": "",
+      "source": "default",
+      "found_in": null
+    },
+    {
+      "key": "LongDate",
+      "value": "",
+      "source": "default",
+      "found_in": null
+    },
+    {
+      "key": "BuildDate",
+      "value": "dd MMMM yyyy",
+      "source": "default",
+      "found_in": null
+    },
+    {
+      "key": "HighResTiming",
+      "value": false,
+      "source": "default",
+      "found_in": null
+    },
+    {
+      "key": "LogErrors",
+      "value": false,
+      "source": "default",
+      "found_in": null
+    },
+    {
+      "key": "BreakOnStart",
+      "value": false,
+      "source": "default",
+      "found_in": null
+    },
+    {
+      "key": "BreakOnError",
+      "value": false,
+      "source": "default",
+      "found_in": null
+    },
+    {
+      "key": "LogTrace",
+      "value": 0,
+      "source": "default",
+      "found_in": null
+    },
+    {
+      "key": "Files",
+      "value": "\"a\\b\té\"",
+      "source": "section",
+      "found_in": "JSON"
+    },
+    {
+      "key": "OemCharacterSet",
+      "value": "",
+      "source": "default",
+      "found_in": null
+    },
+    {
+      "key": "OemCodePage",
+      "value": 0,
+      "source": "default",
+      "found_in": null
+    },
+    {
+      "key": "LogFile",
+      "value": "",
+      "source": "default",
+      "found_in": null
+    },
+    {
+      "key": "ProgDir",
+      "value": "{jlib}",
+      "source": "default",
+      "found_in": null
+    },
+    {
+      "key": "HomeDir",
+      "value": "",
+      "source": "default",
+      "found_in": null
+    },
+    {
+      "key": "TempDir",
+      "value": "",
+      "source": "default",
+      "found_in": null
+    },
+    {
+      "key": "DebugAlloc",
+      "value": false,
+      "source": "default",
+      "found_in": null
+    },
+    {
+      "key": "MemAllocator",
+      "value": "Plain NoStats",
+      "source": "default",
+      "found_in": null
+    },
+    {
+      "key": "MemBlocks",
+      "value": 0,
+      "source": "default",
+      "found_in": null,
+      "continuation": []
+    },
+    {
+      "key": "MemLimit",
+      "value": "",
+      "source": "default",
+      "found_in": null
+    },
+    {
+      "key": "DataDir",
+      "value": "{jlib}",
+      "source": "default",
+      "found_in": null,
+      "continuation": []
+    },
+    {
+      "key": "Locale",
+      "value": "C",
+      "source": "default",
+      "found_in": null
+    },
+    {
+      "key": "LocaleCollation",
+      "value": "C",
+      "source": "default",
+      "found_in": null
+    }
+  ],
+  "directories": {
+    "ProgDir": "{jlib}",
+    "HomeDir": "{jdir}",
+    "TempDir": "{jdir}",
+    "DataDir": "{jlib}",
+    "data": []
+  },
+  "language": {
+    "number": 33,
+    "name": "French"
+  },
+  "oem_charset": {
+    "value": 16778468,
+    "text": "Ansi 1252"
+  },
+  "locale": null,
+  "log": {
+    "file": null,
+    "console": false,
+    "debugger": false,
+    "milliseconds": false,
+    "time_stamp": false,
+    "thread_id": false,
+    "errors": false,
+    "trace": 0
+  },
+  "allocator": {
+    "mode": "plain",
+    "statistics": false,
+    "bytes": 0,
+    "blocks": 0,
+    "limit": 4294967295,
+    "classes": 7,
+    "chunks": 0,
+    "pooled_blocks": 0
+  },
+  "startup": {
+    "result": 0,
+    "text": "OK"
+  },
+  "errors": []
+}
+)";
+
+const char show_en_gb[] = R"(# en-GB (eng-GBR): English (Great Brit, locale 2 of 6
+# the rows that characters and sequences use
+collation at394
+header 1 3
+row 0 0 0
+row 0 1 0
+row 0 1 1
+char * 0 0 0
+char 0-9 100+ 0 0
+char A-Z 200+ 1 0
+char a-z 200+ 2 0
+char É 204 1 1
+char ç 202 2 1
+char é 204 2 1
+sequence 1 ch 202 5 2
+sequence 2 ll 211 5 2
+)";
+
+const Case cases[] = {
+    // The command and its help.
+    {.name = "no_command", .words = {}, .status = 1, .out = "", .err = "usage: vxrt COMMAND"},
+    {.name = "help", .words = {"--help"}, .lines = {"usage: vxrt COMMAND [ARGUMENTS]"}},
+    {.name = "version", .words = {"--version"}, .out = "vxrt {version}\n"},
+    {.name = "help_command",
+     .words = {"help", "date"},
+     .lines = {"usage: vxrt date parse TEXT [--lang LANGUAGE]"}},
+    {.name = "env_help",
+     .words = {"env", "--help"},
+     .lines = {"usage: vxrt env [--program NAME] [--ini FILE] [--section SECTION]"}},
+    {.name = "ini_help",
+     .words = {"ini", "-h"},
+     .lines = {"usage: vxrt ini get FILE SECTION KEY [--default TEXT] [--as text|int|bool]"}},
+    {.name = "error_help",
+     .words = {"error", "--help"},
+     .lines = {"usage: vxrt error CODE... [--lang LANGUAGE]"}},
+    {.name = "errors_help",
+     .words = {"errors", "--help"},
+     .lines = {"usage: vxrt errors [--lang LANGUAGE]"}},
+    {.name = "locale_help",
+     .words = {"locale", "--help"},
+     .lines = {"usage: vxrt locale list [FILE]"}},
+    {.name = "charset_help",
+     .words = {"charset", "--help"},
+     .lines = {"usage: vxrt charset FROM TO [--lang LANGUAGE]"}},
+    {.name = "plain_help",
+     .words = {"plain", "--help"},
+     .lines = {"usage: vxrt plain [--lang LANGUAGE] [--case keep|lower|upper|words]"}},
+    {.name = "unknown_command",
+     .words = {"nope"},
+     .status = 1,
+     .out = "",
+     .err = "vxrt: no command nope"},
+    {.name = "unknown_help",
+     .words = {"help", "nope"},
+     .status = 1,
+     .out = "",
+     .err = "vxrt: no command nope"},
+    {.name = "unknown_option",
+     .words = {"env", "--bogus"},
+     .status = 1,
+     .out = "",
+     .err = "env: unknown option --bogus"},
+    {.name = "option_without_value",
+     .words = {"env", "--ini"},
+     .status = 1,
+     .out = "",
+     .err = "env: option --ini needs a value"},
+    {.name = "flag_with_value",
+     .words = {"env", "--json=1"},
+     .status = 1,
+     .out = "",
+     .err = "env: option --json takes no value"},
+
+    // env: the example ini, the ways to an ini file, and what it prints.
+    {.name = "env_example",
+     .words = {"env", "--program", "example", "--ini", "example.ini"},
+     .out = example_env,
+     .file = "example.log",
+     .content = ""},
+    {.name = "env_json",
+     .words = {"env", "--program=json", "--ini=json.ini", "--options=NO_LOG_OPEN", "--json"},
+     .out = json_env},
+    {.name = "env_base_name_and_pattern_section",
+     .words = {"env", "--program", "tool.exe"},
+     .lines = {"program         TOOL.EXE", "ini file        {dir}\\TOOL.ini",
+               "ini found by    the program's base name (TOOL.ini, vxcommon.ini)",
+               "section         TOOL.EXE", "section from    the program name",
+               "Language              [VXDefault]   49", "LogFile               [TOOL*]       \"\"",
+               "DataDir               [TOOL*]       sub",
+               "                                    +more", "DataDir         $",
+               "data directory  {dir}\\sub", "data directory  {dir}\\more",
+               "start-up        0 OK"}},
+    {.name = "env_vxini_names_file_and_section",
+     .words = {"env"},
+     .lines = {"ini file        {dir}\\tool.ini", "ini found by    the name in VXINI (tool.ini)",
+               "section         TOOLS", "section from    the section in VXINI",
+               "TempDir               default       {path}/sub", "TempDir         {dir}\\sub",
+               "language        49 German", "start-up        0 OK"},
+     .env = {"VXINI=tool.ini,TOOLS,ignored", "TEMP={path}/sub"}},
+    {.name = "env_section_spec_wins_over_vxini",
+     .words = {"env", "--section", "App,x"},
+     .lines = {"ini found by    the name in VXINI (app.ini)", "section         App",
+               "section from    the section spec given to VXStartup"},
+     .env = {"VXINI=app.ini,Other"}},
+    {.name = "env_empty_section_spec_leaves_vxini",
+     .words = {"env", "--section", ",x"},
+     .lines = {"section         Other", "section from    the section in VXINI"},
+     .env = {"VXINI=app.ini,Other"}},
+    {.name = "env_vxcommon_along_path",
+     .words = {"env", "--program", "nosuch"},
+     .lines = {"ini file        {dir}\\common\\vxcommon.ini",
+               "ini found by    the common name vxcommon (NOSUCH.ini, vxcommon.ini)",
+               "section         VXDefault",
+               "section from    the fallback: no section answers NOSUCH",
+               "LogTrace              [VXDefault]   3"},
+     .env = {"PATH={path}/common"},
+     .prepare = COMMON_INI},
+    {.name = "env_no_ini_fails",
+     .words = {"env", "--program", "nosuch"},
+     .status = 1,
+     .lines = {"ini file        none", "ini found by    not found (NOSUCH.ini, vxcommon.ini)",
+               "Language              default       44",
+               "start-up        -1031 Could not locate ini file",
+               "error           >> Could not locate ini file", "error           > File not found"},
+     .err = "vxrt: env: start-up failed: -1031 Could not locate ini file"},
+    {.name = "env_named_ini_missing",
+     .words = {"env", "--ini", "missing", "--options", "INI_OPTIONAL"},
+     .status = 1,
+     .lines = {"options         0x0000", "ini found by    not found (missing)"},
+     .err = "start-up failed: -1031"},
+    {.name = "env_options_by_name",
+     .words = {"env", "--program", "example", "--ini", "example.ini", "--options",
+               "vxstart_console_off,NO_LOG_OPEN"},
+     .lines = {"options         0x8400 VXSTART_CONSOLE_OFF VXSTART_NO_LOG_OPEN",
+               "LogConsole            option        0", "log file        none"}},
+    {.name = "env_console_lines_go_to_stderr",
+     .words = {"env", "--ini", "logs", "--options", "0x2"},
+     .status = 1,
+     .lines = {"log console     on", "error           > Invalid directory ({dir}\\nothere)"},
+     .err = "> Invalid directory ({dir}\\nothere)"},
+    {.name = "env_charset_and_pools",
+     .words = {"env", "--ini", "oem"},
+     .lines = {"OemCharacterSet       [VXRT]        dos nodiacritics",
+               "MemBlocks             [VXRT]        2",
+               "                                    +16 200",
+               "                                    +48 100",
+               "oem charset     Dos NoDiacritics 850 (0x02800352)",
+               "allocator       pooled, statistics on",
+               "pools           2 classes, 1 chunks, 1 blocks in use"}},
+    {.name = "env_bad_options",
+     .words = {"env", "--options", "KEEP_INI,FAST"},
+     .status = 1,
+     .out = "",
+     .err = "env: not start-up options: KEEP_INI,FAST"},
+    {.name = "env_empty_program",
+     .words = {"env", "--program="},
+     .status = 1,
+     .out = "",
+     .err = "env: the program name is empty"},
+    {.name = "env_operand",
+     .words = {"env", "extra"},
+     .status = 1,
+     .out = "",
+     .err = "env: unexpected operand extra"},
+
+    // ini: the kernel's grammar on reading.
+    {.name = "ini_get", .words = {"ini", "get", "tool", "TOOLS", "Number"}, .out = "0x28\n"},
+    {.name = "ini_get_int",
+     .words = {"ini", "get", "tool", "TOOLS", "Number", "--as", "int"},
+     .out = "40\n"},
+    {.name = "ini_get_bool",
+     .words = {"ini", "get", "tool.ini", "TOOLS", "flag", "--as=bool"},
+     .out = "1\n"},
+    {.name = "ini_get_keeps_leading_blanks",
+     .words = {"ini", "get", "tool", "TOOLBOX", "Padded"},
+     .out = "  two blanks\n"},
+    {.name = "ini_get_blank_is_part_of_key",
+     .words = {"ini", "get", "tool", "TOOLS", "Key "},
+     .out = "5\n"},
+    {.name = "ini_get_first_key_wins",
+     .words = {"ini", "get", "tool", "TOOLS", "DUP"},
+     .out = "first\n"},
+    {.name = "ini_get_falls_back_to_vxdefault",
+     .words = {"ini", "get", "tool", "TOOLS", "Fallback"},
+     .out = "from the default section\n"},
+    {.name = "ini_get_continuation_lines",
+     .words = {"ini", "get", "app", "app", "List"},
+     .out = "a\nb\nc\n"},
+    {.name = "ini_get_hidden_section",
+     .words = {"ini", "get", "tool", "TOOLS", "Hidden"},
+     .status = 1,
+     .out = "",
+     .err = "ini get: {dir}\\tool.ini: no key Hidden in [TOOLS] or [VXDefault]"},
+    {.name = "ini_get_default",
+     .words = {"ini", "get", "tool", "TOOLS", "Hidden", "--default", "none"},
+     .out = "none\n"},
+    {.name = "ini_get_default_not_a_number",
+     .words = {"ini", "get", "tool", "TOOLS", "Hidden", "--as", "int", "--default", "x"},
+     .status = 1,
+     .out = "",
+     .err = "--default with --as int takes a number"},
+    {.name = "ini_get_bad_as",
+     .words = {"ini", "get", "tool", "TOOLS", "Number", "--as", "float"},
+     .status = 1,
+     .out = "",
+     .err = "--as takes text, int or bool"},
+    {.name = "ini_sections",
+     .words = {"ini", "sections", "tool"},
+     .out = "VXDefault\nTOOL*\nTOOLS\n"},
+    {.name = "ini_keys",
+     .words = {"ini", "keys", "tool", "toolbox"},
+     .out = "LogFile\nNumber\nFlag\nPadded\nKey \nDup\nDataDir\n"},
+    {.name = "ini_keys_no_section",
+     .words = {"ini", "keys", "app", "Nope"},
+     .status = 1,
+     .out = "",
+     .err = "ini keys: {dir}\\app.ini: no section answers Nope"},
+
+    // ini: changes through the kernel's writer.
+    {.name = "ini_set_replaces_value_and_continuation",
+     .words = {"ini", "set", "app", "App", "List", "x y"},
+     .file = "app.ini",
+     .content = "; settings\r\n[App]\r\nName=old\r\nList=x y\r\n\r\n[Other]\r\nX=1\r\n"},
+    {.name = "ini_set_adds_key_after_last_line",
+     .words = {"ini", "set", "app", "App", "New", "1"},
+     .file = "app.ini",
+     .content =
+         "; "
+         "settings\r\n[App]\r\nName=old\r\nList=a\r\n+b\r\n+c\r\nNew=1\r\n\r\n[Other]\r\nX=1\r\n"},
+    {.name = "ini_set_appends_section",
+     .words = {"ini", "set", "app", "Third", "K", "v"},
+     .file = "app.ini",
+     .content = "; "
+                "settings\r\n[App]\r\nName=old\r\nList=a\r\n+b\r\n+c\r\n\r\n[Other]\r\nX=1\r\n["
+                "Third]\r\nK=v\r\n\r\n"},
+    {.name = "ini_set_creates_file",
+     .words = {"ini", "set", "new", "A", "K", "v"},
+     .file = "new.ini",
+     .content = "[A]\r\nK=v\r\n\r\n"},
+    {.name = "ini_del_removes_continuation",
+     .words = {"ini", "del", "app", "App", "list"},
+     .file = "app.ini",
+     .content = "; settings\r\n[App]\r\nName=old\r\n\r\n[Other]\r\nX=1\r\n"},
+    {.name = "ini_del_missing_key",
+     .words = {"ini", "del", "app", "Other", "Name"},
+     .status = 1,
+     .out = "",
+     .err = "ini del: {dir}\\app.ini: no key Name in [Other]",
+     .file = "app.ini",
+     .content = app_ini},
+    {.name = "ini_set_line_break",
+     .words = {"ini", "set", "app", "App", "K", "a\nb"},
+     .status = 1,
+     .out = "",
+     .err = "an ini line needs a value without line breaks",
+     .file = "app.ini",
+     .content = app_ini},
+    {.name = "ini_set_key_with_equals",
+     .words = {"ini", "set", "app", "App", "a=b", "v"},
+     .status = 1,
+     .out = "",
+     .err = "an ini line needs a key that"},
+    {.name = "ini_set_section_with_bracket",
+     .words = {"ini", "set", "app", "A]", "k", "v"},
+     .status = 1,
+     .out = "",
+     .err = "an ini line needs a section name"},
+
+    // ini: lines longer than the kernel's getters read.
+    {.name = "ini_get_longest_line",
+     .words = {"ini", "get", "long", "A", "Fits"},
+     .lines = {std::string(65534, 'v')},
+     .prepare = LONG_LINES},
+    {.name = "ini_get_too_long",
+     .words = {"ini", "get", "long", "A", "Long"},
+     .status = 1,
+     .out = "",
+     .err = "Long has a line of more than 65534 characters",
+     .prepare = LONG_LINES},
+    {.name = "ini_get_continuation_too_long",
+     .words = {"ini", "get", "long", "A", "List"},
+     .status = 1,
+     .out = "",
+     .err = "List has a line of more than 65534 characters",
+     .prepare = LONG_LINES},
+    {.name = "ini_set_too_long",
+     .words = {"ini", "set", "app", "A", "K", std::string(65535, 'v')},
+     .status = 1,
+     .out = "",
+     .err = "a value of at most 65534 characters"},
+
+    // ini: files that are not there or not ini files.
+    {.name = "ini_missing_file",
+     .words = {"ini", "sections", "missing"},
+     .status = 1,
+     .out = "",
+     .err = "ini: missing: File not found ({dir}\\missing.ini)"},
+    {.name = "ini_directory",
+     .words = {"ini", "sections", "folder.ini"},
+     .status = 1,
+     .out = "",
+     .err = "ini: folder.ini: File access denied"},
+    {.name = "ini_empty_name",
+     .words = {"ini", "sections", ""},
+     .status = 1,
+     .out = "",
+     .err = "ini: \"\": File not found"},
+    {.name = "ini_binary",
+     .words = {"ini", "get", "binary", "A", "Key"},
+     .status = 1,
+     .out = "",
+     .err = "{dir}\\binary.ini: not a text file"},
+    {.name = "ini_set_binary_leaves_it",
+     .words = {"ini", "set", "binary", "A", "Key", "2"},
+     .status = 1,
+     .out = "",
+     .err = "not a text file",
+     .file = "binary.ini",
+     .content = std::string("[A]\nKey=1\n\0\x01\x02", 13)},
+    {.name = "ini_big",
+     .words = {"ini", "sections", "big"},
+     .status = 1,
+     .out = "",
+     .err = "{dir}\\big.ini: too large for an ini file",
+     .prepare = BIG_FILE},
+    {.name = "ini_huge_sparse",
+     .words = {"ini", "sections", "huge"},
+     .status = 1,
+     .out = "",
+     .err = "{dir}\\huge.ini: not a text file",
+     .prepare = HUGE_FILE},
+    {.name = "ini_unreadable",
+     .words = {"ini", "sections", "tool"},
+     .status = 1,
+     .out = "",
+     .err = "File access denied",
+     .prepare = UNREADABLE_FILE},
+    {.name = "ini_no_subcommand",
+     .words = {"ini"},
+     .status = 1,
+     .out = "",
+     .err = "ini: missing subcommand"},
+    {.name = "ini_bad_subcommand",
+     .words = {"ini", "put", "app"},
+     .status = 1,
+     .out = "",
+     .err = "ini: no subcommand put"},
+    {.name = "ini_missing_operand",
+     .words = {"ini", "get", "app", "App"},
+     .status = 1,
+     .out = "",
+     .err = "ini get: missing operand"},
+    {.name = "ini_as_elsewhere",
+     .words = {"ini", "keys", "app", "App", "--as", "int"},
+     .status = 1,
+     .out = "",
+     .err = "--default and --as belong to ini get"},
+
+    // error, errors: texts in each language.
+    {.name = "error_codes",
+     .words = {"error", "-1010", "0", "-1004", "-2000"},
+     .out = "-1010  File not found\n0  OK\n-1004  Error -1004\n-2000  Error -2000\n"},
+    {.name = "error_lang_tag",
+     .words = {"error", "0", "-1076", "--lang", "es"},
+     .out = "0  Aceptar\n-1076  Idioma/país desconocido\n"},
+    {.name = "error_lang_without_table",
+     .words = {"error", "-1010", "--lang", "7"},
+     .out = "-1010  File not found\n"},
+    {.name = "error_all_languages",
+     .words = {"error", "-1001", "--lang", "all"},
+     .out = "-1001  49  Nicht genügend Arbeitsspeicher\n-1001  44  Out of memory\n-1001  34  Sin "
+            "memoria\n"
+            "-1001  33  Mémoire insuffisante\n-1001  31  Onvoldoende geheugen\n-1001   1  Out of "
+            "memory\n"},
+    {.name = "error_hex_code", .words = {"error", "-0x3F2"}, .out = "-1010  File not found\n"},
+    {.name = "error_not_a_code",
+     .words = {"error", "12abc"},
+     .status = 1,
+     .out = "",
+     .err = "error: not an error code: 12abc"},
+    {.name = "error_out_of_range",
+     .words = {"error", "4294967296"},
+     .status = 1,
+     .out = "",
+     .err = "error: not an error code: 4294967296"},
+    {.name = "error_no_code",
+     .words = {"error"},
+     .status = 1,
+     .out = "",
+     .err = "error: missing operand"},
+    {.name = "error_bad_language",
+     .words = {"error", "0", "--lang", "xx"},
+     .status = 1,
+     .out = "",
+     .err = "error: not a language: xx"},
+    {.name = "errors_table",
+     .words = {"errors"},
+     .lines = {"    0  OK", "-1000  Fatal error", "-1037  Invalid data directory",
+               "-1096  Invalid input chararacters", "-1097  Short buffer truncated"}},
+    {.name = "errors_german",
+     .words = {"errors", "--lang", "49"},
+     .lines = {"-1010  Datei konnte nicht gefunden werden",
+               "-1091  Could not load dynamic library"}},
+    {.name = "errors_operand",
+     .words = {"errors", "x"},
+     .status = 1,
+     .out = "",
+     .err = "errors: unexpected operand x"},
+
+    // date: reading, formatting, arithmetic.
+    {.name = "date_parse",
+     .words = {"date", "parse", "25/12/2025"},
+     .out = "read        25 12 2025\ndate        25/12/2025\nday number  16795\nweekday     4 "
+            "Thursday\n"},
+    {.name = "date_parse_corrects",
+     .words = {"date", "parse", "29 2 1900 and more"},
+     .out = "read        29 2 1900\ndate        28/02/1900\nday number  -29161\nweekday     3 "
+            "Wednesday\nrest        \"and more\"\n",
+     .err = "vxrt: date parse: corrected: > Invalid time/date (Day > 28)"},
+    {.name = "date_parse_two_digit_year",
+     .words = {"date", "parse", "1:1:79", "--lang", "de"},
+     .lines = {"date        01/01/2079", "weekday     0 Sonntag"}},
+    {.name = "date_parse_no_date",
+     .words = {"date", "parse", "Monday"},
+     .status = 1,
+     .out = "",
+     .err = "date parse: not a date: Monday"},
+    {.name = "date_format",
+     .words = {"date", "format", "5/3/2026", "d mmmm yyyy"},
+     .out = "5 March 2026\n"},
+    {.name = "date_format_runs_vanish",
+     .words = {"date", "format", "5/3/2026", "yyyy-mm-dd hh:nn"},
+     .out = "2026-03-05 :\n"},
+    {.name = "date_format_french",
+     .words = {"date", "format", "5/2/2026", "dddd d mmmm yyyy", "--lang", "fr"},
+     .out = "jeudi 5 février 2026\n"},
+    {.name = "date_format_utf8_format",
+     .words = {"date", "format", "5/2/2026", "d·mmm·yy", "--lang", "33"},
+     .out = "5·févr.·26\n"},
+    {.name = "date_style_short",
+     .words = {"date", "format", "5/3/2026", "--style", "1"},
+     .out = "05/03/26\n"},
+    {.name = "date_style_long",
+     .words = {"date", "format", "5/3/2026", "--style", "2", "--lang", "de"},
+     .out = "Donnerstag, 05 März 2026\n"},
+    {.name = "date_style_build",
+     .words = {"date", "format", "5/3/2026", "--style=3"},
+     .out = "05 March 2026\n"},
+    {.name = "date_style_bad",
+     .words = {"date", "format", "5/3/2026", "--style", "4"},
+     .status = 1,
+     .out = "",
+     .err = "--style takes 1, 2 or 3"},
+    {.name = "date_format_not_a_date",
+     .words = {"date", "format", "5/3/2026x", "d"},
+     .status = 1,
+     .out = "",
+     .err = "date format: not a date: 5/3/2026x"},
+    {.name = "date_add_months",
+     .words = {"date", "add", "31/1/2026", "0", "13"},
+     .out = "28/02/2027\n"},
+    {.name = "date_add_days_back",
+     .words = {"date", "add", "1/3/2024", "-1"},
+     .out = "29/02/2024\n"},
+    {.name = "date_add_corrects",
+     .words = {"date", "add", "32/1/2026", "1"},
+     .out = "01/02/2026\n",
+     .err = "corrected: > Invalid time/date (Day > 31)"},
+    {.name = "date_add_range",
+     .words = {"date", "add", "1/1/2026", "40000"},
+     .status = 1,
+     .out = "",
+     .err = "date add: not a number from -32768 to 32767: 40000"},
+    {.name = "date_diff", .words = {"date", "diff", "1/1/1980", "1/1/2000"}, .out = "7305\n"},
+    {.name = "date_diff_backwards",
+     .words = {"date", "diff", "1/3/1980", "1/1/1980"},
+     .out = "-60\n"},
+    {.name = "date_today", .words = {"date", "diff", "today", "today"}, .out = "0\n"},
+    {.name = "date_no_subcommand",
+     .words = {"date"},
+     .status = 1,
+     .out = "",
+     .err = "date: missing subcommand"},
+    {.name = "date_bad_subcommand",
+     .words = {"date", "when", "1/1/2000"},
+     .status = 1,
+     .out = "",
+     .err = "date: no subcommand when"},
+    {.name = "date_style_elsewhere",
+     .words = {"date", "add", "1/1/2000", "1", "--style", "1"},
+     .status = 1,
+     .out = "",
+     .err = "--style belongs to date format"},
+    // charset, plain: translation from standard input.
+    {.name = "charset_ebcdic",
+     .words = {"charset", "ansi", "EBCDIC"},
+     .out = "\xAD\x81\xBD\x15",
+     .input = "[a]\n"},
+    {.name = "charset_ebcdic_back",
+     .words = {"charset", "ebcdic 37", "Ansi"},
+     .out = "[a]\n",
+     .input = "\xAD\x81\xBD\x15"},
+    {.name = "charset_dos",
+     .words = {"charset", "Ansi", "Dos"},
+     .out = "M\x81ller \x80 \x82\n",
+     .input = "M\xFCller \x80 \xE9\n"},
+    {.name = "charset_dos_437_is_850",
+     .words = {"charset", "ansi", "dos 437"},
+     .out = "\x81",
+     .input = "\xFC"},
+    {.name = "charset_unknown_word_is_ansi",
+     .words = {"charset", "latin1", "ebcdic"},
+     .out = "\x81",
+     .input = "a"},
+    {.name = "charset_nul_bytes",
+     .words = {"charset", "ansi", "ebcdic"},
+     .out = std::string("\x81\0\x82", 3),
+     .input = std::string("a\0b", 3)},
+    {.name = "charset_no_diacritics",
+     .words = {"charset", "ansi", "Dos NoDiacritics", "--lang", "49"},
+     .out = "Mueller \x80\n",
+     .input = "M\xFCller \x80\n"},
+    {.name = "charset_ascii",
+     .words = {"charset", "ansi", "ascii"},
+     .out = "Elan ss\n",
+     .input = "\xC9lan \xDF\n"},
+    {.name = "charset_missing_operand",
+     .words = {"charset", "ansi"},
+     .status = 1,
+     .out = "",
+     .err = "charset: missing operand"},
+    {.name = "plain_german_upper",
+     .words = {"plain", "--lang", "de", "--case", "upper"},
+     .out = "MUELLER STRASSE\n",
+     .input = "Müller straße\n"},
+    {.name = "plain_words",
+     .words = {"plain", "--case", "words"},
+     .out = "Jean-Luc O'Neil\n",
+     .input = "jean-luc o'neil\n"},
+    {.name = "plain_nordic",
+     .words = {"plain", "--lang", "45"},
+     .out = "Smoerrebroed\n",
+     .input = "Smørrebrød\n"},
+    {.name = "plain_windows_1252_input",
+     .words = {"plain"},
+     .out = "Muller\n",
+     .input = "M\xFCller\n"},
+    {.name = "plain_long_input",
+     .words = {"plain", "--case", "words"},
+     .out =
+         [] {
+             std::string s;
+             for (int i = 0; i < 20000; ++i) s += "Elan ";
+             return s;
+         }(),
+     .input =
+         [] {
+             std::string s;
+             for (int i = 0; i < 20000; ++i) s += "éLAN ";
+             return s;
+         }()},
+    {.name = "plain_bad_case",
+     .words = {"plain", "--case", "title"},
+     .status = 1,
+     .out = "",
+     .err = "plain: --case takes keep, lower, upper or words, not title"},
+
+    // locale: the kernel's reading of locale files, and building them.
+    {.name = "locale_build_as_the_example",
+     .words = {"locale", "build", "vxlcl.txt", "new.dat"},
+     .file = "new.dat",
+     .content = read_file(VXRT_LOCALE_EXAMPLE ".dat")},
+    {.name = "locale_list",
+     .words = {"locale", "list", "vxlcl.dat"},
+     .out = "en-US  eng-USA  English (United Sta\nen-GB  eng-GBR  English (Great Brit\nde-DE  "
+            "deu-DEU  Deutsch (Deutschlan\n"
+            "de-CH  deu-CHE  Schweizerdeutsch (S\nda-DK  dan-DNK  Dansk (Danmark)\nfr-FR  fra-FRA  "
+            "Français (France)\n"},
+    {.name = "locale_show", .words = {"locale", "show", "EN_GB", "vxlcl.dat"}, .out = show_en_gb},
+    {.name = "locale_show_language_only",
+     .words = {"locale", "show", "en", "vxlcl.dat"},
+     .lines = {"# en-US (eng-USA): English (United Sta, locale 1 of 6"}},
+    {.name = "locale_show_alias",
+     .words = {"locale", "show", "049", "vxlcl.dat"},
+     .lines = {"# de-DE (deu-DEU): Deutsch (Deutschlan, locale 3 of 6", "sequence 1 sch 218 4 0"}},
+    {.name = "locale_show_no_match",
+     .words = {"locale", "show", "en-DE", "vxlcl.dat"},
+     .status = 1,
+     .out = "",
+     .err = "locale show: no locale matches en-DE"},
+    {.name = "locale_show_built_file",
+     .words = {"locale", "show", "da", "built.dat"},
+     .lines = {"header 3 32768", "char Å 328 1 0"},
+     .before = {"locale", "build", "built.txt", "built.dat"},
+     .prepare = BUILT_LOCALE},
+    {.name = "locale_kernel_file_missing",
+     .words = {"locale", "list"},
+     .status = 1,
+     .out = "",
+     .err = "vxrt: locale: Locale file not found ({lib}\\vxlcl.dat)"},
+    {.name = "locale_invalid_file",
+     .words = {"locale", "list", "bad.dat"},
+     .status = 1,
+     .out = "",
+     .err = "vxrt: locale: Invalid locale file ("},
+    {.name = "locale_missing_file",
+     .words = {"locale", "list", "nothere.dat"},
+     .status = 1,
+     .out = "",
+     .err = "locale: nothere.dat: No such file or directory"},
+    {.name = "locale_directory",
+     .words = {"locale", "show", "en", "sub"},
+     .status = 1,
+     .out = "",
+     .err = "locale: sub: not a file"},
+    {.name = "locale_build_not_windows_1252",
+     .words = {"locale", "build", "bad.txt", "x.dat"},
+     .status = 1,
+     .out = "",
+     .err = "locale build: bad.txt: line 2: not in Windows-1252"},
+    {.name = "locale_build_unknown_collation",
+     .words = {"locale", "build", "nolocale.txt", "x.dat"},
+     .status = 1,
+     .out = "",
+     .err = "locale build: nolocale.txt: locale English: unknown language, country or collation"},
+    {.name = "locale_build_binary",
+     .words = {"locale", "build", "binary.ini", "x.dat"},
+     .status = 1,
+     .out = "",
+     .err = "binary.ini: not a text file"},
+    {.name = "locale_build_missing",
+     .words = {"locale", "build", "none.txt", "x.dat"},
+     .status = 1,
+     .out = "",
+     .err = "locale build: none.txt: No such file or directory"},
+    {.name = "locale_build_no_target_dir",
+     .words = {"locale", "build", "vxlcl.txt", "no/x.dat"},
+     .status = 1,
+     .out = "",
+     .err = "locale build: no/x.dat: No such file or directory"},
+    {.name = "locale_no_subcommand",
+     .words = {"locale"},
+     .status = 1,
+     .out = "",
+     .err = "locale: missing subcommand"},
+    {.name = "env_locale",
+     .words = {"env", "--ini", "locale"},
+     .lines = {"Locale                [VXRT]        049", "LocaleCollation       default       049",
+               "locale          de-DE Deutsch (Deutschlan, with its collation"}},
+    {.name = "env_locale_file_missing",
+     .words = {"env", "--ini", "locale"},
+     .status = 1,
+     .lines = {"locale          none", "start-up        -1074 Locale file not found"},
+     .err = "start-up failed: -1074",
+     .prepare = NO_LOCALE_FILE},
+
+    {.name = "settings_file_not_created",
+     .words = {"error", "0"},
+     .status = 1,
+     .out = "",
+     .err = "vxrt: cannot create a settings file in /nonexistent",
+     .env = {"TMPDIR=/nonexistent"}},
+    {.name = "date_bad_language",
+     .words = {"date", "parse", "1/1/2000", "--lang", "0"},
+     .status = 1,
+     .out = "",
+     .err = "date: not a language: 0"},
+};
+
+// What the installed bash completion offers after the words (the last one
+// is the word being completed).
+std::string complete(const std::string &words) {
+    TempDir dir(false);
+    dir.write("complete.sh", "source '" VXRT_CLI_PREFIX "/" VXRT_CLI_DATADIR
+                             "/bash-completion/completions/vxrt'\n"
+                             "COMP_WORDS=(" +
+                                 words +
+                                 ")\n"
+                                 "COMP_CWORD=$((${#COMP_WORDS[@]} - 1))\n"
+                                 "_vxrt\n"
+                                 "echo \"${COMPREPLY[*]}\"\n");
+    FILE *pipe = popen(("bash " + dir.file("complete.sh")).c_str(), "r");
+    if (!pipe) return "(no bash)";
+    std::string reply;
+    for (int ch; (ch = fgetc(pipe)) != EOF;) reply += static_cast<char>(ch);
+    pclose(pipe);
+    return reply;
+}
+
+TEST(Completion, OffersCommandsSubcommandsAndValues) {
+    EXPECT_EQ("date\n", complete("vxrt da"));
+    EXPECT_EQ("sections set\n", complete("vxrt ini s"));
+    EXPECT_EQ("--options\n", complete("vxrt env --op"));
+    EXPECT_EQ("fr\n", complete("vxrt error 0 --lang f"));
+    EXPECT_EQ("int\n", complete("vxrt ini get x.ini A B --as i"));
+    EXPECT_EQ("Dos\n", complete("vxrt charset Ansi D"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, Cli, ::testing::ValuesIn(cases),
+                         [](const ::testing::TestParamInfo<Case> &info) {
+                             return info.param.name;
+                         });
+
+}  // namespace
