@@ -163,7 +163,8 @@ void print_collation(const VXCollation *c) {
         while (end < 255 && same(c->chars[end], c->chars[end + 1], step) &&
                !same(base, c->chars[end + 1], 0))
             ++end;
-        std::string bytes = byte_text(b) + (end > b ? "-" + byte_text(end) : "");
+        std::string bytes = byte_text(b);
+        if (end > b) bytes.append("-").append(byte_text(end));
         const VXCollationChar &ch = c->chars[b];
         fprintf(out, "char %s %u%s %u %ld\n", bytes.c_str(), ch.first, step ? "+" : "", ch.second,
                 row_of(ch.row));
