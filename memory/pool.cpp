@@ -13,22 +13,21 @@
 // class, which VXPoolFree recognises as such whenever it is released.
 static VXPoolClass no_table_class;
 
+// A binary search for the smallest class whose blocks hold the request.  Its
+// first probe is the largest class, so an oversize request costs one
+// comparison; the rest halves the range without a branch on the sizes.
 VXPoolClass *VXPoolClassFor(uint32_t size) {
     const uint32_t n = vx_mem.class_count;
     VXPoolClass *classes = vx_mem.classes;
     if (n == 0) return &no_table_class;
     if (size > classes[n - 1].block_size) return &classes[n];
-    uint32_t low = 0, high = n - 1;
-    for (;;) {
-        uint32_t probe = low + (high - low) / 2;
-        if (size > classes[probe].block_size) {
-            if (high <= probe) return &classes[probe + 1];
-            low = probe + 1;
-        } else {
-            if (low >= probe) return &classes[probe];
-            high = probe - 1;
-        }
+    VXPoolClass *first = classes;  // the answer is first[0] ... first[len - 1]
+    for (uint32_t len = n; len > 1;) {
+        const uint32_t half = len / 2;
+        first = first[half - 1].block_size < size ? first + half : first;
+        len -= half;
     }
+    return first;
 }
 
 // A free or never-used slot of the chunk, or null when it is full.  Called
@@ -79,34 +78,47 @@ static VXPoolChunk *new_chunk(VXPoolClass *pool_class, int32_t size) {
     return chunk;
 }
 
-void *VXPoolAlloc(VXPoolClass *pool_class, uint16_t flags, int32_t size, uint8_t mark) {
-    if (size < 0 || static_cast<uint64_t>(size) + sizeof(VXPoolChunk) + sizeof(VXPoolBlock) >=
-                        VX_MEM_MAX_REQUEST)
-        return nullptr;
-    VXPoolChunk *chunk = nullptr;
-    void *block = nullptr;
-    if (pool_class->block_size != 0) {
-        VXLockGuard guard(vx_pool_lock);
-        VXPoolChunk *current = pool_class->current;
-        if (current && (block = take_slot(current))) {
-            chunk = current;
-        } else {
-            for (chunk = pool_class->newest; chunk; chunk = chunk->older) {
-                if (chunk != current && (block = take_slot(chunk))) break;
-            }
-            if (chunk) pool_class->current = chunk;
-        }
-    }
-    if (!block) {
-        chunk = new_chunk(pool_class, size);
-        if (!chunk) return nullptr;
-        block = vx_pool_slot(chunk, 0);
-    }
+// Fills in the header of a block handed out from chunk.
+static void *hand_out(VXPoolChunk *chunk, void *block, uint16_t flags, uint8_t mark) {
     VXPoolBlock *header = vx_pool_header(block);
     header->chunk = chunk;
     header->mark = mark;
     if (flags & VXMEM_ZERO) memset(block, 0, chunk->block_size);
     return block;
+}
+
+// The rarer ways to a block, out of line so that the common one stays short:
+// another chunk of the class's list, from the newest on, or a new chunk.
+[[gnu::noinline]] static void *alloc_slow(VXPoolClass *pool_class, uint16_t flags, int32_t size,
+                                          uint8_t mark) {
+    if (pool_class->block_size != 0) {
+        VXLockGuard guard(vx_pool_lock);
+        for (VXPoolChunk *chunk = pool_class->newest; chunk; chunk = chunk->older) {
+            if (void *block = take_slot(chunk)) {
+                pool_class->current = chunk;
+                return hand_out(chunk, block, flags, mark);
+            }
+        }
+    }
+    VXPoolChunk *chunk = new_chunk(pool_class, size);
+    return chunk ? hand_out(chunk, vx_pool_slot(chunk, 0), flags, mark) : nullptr;
+}
+
+void *VXPoolAlloc(VXPoolClass *pool_class, uint16_t flags, int32_t size, uint8_t mark) {
+    if (size < 0 || static_cast<uint64_t>(size) + sizeof(VXPoolChunk) + sizeof(VXPoolBlock) >=
+                        VX_MEM_MAX_REQUEST)
+        return nullptr;
+    if (pool_class->block_size != 0) {
+        VXPoolChunk *chunk;
+        void *block;
+        {
+            VXLockGuard guard(vx_pool_lock);
+            chunk = pool_class->current;
+            block = chunk ? take_slot(chunk) : nullptr;
+        }
+        if (block) return hand_out(chunk, block, flags, mark);
+    }
+    return alloc_slow(pool_class, flags, size, mark);
 }
 
 void VXPoolFree(VXPoolChunk *chunk, void *block) {

@@ -15,8 +15,8 @@ struct PlatMutex {
 
 void plat_lock_init(PlatMutex *m);
 void plat_lock_destroy(PlatMutex *m);
-void plat_lock_enter(PlatMutex *m);
-void plat_lock_leave(PlatMutex *m);
+// plat_lock_enter and plat_lock_leave, inline.
+#include "platform/posix/lock.h"
 
 // Environment variable into out (cut to size - 1); 1 when it is set, else 0
 // and out is empty.

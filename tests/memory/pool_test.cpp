@@ -63,6 +63,23 @@ TEST_F(PoolTest, RequestsGoToTheSmallestClassThatHoldsThem) {
     }
 }
 
+TEST_F(PoolTest, LookupFindsTheSmallestClassForEveryTableSize) {
+    for (uint32_t n = 1; n <= 9; ++n) {
+        SCOPED_TRACE(n);
+        std::string settings = "MemAllocator=Pooled\nMemBlocks=" + std::to_string(n) + "\n";
+        for (uint32_t i = 0; i < n; ++i)
+            settings += "+" + std::to_string(kUnit * (3 * i + 1)) + " 4\n";
+        ASSERT_EQ(0, configure(settings));
+        const uint32_t largest = vx_mem.classes[n - 1].block_size;
+        for (uint32_t size = 0; size <= largest + 1; ++size) {
+            uint32_t expected = 0;
+            while (expected < n && vx_mem.classes[expected].block_size < size) ++expected;
+            ASSERT_EQ(&vx_mem.classes[expected], VXPoolClassFor(size)) << size;
+        }
+        VXMemShutdown();
+    }
+}
+
 TEST_F(PoolTest, SlotsFollowTheChunkHeader) {
     pooled();
     void *first = VXMemAlloc(0, 8);
