@@ -13,3 +13,10 @@ const VXCodePage *vx_code_page_find(uint32_t charset) {
         if (page->charset == charset) return page;
     return nullptr;
 }
+
+uint32_t vx_code_page_select(uint32_t charset, uint32_t code_page) {
+    code_page &= 0xFFFF;
+    if (code_page == 0) return charset;
+    const uint32_t numbered = (charset & ~0xFFFFu) | code_page;
+    return vx_code_page_find(numbered) ? numbered : charset;
+}

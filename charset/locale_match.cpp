@@ -30,6 +30,6 @@ int32_t VXLocaleMatch(const VXLocaleEntry *entry, const char *tag) {
     ++tag;
     if (entry->country >= t.country_count) return 0;
     const VXCountryRecord &country = t.countries[entry->country];
-    if (strnlen(tag, 3) == 3 && VXFoldCompare(tag, country.code3, 3) == 0) return tag[3] == 0;
-    return strnlen(tag, 2) == 2 && VXFoldCompare(tag, country.code2, 2) == 0 && tag[2] == 0;
+    n = code_length(tag, country.code2, country.code3);
+    return n != 0 && tag[n] == 0;
 }

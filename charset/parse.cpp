@@ -47,8 +47,5 @@ uint32_t VXCharsetParse(const char *text) {
         charset |= VXCHARSET_NODIACRITICS;
         text = skip_space(text + n);
     }
-    uint32_t code_page = static_cast<uint32_t>(VXParseNumber(text, nullptr)) & 0xFFFF;
-    if (code_page == 0) return charset;
-    uint32_t numbered = (charset & ~0xFFFFu) | code_page;
-    return vx_code_page_find(numbered) ? numbered : charset;
+    return vx_code_page_select(charset, static_cast<uint32_t>(VXParseNumber(text, nullptr)));
 }

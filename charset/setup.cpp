@@ -10,10 +10,6 @@ void VXCharsetSetup(void) {
     char text[32];
     if (VXConfigGetString(vx_start.section, "OemCharacterSet", "", text, sizeof text))
         charset = VXCharsetParse(text);
-    uint32_t code_page = static_cast<uint32_t>(VXConfigGetInt(vx_start.section, "OemCodePage", 0));
-    if (code_page != 0) {
-        uint32_t numbered = (charset & ~0xFFFFu) | (code_page & 0xFFFF);
-        if (vx_code_page_find(numbered)) charset = numbered;
-    }
-    vx_oem_charset = charset;
+    vx_oem_charset = vx_code_page_select(
+        charset, static_cast<uint32_t>(VXConfigGetInt(vx_start.section, "OemCodePage", 0)));
 }
