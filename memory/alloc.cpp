@@ -9,7 +9,7 @@ void *VXMemAlloc(uint16_t flags, uint32_t size) {
     if (vx_mem.debug) return plat_global_alloc(size, flags & VXMEM_ZERO);
     if (vx_mem.plain == 1) return VXPlainAlloc(flags, size);
     // Sizes of 2^31 and more turn negative here, and the pool refuses them.
-    return VXPoolAlloc(VXPoolClassFor(size), flags, static_cast<int32_t>(size), 0);
+    return vx_pool_alloc(vx_pool_class_for(size), flags, static_cast<int32_t>(size), 0);
 }
 
 void VXMemFree(void *block) {
@@ -18,5 +18,5 @@ void VXMemFree(void *block) {
     else if (vx_mem.plain == 1)
         VXPlainFree(block);
     else
-        VXPoolFree(vx_pool_header(block)->chunk, block);
+        vx_pool_free(vx_pool_header(block)->chunk, block);
 }

@@ -4,7 +4,11 @@
 
 #include <stdint.h>
 
+#include <string.h>
+
+#include "lifecycle/locks.h"
 #include "lifecycle/vxrt.h"
+#include "memory/alloc.h"
 
 struct VXPoolClass {
     uint32_t block_size;   // a multiple of the alignment unit; 0: the oversize class
@@ -52,4 +56,100 @@ inline void *vx_pool_slot(VXPoolChunk *chunk, uint32_t index) {
     return reinterpret_cast<char *>(chunk + 1) +
            static_cast<size_t>(index) * (sizeof(VXPoolBlock) + chunk->block_size) +
            sizeof(VXPoolBlock);
+}
+
+// The class of every request while no class table exists (before the first
+// configuration, after a failed one, after teardown): each block is an
+// oversize chunk of its own.
+extern VXPoolClass vx_pool_no_table_class;
+
+// The paths of VXPoolAlloc and VXPoolFree that the inline ones below leave to
+// pool.cpp: another chunk of the class or a new one, and a release that may
+// empty its chunk.  Each takes the pool lock itself and starts afresh.
+void *vx_pool_alloc_slow(VXPoolClass *pool_class, uint16_t flags, int32_t size, uint8_t mark);
+void vx_pool_free_slow(VXPoolChunk *chunk, void *block);
+
+// VXPoolClassFor: a binary search for the smallest class whose blocks hold
+// the request.  Its first probe is the largest class, so an oversize request
+// costs one comparison; the rest halves the range without a branch on the
+// sizes.
+inline VXPoolClass *vx_pool_class_for(uint32_t size) {
+    const uint32_t n = vx_mem.class_count;
+    VXPoolClass *classes = vx_mem.classes;
+    if (n == 0) return &vx_pool_no_table_class;
+    if (size > classes[n - 1].block_size) return &classes[n];
+    VXPoolClass *first = classes;  // the answer is first[0] ... first[len - 1]
+    for (uint32_t len = n; len > 1;) {
+        const uint32_t half = len / 2;
+        first = first[half - 1].block_size < size ? first + half : first;
+        len -= half;
+    }
+    return first;
+}
+
+// A free or never-used slot of the chunk, or null when it is full.  Called
+// under the pool lock.
+inline void *vx_pool_take_slot(VXPoolChunk *chunk) {
+    void *block = chunk->free_list;
+    if (block) {
+        chunk->free_list = *static_cast<void **>(block);
+    } else if (chunk->in_use < chunk->capacity) {
+        block = vx_pool_slot(chunk, chunk->in_use);
+    } else {
+        return nullptr;
+    }
+    ++chunk->in_use;
+    return block;
+}
+
+// Fills in the header of a block handed out from chunk.
+inline void *vx_pool_hand_out(VXPoolChunk *chunk, void *block, uint16_t flags, uint8_t mark) {
+    VXPoolBlock *header = vx_pool_header(block);
+    header->chunk = chunk;
+    header->mark = mark;
+    if (flags & VXMEM_ZERO) memset(block, 0, chunk->block_size);
+    return block;
+}
+
+// VXPoolAlloc where the class's current chunk serves.  Inline, so that
+// VXMemAlloc's common case makes no call.
+inline void *vx_pool_alloc(VXPoolClass *pool_class, uint16_t flags, int32_t size, uint8_t mark) {
+    // A negative size turns into 2^31 or more here.
+    if (static_cast<uint32_t>(size) >=
+        VX_MEM_MAX_REQUEST - sizeof(VXPoolChunk) - sizeof(VXPoolBlock))
+        return nullptr;
+    VXPoolChunk *chunk = nullptr;
+    void *block = nullptr;
+    if (pool_class->block_size != 0) {
+        VXLockGuard guard(vx_pool_lock, VX_LEAF_SECTION);
+        chunk = pool_class->current;
+        if (chunk) block = vx_pool_take_slot(chunk);
+    }
+    if (!block) return vx_pool_alloc_slow(pool_class, flags, size, mark);
+    return vx_pool_hand_out(chunk, block, flags, mark);
+}
+
+// Puts a released block in front of its chunk's free list, whose count the
+// caller has lowered, and makes the chunk its class's current one.  Called
+// under the pool lock.
+inline void vx_pool_push_free(VXPoolClass *pool_class, VXPoolChunk *chunk, void *block) {
+    *static_cast<void **>(block) = chunk->free_list;
+    chunk->free_list = block;
+    pool_class->current = chunk;
+    vx_pool_header(block)->mark = VX_POOL_FREE_MARK;
+}
+
+// VXPoolFree where the chunk keeps other blocks in use.  Inline for
+// VXMemFree, as vx_pool_alloc is for VXMemAlloc.
+inline void vx_pool_free(VXPoolChunk *chunk, void *block) {
+    VXPoolClass *pool_class = chunk->owner;
+    if (pool_class->block_size != 0) {
+        VXLockGuard guard(vx_pool_lock, VX_LEAF_SECTION);
+        if (chunk->in_use > 1) {
+            --chunk->in_use;
+            vx_pool_push_free(pool_class, chunk, block);
+            return;
+        }
+    }
+    vx_pool_free_slow(chunk, block);
 }

@@ -17,6 +17,9 @@ void plat_lock_wait(PlatMutex *m);
 // Wakes one thread that sleeps in plat_lock_wait.
 void plat_lock_wake(PlatMutex *m);
 
+// True while the process has a single thread.
+inline bool plat_one_thread(void) { return __libc_single_threaded; }
+
 inline void plat_lock_enter(PlatMutex *m) {
     // The thread pointer, which glibc's pthread_self also returns.
     const uintptr_t me = reinterpret_cast<uintptr_t>(__builtin_thread_pointer());
@@ -27,7 +30,7 @@ inline void plat_lock_enter(PlatMutex *m) {
     }
     std::atomic_ref<uint32_t> state(m->state);
     uint32_t expected = PLAT_LOCK_FREE;
-    if (__libc_single_threaded)
+    if (plat_one_thread())
         state.store(PLAT_LOCK_HELD, std::memory_order_relaxed);
     else if (!state.compare_exchange_strong(expected, PLAT_LOCK_HELD, std::memory_order_acquire,
                                             std::memory_order_relaxed))
@@ -40,7 +43,7 @@ inline void plat_lock_leave(PlatMutex *m) {
     if (--m->depth != 0) return;
     std::atomic_ref<uintptr_t>(m->owner).store(0, std::memory_order_relaxed);
     std::atomic_ref<uint32_t> state(m->state);
-    if (__libc_single_threaded)
+    if (plat_one_thread())
         state.store(PLAT_LOCK_FREE, std::memory_order_relaxed);
     else if (state.exchange(PLAT_LOCK_FREE, std::memory_order_release) == PLAT_LOCK_WAITED)
         plat_lock_wake(m);
