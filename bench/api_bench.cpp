@@ -11,13 +11,19 @@
 namespace {
 
 // The first boundary call reads the API settings; in an empty directory, with
-// PATH pointing there too, it finds none and turns tracing off.
+// PATH pointing there too, it finds none and turns tracing off.  The working
+// directory is restored, so that later benchmarks can start the kernel.
 void tracing_off() {
     static const bool done = [] {
         char dir[] = "/tmp/vxrt-bench-XXXXXX";
-        if (!mkdtemp(dir) || chdir(dir) != 0) abort();
+        const char *path = getenv("PATH");
+        const std::string old_path = path ? path : "";
+        char old_dir[4096];
+        if (!getcwd(old_dir, sizeof old_dir) || !mkdtemp(dir) || chdir(dir) != 0) abort();
         setenv("PATH", dir, 1);
         VXApiInt("Setup (viSetup)", 0);
+        setenv("PATH", old_path.c_str(), 1);
+        if (chdir(old_dir) != 0) abort();
         rmdir(dir);
         return true;
     }();

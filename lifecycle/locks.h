@@ -18,17 +18,9 @@ void vx_lock_delete(VXLock *lock);
 inline void vx_lock_enter(VXLock *lock) { plat_lock_enter(&lock->mutex); }
 inline void vx_lock_leave(VXLock *lock) { plat_lock_leave(&lock->mutex); }
 
-// A leaf section calls nothing that could start a thread (the allocator's
-// list and counter updates).  While the process has a single thread nothing
-// can contend for the lock before such a section ends, so it is not entered.
-enum VXSection { VX_ANY_SECTION, VX_LEAF_SECTION };
-
 class VXLockGuard {
 public:
-    explicit VXLockGuard(VXLock &lock, VXSection section = VX_ANY_SECTION)
-        : lock_(section == VX_LEAF_SECTION && plat_one_thread() ? nullptr
-                : lock.created                                     ? &lock
-                                                                   : nullptr) {
+    explicit VXLockGuard(VXLock &lock) : lock_(lock.created ? &lock : nullptr) {
         if (lock_) vx_lock_enter(lock_);
     }
     ~VXLockGuard() {

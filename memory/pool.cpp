@@ -28,7 +28,7 @@ static VXPoolChunk *new_chunk(VXPoolClass *pool_class, int32_t size) {
     chunk->in_use = 1;
     chunk->free_list = nullptr;
     if (!oversize) {
-        VXLockGuard guard(vx_pool_lock, VX_LEAF_SECTION);
+        VXLockGuard guard(vx_pool_lock);
         chunk->older = pool_class->newest;
         if (pool_class->newest)
             pool_class->newest->newer = chunk;
@@ -40,17 +40,35 @@ static VXPoolChunk *new_chunk(VXPoolClass *pool_class, int32_t size) {
     return chunk;
 }
 
-// A chunk of the class's list that can serve, from the newest on, or else a
-// new chunk.
-void *vx_pool_alloc_slow(VXPoolClass *pool_class, uint16_t flags, int32_t size, uint8_t mark) {
-    if (pool_class->block_size != 0) {
-        VXLockGuard guard(vx_pool_lock, VX_LEAF_SECTION);
-        for (VXPoolChunk *chunk = pool_class->newest; chunk; chunk = chunk->older) {
-            if (void *block = vx_pool_take_slot(chunk)) {
-                pool_class->current = chunk;
-                return vx_pool_hand_out(chunk, block, flags, mark);
-            }
+// A block of the class's current chunk, else of the newest chunk of its list
+// that has one, which becomes the current chunk; null when all are full.
+// Called under the pool lock.
+static void *take_from_class(VXPoolClass *pool_class, VXPoolChunk **from) {
+    if (VXPoolChunk *chunk = pool_class->current) {
+        if (void *block = vx_pool_take_slot(chunk)) {
+            *from = chunk;
+            return block;
         }
+    }
+    for (VXPoolChunk *chunk = pool_class->newest; chunk; chunk = chunk->older) {
+        if (void *block = vx_pool_take_slot(chunk)) {
+            pool_class->current = chunk;
+            *from = chunk;
+            return block;
+        }
+    }
+    return nullptr;
+}
+
+void *vx_pool_alloc_locked(VXPoolClass *pool_class, uint16_t flags, int32_t size, uint8_t mark) {
+    if (pool_class->block_size != 0) {
+        VXPoolChunk *chunk = nullptr;
+        void *block;
+        {
+            VXLockGuard guard(vx_pool_lock);
+            block = take_from_class(pool_class, &chunk);
+        }
+        if (block) return vx_pool_hand_out(chunk, block, flags, mark);
     }
     VXPoolChunk *chunk = new_chunk(pool_class, size);
     return chunk ? vx_pool_hand_out(chunk, vx_pool_slot(chunk, 0), flags, mark) : nullptr;
@@ -62,10 +80,10 @@ void *VXPoolAlloc(VXPoolClass *pool_class, uint16_t flags, int32_t size, uint8_t
 
 void VXPoolFree(VXPoolChunk *chunk, void *block) { vx_pool_free(chunk, block); }
 
-void vx_pool_free_slow(VXPoolChunk *chunk, void *block) {
+void vx_pool_free_locked(VXPoolChunk *chunk, void *block) {
     VXPoolClass *pool_class = chunk->owner;
     if (pool_class->block_size != 0) {
-        VXLockGuard guard(vx_pool_lock, VX_LEAF_SECTION);
+        VXLockGuard guard(vx_pool_lock);
         if (--chunk->in_use != 0) {
             vx_pool_push_free(pool_class, chunk, block);
             return;

@@ -3,7 +3,6 @@
 #pragma once
 
 #include <stdint.h>
-
 #include <string.h>
 
 #include "lifecycle/locks.h"
@@ -63,11 +62,10 @@ inline void *vx_pool_slot(VXPoolChunk *chunk, uint32_t index) {
 // oversize chunk of its own.
 extern VXPoolClass vx_pool_no_table_class;
 
-// The paths of VXPoolAlloc and VXPoolFree that the inline ones below leave to
-// pool.cpp: another chunk of the class or a new one, and a release that may
-// empty its chunk.  Each takes the pool lock itself and starts afresh.
-void *vx_pool_alloc_slow(VXPoolClass *pool_class, uint16_t flags, int32_t size, uint8_t mark);
-void vx_pool_free_slow(VXPoolChunk *chunk, void *block);
+// What the inline paths below leave of VXPoolAlloc and VXPoolFree: every
+// step after the size check, under the pool lock (pool.cpp).
+void *vx_pool_alloc_locked(VXPoolClass *pool_class, uint16_t flags, int32_t size, uint8_t mark);
+void vx_pool_free_locked(VXPoolChunk *chunk, void *block);
 
 // VXPoolClassFor: a binary search for the smallest class whose blocks hold
 // the request.  Its first probe is the largest class, so an oversize request
@@ -88,7 +86,7 @@ inline VXPoolClass *vx_pool_class_for(uint32_t size) {
 }
 
 // A free or never-used slot of the chunk, or null when it is full.  Called
-// under the pool lock.
+// under the pool lock or while the process has a single thread.
 inline void *vx_pool_take_slot(VXPoolChunk *chunk) {
     void *block = chunk->free_list;
     if (block) {
@@ -107,31 +105,13 @@ inline void *vx_pool_hand_out(VXPoolChunk *chunk, void *block, uint16_t flags, u
     VXPoolBlock *header = vx_pool_header(block);
     header->chunk = chunk;
     header->mark = mark;
-    if (flags & VXMEM_ZERO) memset(block, 0, chunk->block_size);
+    if (flags & VXMEM_ZERO) return memset(block, 0, chunk->block_size);
     return block;
-}
-
-// VXPoolAlloc where the class's current chunk serves.  Inline, so that
-// VXMemAlloc's common case makes no call.
-inline void *vx_pool_alloc(VXPoolClass *pool_class, uint16_t flags, int32_t size, uint8_t mark) {
-    // A negative size turns into 2^31 or more here.
-    if (static_cast<uint32_t>(size) >=
-        VX_MEM_MAX_REQUEST - sizeof(VXPoolChunk) - sizeof(VXPoolBlock))
-        return nullptr;
-    VXPoolChunk *chunk = nullptr;
-    void *block = nullptr;
-    if (pool_class->block_size != 0) {
-        VXLockGuard guard(vx_pool_lock, VX_LEAF_SECTION);
-        chunk = pool_class->current;
-        if (chunk) block = vx_pool_take_slot(chunk);
-    }
-    if (!block) return vx_pool_alloc_slow(pool_class, flags, size, mark);
-    return vx_pool_hand_out(chunk, block, flags, mark);
 }
 
 // Puts a released block in front of its chunk's free list, whose count the
 // caller has lowered, and makes the chunk its class's current one.  Called
-// under the pool lock.
+// under the pool lock or while the process has a single thread.
 inline void vx_pool_push_free(VXPoolClass *pool_class, VXPoolChunk *chunk, void *block) {
     *static_cast<void **>(block) = chunk->free_list;
     chunk->free_list = block;
@@ -139,17 +119,31 @@ inline void vx_pool_push_free(VXPoolClass *pool_class, VXPoolChunk *chunk, void 
     vx_pool_header(block)->mark = VX_POOL_FREE_MARK;
 }
 
-// VXPoolFree where the chunk keeps other blocks in use.  Inline for
-// VXMemFree, as vx_pool_alloc is for VXMemAlloc.
-inline void vx_pool_free(VXPoolChunk *chunk, void *block) {
-    VXPoolClass *pool_class = chunk->owner;
-    if (pool_class->block_size != 0) {
-        VXLockGuard guard(vx_pool_lock, VX_LEAF_SECTION);
-        if (chunk->in_use > 1) {
-            --chunk->in_use;
-            vx_pool_push_free(pool_class, chunk, block);
-            return;
-        }
+// VXPoolAlloc and VXPoolFree, inline in VXMemAlloc and VXMemFree.  While the
+// process has a single thread nothing can contend for the pool (no section
+// under the pool lock starts a thread), so the common case, the class's
+// current chunk serving or taking back the block, runs here without the lock
+// and without a call.  Everything else takes the lock out of line.
+inline void *vx_pool_alloc(VXPoolClass *pool_class, uint16_t flags, int32_t size, uint8_t mark) {
+    // A negative size turns into 2^31 or more here.
+    if (static_cast<uint32_t>(size) >=
+        VX_MEM_MAX_REQUEST - sizeof(VXPoolChunk) - sizeof(VXPoolBlock))
+        return nullptr;
+    if (plat_one_thread()) {
+        // An oversize class never has a current chunk.
+        VXPoolChunk *chunk = pool_class->current;
+        void *block = chunk ? vx_pool_take_slot(chunk) : nullptr;
+        if (block) return vx_pool_hand_out(chunk, block, flags, mark);
     }
-    vx_pool_free_slow(chunk, block);
+    return vx_pool_alloc_locked(pool_class, flags, size, mark);
+}
+
+inline void vx_pool_free(VXPoolChunk *chunk, void *block) {
+    // An oversize chunk holds a single block.
+    if (plat_one_thread() && chunk->in_use > 1) {
+        --chunk->in_use;
+        vx_pool_push_free(chunk->owner, chunk, block);
+        return;
+    }
+    vx_pool_free_locked(chunk, block);
 }

@@ -16,7 +16,7 @@ void vx_mem_reset(void) {
 void *VXRawAlloc(uint32_t size) {
     const bool counted = vx_mem.stats != 0;
     if (counted) {
-        VXLockGuard guard(vx_stats_lock, VX_LEAF_SECTION);
+        VXLockGuard guard(vx_stats_lock);
         uint32_t total = vx_mem.bytes + size;
         if (total >= vx_mem.limit) return nullptr;
         vx_mem.bytes = total;
@@ -24,7 +24,7 @@ void *VXRawAlloc(uint32_t size) {
     }
     void *block = plat_heap_alloc(size);
     if (!block && counted) {
-        VXLockGuard guard(vx_stats_lock, VX_LEAF_SECTION);
+        VXLockGuard guard(vx_stats_lock);
         vx_mem.bytes -= size;
         --vx_mem.blocks;
     }
@@ -33,7 +33,7 @@ void *VXRawAlloc(uint32_t size) {
 
 void VXRawFree(void *block, uint32_t size) {
     if (vx_mem.stats) {
-        VXLockGuard guard(vx_stats_lock, VX_LEAF_SECTION);
+        VXLockGuard guard(vx_stats_lock);
         --vx_mem.blocks;
         vx_mem.bytes -= size;
     }
@@ -44,14 +44,14 @@ void *VXRawResize(void *block, uint32_t old_size, uint32_t new_size) {
     if (!block) return VXRawAlloc(new_size);
     const bool counted = vx_mem.stats != 0;
     if (counted) {
-        VXLockGuard guard(vx_stats_lock, VX_LEAF_SECTION);
+        VXLockGuard guard(vx_stats_lock);
         uint32_t total = vx_mem.bytes - old_size + new_size;
         if (total >= vx_mem.limit) return nullptr;
         vx_mem.bytes = total;
     }
     void *resized = plat_heap_resize(block, new_size);
     if (!resized && counted) {
-        VXLockGuard guard(vx_stats_lock, VX_LEAF_SECTION);
+        VXLockGuard guard(vx_stats_lock);
         vx_mem.bytes = vx_mem.bytes - new_size + old_size;
     }
     return resized;
@@ -61,7 +61,7 @@ void *VXRawResize(void *block, uint32_t old_size, uint32_t new_size) {
 // on and will be released after they went off (the kernel ini's text).
 void VXRawUncount(uint32_t bytes, uint32_t blocks) {
     if (vx_mem.stats) return;
-    VXLockGuard guard(vx_stats_lock, VX_LEAF_SECTION);
+    VXLockGuard guard(vx_stats_lock);
     vx_mem.blocks -= blocks;
     vx_mem.bytes -= bytes;
 }

@@ -11,14 +11,14 @@ void VXMemStatistics(VXMemStats *stats) {
     stats->counting = vx_mem.stats != 0;
     stats->class_count = vx_mem.class_count;
     {
-        VXLockGuard guard(vx_stats_lock, VX_LEAF_SECTION);
+        VXLockGuard guard(vx_stats_lock);
         stats->bytes_outstanding = vx_mem.bytes;
         stats->blocks_outstanding = vx_mem.blocks;
         stats->limit = vx_mem.limit;
     }
     stats->chunks = 0;
     stats->pooled_blocks = 0;
-    VXLockGuard guard(vx_pool_lock, VX_LEAF_SECTION);
+    VXLockGuard guard(vx_pool_lock);
     for (uint32_t i = 0; i < vx_mem.class_count; ++i) {
         for (VXPoolChunk *chunk = vx_mem.classes[i].newest; chunk; chunk = chunk->older) {
             ++stats->chunks;

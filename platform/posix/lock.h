@@ -17,7 +17,8 @@ void plat_lock_wait(PlatMutex *m);
 // Wakes one thread that sleeps in plat_lock_wait.
 void plat_lock_wake(PlatMutex *m);
 
-// True while the process has a single thread.
+// True while the process has a single thread (glibc's flag, which
+// pthread_create clears before the new thread runs).
 inline bool plat_one_thread(void) { return __libc_single_threaded; }
 
 inline void plat_lock_enter(PlatMutex *m) {

@@ -10,6 +10,22 @@
 
 using PoolTest = MemoryTest;
 
+// Runs a case once in a process with the main thread alone, where the pool's
+// common path goes without its lock, and once after a thread has been
+// started, where every allocation and release takes the lock.
+class PoolPathTest : public MemoryTest, public ::testing::WithParamInterface<bool> {
+protected:
+    void SetUp() override {
+        if (GetParam()) std::thread([] {}).join();
+        ASSERT_EQ(!GetParam(), plat_one_thread());
+        MemoryTest::SetUp();
+    }
+};
+INSTANTIATE_TEST_SUITE_P(Threads, PoolPathTest, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool> &info) {
+                             return info.param ? "threads_started" : "one_thread";
+                         });
+
 TEST(PoolLayout, HeadersFollowThePointerSize) {
     const bool wide = sizeof(void *) == 8;
     EXPECT_EQ(sizeof(void *), VX_MEM_UNIT);
@@ -32,7 +48,7 @@ TEST(PoolLayout, HeadersFollowThePointerSize) {
     for (const Field &f : fields) EXPECT_EQ(f.expected, f.offset);
 }
 
-TEST_F(PoolTest, RequestsGoToTheSmallestClassThatHoldsThem) {
+TEST_P(PoolPathTest, RequestsGoToTheSmallestClassThatHoldsThem) {
     pooled();
     const uint32_t baseline = vx_mem.blocks;
     struct Case {
@@ -96,7 +112,7 @@ TEST_F(PoolTest, SlotsFollowTheChunkHeader) {
     VXMemFree(second);
 }
 
-TEST_F(PoolTest, FullClassGetsANewChunkInFrontWhichGoesWhenEmpty) {
+TEST_P(PoolPathTest, FullClassGetsANewChunkInFrontWhichGoesWhenEmpty) {
     pooled();
     VXPoolClass *eight = VXPoolClassFor(8);
     std::vector<void *> blocks;
@@ -135,7 +151,7 @@ TEST_F(PoolTest, FullClassGetsANewChunkInFrontWhichGoesWhenEmpty) {
     EXPECT_EQ(nullptr, eight->current);
 }
 
-TEST_F(PoolTest, ReleasedBlocksComeBackLastInFirstOut) {
+TEST_P(PoolPathTest, ReleasedBlocksComeBackLastInFirstOut) {
     pooled();
     void *keep = VXMemAlloc(0, 40);
     void *a = VXMemAlloc(0, 40);
@@ -150,7 +166,7 @@ TEST_F(PoolTest, ReleasedBlocksComeBackLastInFirstOut) {
     VXMemFree(keep);
 }
 
-TEST_F(PoolTest, MarkIsKeptWhileHandedOut) {
+TEST_P(PoolPathTest, MarkIsKeptWhileHandedOut) {
     pooled();
     void *block = VXPoolAlloc(VXPoolClassFor(24), 0, 24, 7);
     ASSERT_NE(nullptr, block);
@@ -159,7 +175,7 @@ TEST_F(PoolTest, MarkIsKeptWhileHandedOut) {
     EXPECT_EQ(0u, stats().chunks);
 }
 
-TEST_F(PoolTest, ZeroFillsTheWholeRoundedBlock) {
+TEST_P(PoolPathTest, ZeroFillsTheWholeRoundedBlock) {
     pooled();
     void *keep = VXMemAlloc(0, 20);  // keeps the chunk of the 32-byte class
     unsigned char *dirty = static_cast<unsigned char *>(VXMemAlloc(0, 20));
@@ -202,7 +218,7 @@ TEST_F(PoolTest, SizesNearTwoGigabytesAreRefusedBeforeTheHeap) {
     EXPECT_EQ(1, seam_take_heap_failure());
 }
 
-TEST_F(PoolTest, FailedChunkRequestGivesNullAndLinksNothing) {
+TEST_P(PoolPathTest, FailedChunkRequestGivesNullAndLinksNothing) {
     pooled();
     const uint32_t bytes = vx_mem.bytes, blocks = vx_mem.blocks;
     seam_fail_heap(1);
@@ -229,7 +245,7 @@ TEST_F(PoolTest, ShutdownReleasesChunksWithBlocksInUse) {
     EXPECT_EQ(blocks, s.blocks_outstanding);
 }
 
-TEST_F(PoolTest, WithoutAClassTableEveryBlockIsAChunkOfItsOwn) {
+TEST_P(PoolPathTest, WithoutAClassTableEveryBlockIsAChunkOfItsOwn) {
     // Before the first configuration (and after a failed one) the pooled
     // mode has no classes; blocks still come and go.
     const uint32_t blocks = vx_mem.blocks;
