@@ -17,6 +17,9 @@ class PoolPathTest : public MemoryTest, public ::testing::WithParamInterface<boo
 protected:
     void SetUp() override {
         if (GetParam()) std::thread([] {}).join();
+        // ctest runs every case in a process of its own; a run of the whole
+        // program has started threads before.
+        if (!GetParam() && !plat_one_thread()) GTEST_SKIP() << "this process has started a thread";
         ASSERT_EQ(!GetParam(), plat_one_thread());
         MemoryTest::SetUp();
     }
