@@ -3,6 +3,8 @@
 // so a release finds its pool without a search.
 #include "memory/pool.h"
 
+#include "lifecycle/locks.h"
+
 VXPoolClass vx_pool_no_table_class;
 
 VXPoolClass *VXPoolClassFor(uint32_t size) { return vx_pool_class_for(size); }

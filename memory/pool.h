@@ -1,13 +1,14 @@
 // Size-class pools: the class entries, the chunk header at the start of each
-// chunk and the block header in front of each pooled payload.
+// chunk, the block header in front of each pooled payload, and the common
+// paths of allocation and release, inline for VXMemAlloc and VXMemFree.
 #pragma once
 
 #include <stdint.h>
 #include <string.h>
 
-#include "lifecycle/locks.h"
 #include "lifecycle/vxrt.h"
 #include "memory/alloc.h"
+#include "platform/platform.h"
 
 struct VXPoolClass {
     uint32_t block_size;   // a multiple of the alignment unit; 0: the oversize class
