@@ -11,3 +11,6 @@
 // the state reset of a trace line before start-up) while other threads may
 // read it.
 extern std::atomic<uint32_t> vx_oem_charset;
+
+// State reset: the OEM character set back to VXCHARSET_ANSI.
+void vx_charset_reset(void);

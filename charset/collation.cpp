@@ -4,7 +4,7 @@
 #include <string.h>
 
 #include "charset/locale.h"
-#include "lifecycle/kernel.h"
+#include "core/kernel.h"
 #include "platform/fs.h"
 
 namespace {

@@ -5,8 +5,10 @@
 #include <string.h>
 
 #include "charset/charset.h"
-#include "lifecycle/kernel.h"
-#include "lifecycle/locks.h"
+#include "core/kernel.h"
+#include "core/lock.h"
+
+VXLock vx_locale_lock;
 
 VXLocale *vx_locales;
 VXLocale *vx_locale_current;

@@ -5,7 +5,11 @@
 
 #include <stdint.h>
 
+#include "core/lock.h"
 #include "lifecycle/vxrt.h"
+
+// Created by the state reset.
+extern VXLock vx_locale_lock;
 
 // Records of the locale file, as they lie in it.
 struct VXLanguageRecord {

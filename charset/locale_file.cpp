@@ -2,7 +2,7 @@
 #include <string.h>
 
 #include "charset/locale.h"
-#include "lifecycle/kernel.h"
+#include "core/kernel.h"
 
 int32_t vx_locale_open(char *path, VXFile *file) {
     if (VXFileOpen(path, vx_start.prog_dir, "vxlcl", "dat", 0, file) != 0)

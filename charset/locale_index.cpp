@@ -3,8 +3,8 @@
 #include <string.h>
 
 #include "charset/locale.h"
-#include "lifecycle/kernel.h"
-#include "lifecycle/locks.h"
+#include "core/kernel.h"
+#include "core/lock.h"
 
 VXLocaleTables vx_locale_tables;
 

@@ -1,9 +1,11 @@
 // VXCharsetSetup: start-up's choice of the OEM character set.
 #include "charset/charset.h"
 #include "charset/code_pages.h"
-#include "lifecycle/kernel.h"
+#include "core/kernel.h"
 
 std::atomic<uint32_t> vx_oem_charset{VXCHARSET_ANSI};
+
+void vx_charset_reset(void) { vx_oem_charset = VXCHARSET_ANSI; }
 
 void VXCharsetSetup(void) {
     uint32_t charset = VXCHARSET_ANSI;

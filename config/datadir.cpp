@@ -4,7 +4,7 @@
 #include "config/datadir.h"
 
 #include "config/paths.h"
-#include "lifecycle/kernel.h"
+#include "core/kernel.h"
 
 VXDataDirs vx_datadirs;
 

@@ -1,15 +1,19 @@
 // File services: VXFileOpen with its mode rules, the "$" search over the
 // data directories and the disk-prompt retry, and the small services on open
 // files (seek, size, read, lines, text with CR LF line ends).
+#include "config/files.h"
+
 #include <stdio.h>
 #include <string.h>
 
 #include "config/datadir.h"
 #include "config/paths.h"
-#include "lifecycle/kernel.h"
-#include "lifecycle/locks.h"
+#include "core/kernel.h"
+#include "core/lock.h"
 #include "platform/fs.h"
 #include "platform/platform.h"
+
+VXLock vx_files_lock;
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <string.h>
 
 #include "config/ini.h"
-#include "lifecycle/kernel.h"
+#include "core/kernel.h"
 #include "lifecycle/vxrt.h"
 
 enum {

@@ -7,7 +7,7 @@
 #include <initializer_list>
 
 #include "config/ini.h"
-#include "lifecycle/kernel.h"
+#include "core/kernel.h"
 #include "lifecycle/vxrt.h"
 
 // Replaces the bytes from `at` up to `end` by the pieces, one after the

@@ -1,7 +1,7 @@
 // The kernel ini: one global handle that start-up opens on the ini file it
 // has found, with an open count so that nested opens share one text.
 #include "config/ini.h"
-#include "lifecycle/kernel.h"
+#include "core/kernel.h"
 #include "lifecycle/vxrt.h"
 
 static VXIniHandle kernel_ini;

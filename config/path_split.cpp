@@ -1,7 +1,7 @@
 // Directory, file part and extension of a file path.
 #include <string.h>
 
-#include "lifecycle/kernel.h"
+#include "core/kernel.h"
 
 // Start of the part of a composed path that may be split: behind the server
 // and share of a UNC name, else the whole path.

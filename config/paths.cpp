@@ -7,8 +7,8 @@
 #include <string.h>
 
 #include "config/datadir.h"
+#include "core/kernel.h"
 #include "errors/errors.h"
-#include "lifecycle/kernel.h"
 #include "platform/fs.h"
 #include "platform/ui.h"
 

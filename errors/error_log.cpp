@@ -4,8 +4,10 @@
 
 #include <atomic>
 
+#include "core/kernel.h"
 #include "errors/errors.h"
-#include "lifecycle/kernel.h"
+
+VXLock vx_errlist_lock;
 
 VXErrorLog vx_error_log;
 

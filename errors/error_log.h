@@ -1,7 +1,7 @@
 // The kernel's error log: a ring of the newest error records.
 #pragma once
 
-#include "lifecycle/locks.h"
+#include "core/lock.h"
 #include "lifecycle/vxrt.h"
 
 struct VXErrorLog {
@@ -14,6 +14,9 @@ struct VXErrorLog {
 };
 
 extern VXErrorLog vx_error_log;
+// Guards opening and closing the error log and the threads' links to it;
+// created by the state reset.
+extern VXLock vx_errlist_lock;
 
 // Adds a record to the calling thread's error log (nothing when it has none).
 void vx_error_log_add(int32_t code, const char *detail, uint16_t flags, uint16_t language);

@@ -9,10 +9,13 @@
 
 #include <atomic>
 
-#include "lifecycle/kernel.h"
-#include "lifecycle/locks.h"
+#include "core/kernel.h"
+#include "core/lock.h"
 #include "platform/fs.h"
 #include "platform/output.h"
+
+VXLock vx_log_lock;
+VXLock vx_console_lock;
 
 // VXFILE_SILENT | VXFILE_SHARE_READ | VXFILE_OUTPUT | VXFILE_SEQUENTIAL
 static const uint32_t log_open_mode = 0x10200060u;

@@ -1,6 +1,7 @@
 // Log state, reset at each outermost start-up.
 #pragma once
 
+#include "core/lock.h"
 #include "lifecycle/vxrt.h"
 
 struct VXLogState {
@@ -14,6 +15,9 @@ struct VXLogState {
 };
 
 extern VXLogState vx_log;
+// Created by the state reset.  The log lock is taken before the console lock.
+extern VXLock vx_log_lock;
+extern VXLock vx_console_lock;
 
 // No log file, options off, console and debugger logging off, console bound
 // to standard output.

@@ -4,9 +4,11 @@
 #include <stdio.h>
 #include <string.h>
 
+#include "core/kernel.h"
+#include "core/lock.h"
 #include "errors/errors.h"
-#include "lifecycle/kernel.h"
-#include "lifecycle/locks.h"
+
+VXLock vx_provider_lock;
 
 VXMsgProvider *VXMsgProviders = nullptr;
 

@@ -4,10 +4,10 @@
 
 #include <atomic>
 
+#include "core/kernel.h"
+#include "core/lock.h"
 #include "errors/error_log.h"
 #include "errors/errors.h"
-#include "lifecycle/kernel.h"
-#include "lifecycle/locks.h"
 #include "platform/platform.h"
 
 void VXErrorFormat(char *buffer, uint16_t size, int32_t code, int32_t origin, const char *detail,

@@ -3,9 +3,9 @@
 
 #include <atomic>
 
+#include "core/kernel.h"
+#include "core/lock.h"
 #include "errors/errors.h"
-#include "lifecycle/kernel.h"
-#include "lifecycle/locks.h"
 #include "platform/platform.h"
 #include "platform/ui.h"
 

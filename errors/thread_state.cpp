@@ -6,9 +6,11 @@
 
 #include <atomic>
 
+#include "core/lock.h"
 #include "errors/errors.h"
-#include "lifecycle/locks.h"
 #include "platform/platform.h"
+
+VXLock vx_thread_lock;
 
 uint32_t vx_errors_ready;
 uint32_t vx_ui_available;

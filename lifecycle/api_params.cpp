@@ -7,8 +7,8 @@
 #include <string.h>
 
 #include "charset/charset.h"
+#include "core/kernel.h"
 #include "lifecycle/api_trace.h"
-#include "lifecycle/kernel.h"
 
 // A trace line: its head ("!", five blanks, label and arrow) cut to this
 // many characters, then for texts the text cut to TEXT_MAX and the closing

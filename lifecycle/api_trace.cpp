@@ -7,8 +7,9 @@
 #include <string.h>
 #include <strings.h>
 
-#include "lifecycle/kernel.h"
-#include "lifecycle/locks.h"
+#include "core/kernel.h"
+#include "core/lock.h"
+#include "lifecycle/state.h"
 
 VXApiTraceState vx_api = {{1}, 1, {0}, VXFILE_APPEND, 0, 0};
 

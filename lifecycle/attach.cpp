@@ -1,11 +1,9 @@
 // Process attach and detach: the library's entry point, called by the
 // library's own constructor and destructor.
-#include "lifecycle/kernel.h"
-#include "lifecycle/locks.h"
+#include "core/kernel.h"
+#include "core/lock.h"
+#include "errors/messages.h"
 #include "platform/platform.h"
-
-uint32_t vx_attached;
-void *vx_module_handle;
 
 static void process_attach(void) {
     if (vx_attached) return;

@@ -6,9 +6,9 @@
 #include "charset/charset.h"
 #include "charset/locale.h"
 #include "config/datadir.h"
+#include "core/kernel.h"
+#include "core/lock.h"
 #include "errors/log.h"
-#include "lifecycle/kernel.h"
-#include "lifecycle/locks.h"
 
 void VXLogStatus(VXLogInfo *info) {
     if (!info) return;

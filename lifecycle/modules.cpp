@@ -1,5 +1,5 @@
-#include "lifecycle/kernel.h"
-#include "lifecycle/locks.h"
+#include "core/kernel.h"
+#include "core/lock.h"
 
 void VXModuleRegister(VXModule *module, VXModuleFunc function) {
     if (!module) return;

@@ -1,9 +1,10 @@
 // VXShutdown: one call per VXStartup; the call that matches the outermost
 // start-up stops the modules and takes the kernel's parts down.
 #include "config/datadir.h"
+#include "core/kernel.h"
+#include "core/lock.h"
 #include "errors/log.h"
-#include "lifecycle/kernel.h"
-#include "lifecycle/locks.h"
+#include "lifecycle/state.h"
 
 static void report(int32_t code) {
     char caption[80] = "";

@@ -5,10 +5,11 @@
 #include <string.h>
 
 #include "config/datadir.h"
+#include "core/kernel.h"
+#include "core/lock.h"
 #include "errors/log.h"
 #include "errors/messages.h"
-#include "lifecycle/kernel.h"
-#include "lifecycle/locks.h"
+#include "lifecycle/state.h"
 #include "platform/platform.h"
 
 namespace {

@@ -1,21 +1,47 @@
-// The kernel's global state, and its reset at the outermost start-up and
-// release at the final shutdown.
+// The state reset at the outermost start-up and its release at the final
+// shutdown: each subsystem owns its state, its locks and its reset; this file
+// only lists them.
+#include "lifecycle/state.h"
+
 #include "charset/charset.h"
+#include "charset/locale.h"
 #include "config/datadir.h"
+#include "config/files.h"
 #include "config/ini.h"
+#include "core/kernel.h"
+#include "errors/error_log.h"
 #include "errors/errors.h"
 #include "errors/log.h"
 #include "errors/messages.h"
-#include "lifecycle/kernel.h"
-#include "lifecycle/locks.h"
 #include "memory/alloc.h"
 #include "time/clock.h"
 
-VXStartState vx_start;
-VXSettings vx_settings;
+namespace {
+
+VXLock *const per_start_locks[] = {
+    &vx_thread_lock, &vx_errlist_lock, &vx_log_lock,   &vx_console_lock,
+    &vx_pool_lock,   &vx_stats_lock,   &vx_files_lock, &vx_locale_lock,
+};
+
+// In this order; the error state comes last, once the locks exist.
+void (*const subsystem_resets[])(void) = {
+    vx_config_reset, vx_datadir_reset, vx_log_reset,     vx_messages_reset,
+    vx_mem_reset,    vx_time_reset,    vx_charset_reset,
+};
+
+}  // namespace
 
 const VXStartState *VXStartupState(void) { return &vx_start; }
 const VXSettings *VXKernelSettings(void) { return &vx_settings; }
+
+void vx_locks_create(void) {
+    for (VXLock *lock : per_start_locks)
+        if (!lock->created) vx_lock_create(lock);
+}
+
+void vx_locks_delete(void) {
+    for (VXLock *lock : per_start_locks) vx_lock_delete(lock);
+}
 
 void vx_state_reset(void) {
     vx_start.options = 0;
@@ -27,17 +53,11 @@ void vx_state_reset(void) {
     vx_start.temp_dir[0] = 0;
     vx_start.ini_searched = 0;
     vx_start.ini_found = 0;
-    vx_config_reset();
-    vx_datadir_reset();
-    vx_log_reset();
     vx_settings.log_trace = 0;
     vx_settings.log_errors = 0;
     vx_settings.break_on_error = 0;
     vx_settings.handle_count = 0;
-    vx_messages_reset();
-    vx_mem_reset();
-    vx_time_reset();
-    vx_oem_charset = VXCHARSET_ANSI;
+    for (auto reset : subsystem_resets) reset();
     vx_locks_create();
     vx_errors_reset();
     vx_errors_ready = 1;

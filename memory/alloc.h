@@ -4,6 +4,7 @@
 
 #include <stdint.h>
 
+#include "core/lock.h"
 #include "lifecycle/vxrt.h"
 
 // The alignment unit: the pointer size of the build.  Block sizes are rounded
@@ -33,6 +34,10 @@ struct VXMemState {
 // Written by VXMemConfigure and VXMemShutdown (start-up and shutdown); the
 // counters and the limit under vx_stats_lock.
 extern VXMemState vx_mem;
+
+// Created by the state reset; never held together.
+extern VXLock vx_pool_lock;   // the pools' chunk lists
+extern VXLock vx_stats_lock;  // the counters and the limit
 
 // State reset: both outstanding counters 0, limit 4294967295.
 void vx_mem_reset(void);

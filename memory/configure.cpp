@@ -4,7 +4,7 @@
 #include <string.h>
 #include <strings.h>
 
-#include "lifecycle/kernel.h"
+#include "core/kernel.h"
 #include "memory/alloc.h"
 #include "memory/pool.h"
 

@@ -3,7 +3,9 @@
 // so a release finds its pool without a search.
 #include "memory/pool.h"
 
-#include "lifecycle/locks.h"
+#include "core/lock.h"
+
+VXLock vx_pool_lock;
 
 VXPoolClass vx_pool_no_table_class;
 

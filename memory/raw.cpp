@@ -1,7 +1,7 @@
 // The counted raw layer over the C heap: every plain block, every chunk and
 // the kernel's own large buffers.  While statistics are on it counts bytes and
 // blocks outstanding and refuses what would reach the limit.
-#include "lifecycle/locks.h"
+#include "core/lock.h"
 #include "memory/alloc.h"
 #include "platform/platform.h"
 

@@ -1,7 +1,9 @@
 // VXMemStatistics: a snapshot of the allocator for a host's diagnostics.
-#include "lifecycle/locks.h"
+#include "core/lock.h"
 #include "memory/alloc.h"
 #include "memory/pool.h"
+
+VXLock vx_stats_lock;
 
 void VXMemStatistics(VXMemStats *stats) {
     if (!stats) return;

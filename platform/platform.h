@@ -15,8 +15,12 @@ struct PlatMutex {
 
 void plat_lock_init(PlatMutex *m);
 void plat_lock_destroy(PlatMutex *m);
-// plat_lock_enter and plat_lock_leave, inline.
+// plat_lock_enter and plat_lock_leave, inline in the system's own layer.
+#if defined(__unix__)
 #include "platform/posix/lock.h"
+#else
+#error "no platform layer for this system"
+#endif
 
 // Environment variable into out (cut to size - 1); 1 when it is set, else 0
 // and out is empty.

@@ -5,7 +5,7 @@
 
 #include <atomic>
 
-#include "lifecycle/kernel.h"
+#include "core/kernel.h"
 #include "platform/clock.h"
 #include "platform/platform.h"
 

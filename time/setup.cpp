@@ -1,6 +1,6 @@
 // Start-up's part of the time services: the three date formats and the
 // high-resolution timing switch, read from the settings section.
-#include "lifecycle/kernel.h"
+#include "core/kernel.h"
 #include "platform/clock.h"
 #include "time/clock.h"
 #include "time/date.h"

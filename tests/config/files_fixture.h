@@ -9,11 +9,12 @@
 #include <string>
 
 #include "config/datadir.h"
+#include "core/kernel.h"
+#include "core/lock.h"
 #include "errors/errors.h"
 #include "errors/log.h"
 #include "errors/messages.h"
-#include "lifecycle/kernel.h"
-#include "lifecycle/locks.h"
+#include "lifecycle/state.h"
 #include "platform/seam.h"
 #include "support/support.h"
 

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "lifecycle/kernel.h"
+#include "core/kernel.h"
 #include "lifecycle/vxrt.h"
 #include "platform/seam.h"
 #include "support/support.h"

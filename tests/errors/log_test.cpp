@@ -11,9 +11,10 @@
 #include <thread>
 #include <vector>
 
+#include "core/kernel.h"
+#include "core/lock.h"
 #include "errors/errors.h"
-#include "lifecycle/kernel.h"
-#include "lifecycle/locks.h"
+#include "lifecycle/state.h"
 #include "platform/platform.h"
 #include "platform/seam.h"
 #include "support/support.h"

@@ -11,9 +11,9 @@
 #include <thread>
 #include <vector>
 
+#include "core/kernel.h"
+#include "core/lock.h"
 #include "errors/errors.h"
-#include "lifecycle/kernel.h"
-#include "lifecycle/locks.h"
 #include "lifecycle/vxrt.h"
 
 namespace {

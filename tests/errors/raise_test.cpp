@@ -6,8 +6,8 @@
 #include <thread>
 #include <vector>
 
+#include "core/kernel.h"
 #include "errors/error_log.h"
-#include "lifecycle/kernel.h"
 #include "platform/seam.h"
 #include "support/kernel.h"
 

@@ -15,10 +15,11 @@
 #include <thread>
 #include <vector>
 
+#include "config/files.h"
+#include "core/kernel.h"
+#include "core/lock.h"
 #include "errors/errors.h"
 #include "errors/log.h"
-#include "lifecycle/kernel.h"
-#include "lifecycle/locks.h"
 #include "platform/seam.h"
 #include "support/kernel.h"
 

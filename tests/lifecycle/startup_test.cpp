@@ -6,9 +6,10 @@
 #include <vector>
 
 #include "config/datadir.h"
+#include "core/kernel.h"
+#include "core/lock.h"
 #include "errors/log.h"
-#include "lifecycle/kernel.h"
-#include "lifecycle/locks.h"
+#include "errors/messages.h"
 #include "platform/seam.h"
 #include "support/kernel.h"
 

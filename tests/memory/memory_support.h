@@ -7,10 +7,11 @@
 
 #include <string>
 
+#include "core/kernel.h"
+#include "core/lock.h"
 #include "errors/error_log.h"
 #include "errors/errors.h"
-#include "lifecycle/kernel.h"
-#include "lifecycle/locks.h"
+#include "lifecycle/state.h"
 #include "memory/alloc.h"
 #include "memory/pool.h"
 #include "support/support.h"

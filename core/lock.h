@@ -33,19 +33,6 @@ private:
     VXLock *lock_;
 };
 
-// Process-wide, created at process attach.
+// Process-wide, created at process attach: it serialises start-up, shutdown,
+// the module list, API trace output and every message text lookup.
 extern VXLock vx_startup_lock;
-extern VXLock vx_provider_lock;
-
-// Per start-up, created by the state reset and deleted by the final shutdown.
-extern VXLock vx_thread_lock;   // thread table
-extern VXLock vx_errlist_lock;  // error-log list
-extern VXLock vx_log_lock;
-extern VXLock vx_console_lock;
-extern VXLock vx_pool_lock;
-extern VXLock vx_stats_lock;
-extern VXLock vx_files_lock;
-extern VXLock vx_locale_lock;
-
-void vx_locks_create(void);
-void vx_locks_delete(void);

@@ -1,5 +1,5 @@
-// Kernel-global state shared by all parts.  Written by start-up and shutdown
-// under the start-up lock, read by the other parts without a lock.
+// Kernel-global state shared by every subsystem.  Written by start-up and
+// shutdown under the start-up lock, read by the subsystems without a lock.
 #pragma once
 
 #include <string.h>
@@ -12,14 +12,6 @@ extern VXSettings vx_settings;
 // 1 between process attach and process detach.
 extern uint32_t vx_attached;
 extern void *vx_module_handle;
-
-// The state reset of the outermost start-up: settings, log, allocator
-// counters, clock and error state back to their start, the per-start locks
-// created and error reporting ready.
-void vx_state_reset(void);
-// Its counterpart at the final shutdown: "LogTrace" 0, the per-start locks
-// deleted, error reporting no longer ready.
-void vx_state_release(void);
 
 // Bounded copy: at most size - 1 characters of src (null counts as empty),
 // always NUL-terminated.  Returns dst.
