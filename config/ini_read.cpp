@@ -12,22 +12,7 @@ enum {
     SECTION_MAX = 79,  // file section names are cut to this before matching
 };
 
-static int ascii_lower(char c) {
-    unsigned char u = (unsigned char)c;
-    return u >= 'A' && u <= 'Z' ? u + ('a' - 'A') : u;
-}
-
-// The C runtime's case-insensitive compare: only ASCII letters fold.
-static bool same_nocase(const char *a, const char *b, size_t n) {
-    for (size_t i = 0; i < n; i++)
-        if (ascii_lower(a[i]) != ascii_lower(b[i])) return false;
-    return true;
-}
-
-static bool same_name(const char *a, const char *b) {
-    size_t n = strlen(a);
-    return n == strlen(b) && same_nocase(a, b, n);
-}
+static bool same_name(const char *a, const char *b) { return vx_ascii_casecmp(a, b) == 0; }
 
 // Copies a line of the text (up to its line feed) into out: at most
 // size - 1 characters, trailing blanks removed.
@@ -155,7 +140,7 @@ char *VXIniFindKey(VXIniHandle *ini, const char *key) {
         char *line_end = find(line, '\n', ini->body_end);
         for (char *eq = find(line, '=', line_end); eq && (size_t)(eq - line) <= key_length;
              eq = find(eq + 1, '=', line_end)) {
-            if ((size_t)(eq - line) == key_length && same_nocase(line, key, key_length)) {
+            if ((size_t)(eq - line) == key_length && vx_ascii_same(line, key, key_length)) {
                 ini->cursor = line_end + 1;
                 return eq + 1;
             }

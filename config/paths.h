@@ -4,6 +4,8 @@
 #include <stddef.h>
 #include <string.h>
 
+#include "core/text.h"
+
 // "\" separates path components; "/" is accepted as well.
 inline bool vx_is_sep(char c) { return c == '\\' || c == '/'; }
 
@@ -14,11 +16,4 @@ inline bool vx_is_device_name(const char *name) {
 }
 
 // Paths compared as the C runtime does without regard to case (ASCII letters).
-inline bool vx_same_path(const char *a, const char *b) {
-    for (;; ++a, ++b) {
-        char x = *a >= 'A' && *a <= 'Z' ? static_cast<char>(*a + 32) : *a;
-        char y = *b >= 'A' && *b <= 'Z' ? static_cast<char>(*b + 32) : *b;
-        if (x != y) return false;
-        if (!x) return true;
-    }
-}
+inline bool vx_same_path(const char *a, const char *b) { return vx_ascii_casecmp(a, b) == 0; }

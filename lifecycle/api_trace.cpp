@@ -5,7 +5,6 @@
 #include "lifecycle/api_trace.h"
 
 #include <string.h>
-#include <strings.h>
 
 #include "core/kernel.h"
 #include "core/lock.h"
@@ -45,11 +44,11 @@ static int read_setting(char *line, int *afresh) {
     char *value = strchr(line, '=');
     if (!value) return 0;
     *value++ = 0;
-    if (strcasecmp(line, "ApiFile") == 0)
+    if (vx_ascii_casecmp(line, "ApiFile") == 0)
         take_trace_file(value, afresh);
-    else if (strcasecmp(line, "ApiConsole") == 0)
+    else if (vx_ascii_casecmp(line, "ApiConsole") == 0)
         vx_api.console = VXIsTrue(value) != 0;
-    else if (strcasecmp(line, "ApiLog") == 0)
+    else if (vx_ascii_casecmp(line, "ApiLog") == 0)
         vx_api.log = VXIsTrue(value) != 0;
     else
         return 0;

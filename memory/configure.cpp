@@ -2,7 +2,6 @@
 // limit from the settings section, and the teardown at kernel shutdown.
 #include <stdio.h>
 #include <string.h>
-#include <strings.h>
 
 #include "core/kernel.h"
 #include "memory/alloc.h"
@@ -61,8 +60,8 @@ int32_t VXMemConfigure(void) {
     char word[10];
     VXConfigGetString(section, "MemAllocator", "Plain NoStats", text, sizeof text);
     const char *rest = VXStrToken(word, text, sizeof word, ' ');
-    if (strcasecmp(word, "Plain") == 0) vx_mem.plain = 1;
-    if (rest && *rest && strcasecmp(rest, "NoStats") == 0) vx_mem.stats = 0;
+    if (vx_ascii_casecmp(word, "Plain") == 0) vx_mem.plain = 1;
+    if (rest && *rest && vx_ascii_casecmp(rest, "NoStats") == 0) vx_mem.stats = 0;
 
     uint16_t count = static_cast<uint16_t>(VXConfigGetInt(section, "MemBlocks", 0));
     const bool from_ini = count != 0;

@@ -2,6 +2,7 @@
 // order of a compare function or in the order of insertion.
 #include <string.h>
 
+#include "core/text.h"
 #include "memory/alloc.h"
 
 namespace {
@@ -218,11 +219,5 @@ void VXListDestroy(VXList *list) {
 }
 
 int32_t VXListCompareText(const void *key, const void *item, intptr_t) {
-    auto lower = [](unsigned char c) { return c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c; };
-    const auto *a = static_cast<const unsigned char *>(key);
-    const auto *b = static_cast<const unsigned char *>(item);
-    for (;; ++a, ++b) {
-        int ca = lower(*a), cb = lower(*b);
-        if (ca != cb || ca == 0) return ca - cb;
-    }
+    return vx_ascii_casecmp(static_cast<const char *>(key), static_cast<const char *>(item));
 }

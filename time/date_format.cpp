@@ -6,6 +6,7 @@
 #include <string.h>
 
 #include "charset/fold_table.h"
+#include "core/text.h"
 #include "lifecycle/vxrt.h"
 #include "time/date.h"
 
@@ -17,10 +18,6 @@ char vx_date_formats[3][vx_date_format_size] = {"dd/mm/yy", "dddd, dd MMMM yyyy"
 static bool is_letter(unsigned char c) {
     unsigned char plain = VXPlainTable[c];
     return (plain >= 'A' && plain <= 'Z') || (plain >= 'a' && plain <= 'z');
-}
-
-static unsigned char ascii_lower(unsigned char c) {
-    return c >= 'A' && c <= 'Z' ? static_cast<unsigned char>(c + 32) : c;
 }
 
 // What a run stands for: a number and the room it needs, or a text-list
@@ -37,7 +34,7 @@ static RunOutput run_output(unsigned char letter, size_t length, const VXDate &d
     const char *format = nullptr;
     unsigned value = 0;
     size_t need = 2;
-    switch (ascii_lower(letter)) {
+    switch (vx_ascii_lower(letter)) {
         case 'd':
             if (length <= 2) value = date.day;
             if (length == 3) out.name = VXTEXT_DAY_SHORT + VXDateWeekday(&date);

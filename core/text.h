@@ -1,0 +1,45 @@
+// Text helpers every subsystem shares: the bounded copy and the C runtime's
+// case-insensitive compares, in which only the ASCII letters fold (the
+// kernel's texts are Windows-1252; the C library's own compares would follow
+// the host's locale).
+#pragma once
+
+#include <stddef.h>
+#include <string.h>
+
+// Bounded copy: at most size - 1 characters of src (null counts as empty),
+// always NUL-terminated.  Returns dst.
+inline char *vx_copy(char *dst, const char *src, size_t size) {
+    size_t n = src ? strnlen(src, size - 1) : 0;
+    if (n) memcpy(dst, src, n);
+    dst[n] = 0;
+    return dst;
+}
+
+template <size_t N>
+inline char *vx_copy(char (&dst)[N], const char *src) {
+    return vx_copy(dst, src, N);
+}
+
+inline unsigned char vx_ascii_lower(unsigned char c) {
+    return c >= 'A' && c <= 'Z' ? static_cast<unsigned char>(c + ('a' - 'A')) : c;
+}
+
+// strcasecmp's result: below, at or above 0 as a sorts before, with or after b.
+inline int vx_ascii_casecmp(const char *a, const char *b) {
+    const auto *x = reinterpret_cast<const unsigned char *>(a);
+    const auto *y = reinterpret_cast<const unsigned char *>(b);
+    for (;; ++x, ++y) {
+        int cx = vx_ascii_lower(*x), cy = vx_ascii_lower(*y);
+        if (cx != cy || cx == 0) return cx - cy;
+    }
+}
+
+// Whether the first n bytes of a and b are the same but for ASCII case.
+inline bool vx_ascii_same(const char *a, const char *b, size_t n) {
+    for (size_t i = 0; i < n; i++)
+        if (vx_ascii_lower(static_cast<unsigned char>(a[i])) !=
+            vx_ascii_lower(static_cast<unsigned char>(b[i])))
+            return false;
+    return true;
+}
