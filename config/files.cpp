@@ -159,7 +159,7 @@ int32_t VXFileOpen(char *out, const char *dir, const char *name, const char *ext
     else
         VXFileClose(file);
     if (mode & VXFILE_SILENT) return result;
-    if (vx_settings.log_trace & 0x1) trace_open(out, file, result);
+    if (vx_settings.log_trace & VX_LOGTRACE_FILES) trace_open(out, file, result);
     return result ? VXErrorRaise(result, out, VXERR_ORIGIN) : 0;
 }
 

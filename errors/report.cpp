@@ -9,8 +9,7 @@
 #include "platform/platform.h"
 #include "platform/ui.h"
 
-// Message box styles: task-modal with the exclamation icon.
-static const uint32_t kErrorBoxStyle = 0x2030;
+static const uint32_t kErrorBoxStyle = PLAT_MB_TASKMODAL | PLAT_MB_ICONWARNING;
 
 void VXErrorShow(const char *text, int32_t code) {
     char shown[512];

@@ -5,7 +5,6 @@
 #include <stdio.h>
 #include <string.h>
 
-#include "charset/fold_table.h"
 #include "core/text.h"
 #include "lifecycle/vxrt.h"
 #include "time/date.h"

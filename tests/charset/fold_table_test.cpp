@@ -1,4 +1,4 @@
-#include "charset/fold_table.h"
+#include "lifecycle/vxrt.h"
 
 #include <gtest/gtest.h>
 
