@@ -6,6 +6,9 @@
 
 #include "platform/platform.h"
 
+// Every switch below back to idle (the drive map read from VXRT_DRIVES).
+void seam_reset(void);
+
 // Heap: the next `count` heap requests (alloc or resize) fail.
 void seam_fail_heap(int count);
 int seam_take_heap_failure(void);
@@ -82,6 +85,7 @@ void seam_fail_write(int count);
 
 // Message boxes: every box asked for is recorded; it gets the oldest queued
 // answer (PLAT_ID_...), or 0, as when no box can be shown, once none is left.
+// A negative answer empties the queue and the record.
 void seam_answer_message_box(int answer);
 struct SeamMessageBox {
     char text[256];

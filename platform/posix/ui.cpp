@@ -21,6 +21,11 @@ void copy_cut(char *out, size_t size, const char *text) {
 }  // namespace
 
 void seam_answer_message_box(int answer) {
+    if (answer < 0) {
+        answers_queued = 0;
+        last_box = SeamMessageBox{};
+        return;
+    }
     if (answers_queued < sizeof answers / sizeof answers[0]) answers[answers_queued++] = answer;
 }
 

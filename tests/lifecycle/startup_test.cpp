@@ -52,12 +52,15 @@ TEST_F(Startup, OptionalIniMissingIsFineUnlessNamed) {
 }
 
 TEST_F(Startup, ProgramIdentity) {
-    ASSERT_EQ(0, VXStartup("report.exe", "v2.5", "$Rev$", VXSTART_INI_OPTIONAL, nullptr, nullptr));
-    const VXStartState *s = VXStartupState();
-    EXPECT_STREQ("REPORT.EXE", s->program);
-    EXPECT_STREQ("v2.5", s->version);
-    EXPECT_STREQ("report.exe v2.5", s->title);
-    EXPECT_STREQ("REPORT", s->ini_base);
+    EXPECT_IN_NEW_PROCESS([] {
+        ASSERT_EQ(0,
+                  VXStartup("report.exe", "v2.5", "$Rev$", VXSTART_INI_OPTIONAL, nullptr, nullptr));
+        const VXStartState *s = VXStartupState();
+        EXPECT_STREQ("REPORT.EXE", s->program);
+        EXPECT_STREQ("v2.5", s->version);
+        EXPECT_STREQ("report.exe v2.5", s->title);
+        EXPECT_STREQ("REPORT", s->ini_base);
+    });
 }
 
 TEST_F(Startup, OverlongNamesAreCut) {
@@ -85,10 +88,12 @@ struct SectionCase {
 class SectionChoice : public KernelTest, public ::testing::WithParamInterface<SectionCase> {};
 
 TEST_P(SectionChoice, PicksTheProgramsSectionOrTheDefault) {
-    const SectionCase &c = GetParam();
-    dir.write("report.ini", c.ini);
-    EXPECT_EQ(0, VXStartup("report.exe", "1", "", 0, nullptr, c.section_spec));
-    EXPECT_STREQ(c.expected, VXStartupState()->section);
+    EXPECT_IN_NEW_PROCESS([&] {
+        const SectionCase &c = GetParam();
+        dir.write("report.ini", c.ini);
+        EXPECT_EQ(0, VXStartup("report.exe", "1", "", 0, nullptr, c.section_spec));
+        EXPECT_STREQ(c.expected, VXStartupState()->section);
+    });
 }
 
 INSTANTIATE_TEST_SUITE_P(Startup, SectionChoice, ::testing::Values(
@@ -100,7 +105,7 @@ INSTANTIATE_TEST_SUITE_P(Startup, SectionChoice, ::testing::Values(
     SectionCase{"[OTHER]\n", "TOOLS", "VXDefault"}));
 
 TEST_F(Startup, BaseNameSearchThenVxcommon) {
-    EXPECT_IN_CHILD([&] {
+    EXPECT_IN_NEW_PROCESS([&] {
         dir.write("vxcommon.ini", "[VXDefault]\nLanguage=49\n");
         EXPECT_EQ(0, VXStartup("report.exe", "1", "", 0, nullptr, nullptr));
         EXPECT_STRCASEEQ(dir.windows("vxcommon.ini").c_str(), VXStartupState()->ini_path);
@@ -115,7 +120,7 @@ TEST_F(Startup, BaseNameSearchThenVxcommon) {
 }
 
 TEST_F(Startup, IniFoundAlongPath) {
-    EXPECT_IN_CHILD([&] {
+    EXPECT_IN_NEW_PROCESS([&] {
         dir.mkdir("bin");
         dir.mkdir("work");
         dir.write("bin/report.ini", "[REPORT]\n");
@@ -129,7 +134,7 @@ TEST_F(Startup, IniFoundAlongPath) {
 }
 
 TEST_F(Startup, BaseNameLastsForTheProcess) {
-    EXPECT_IN_CHILD([&] {
+    EXPECT_IN_NEW_PROCESS([&] {
         dir.write("first.ini", "[VXDefault]\nLanguage=31\n");
         dir.write("second.ini", "[VXDefault]\nLanguage=34\n");
         EXPECT_EQ(0, VXStartup("first", "1", "", 0, nullptr, nullptr));
@@ -144,7 +149,7 @@ TEST_F(Startup, BaseNameLastsForTheProcess) {
 }
 
 TEST_F(Startup, VxiniNamesTheFileAndTheSection) {
-    EXPECT_IN_CHILD([&] {
+    EXPECT_IN_NEW_PROCESS([&] {
         dir.write("tools.ini", "[TOOLS]\nLanguage=49\n[MINE]\nLanguage=33\n");
         setenv("VXINI", "tools.ini,TOOLS,whatever else", 1);
         EXPECT_EQ(0, VXStartup("report", "1", "", VXSTART_INI_OPTIONAL, nullptr, nullptr));
@@ -170,7 +175,7 @@ TEST_F(Startup, VxiniNamesTheFileAndTheSection) {
 }
 
 TEST_F(Startup, VxiniWithOnlyASection) {
-    EXPECT_IN_CHILD([&] {
+    EXPECT_IN_NEW_PROCESS([&] {
         dir.write("report.ini", "[TOOLS]\nLanguage=1\n");
         setenv("VXINI", ",TOOLS", 1);
         EXPECT_EQ(0, VXStartup("report", "1", "", 0, nullptr, nullptr));

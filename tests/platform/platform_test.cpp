@@ -1,7 +1,11 @@
 #include "platform/platform.h"
 
 #include <gtest/gtest.h>
+#include <stdio.h>
 #include <stdlib.h>
+#include <string.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <thread>
@@ -31,6 +35,44 @@ TEST(PlatformLock, IsRecursiveAndExcludesOtherThreads) {
     plat_lock_leave(&m);
     other.join();
     EXPECT_EQ(2, seen);
+    plat_lock_destroy(&m);
+}
+
+// Whether thread `tid` of this process sleeps in the kernel.
+static bool sleeping(long tid) {
+    char path[64], stat[512] = "";
+    snprintf(path, sizeof path, "/proc/self/task/%ld/stat", tid);
+    FILE *f = fopen(path, "r");
+    if (!f) return false;
+    size_t n = fread(stat, 1, sizeof stat - 1, f);
+    fclose(f);
+    stat[n] = 0;
+    const char *end = strrchr(stat, ')');  // the state follows the command name
+    return end && end[1] == ' ' && end[2] == 'S';
+}
+
+TEST(PlatformLock, ASleepingWaiterIsWoken) {
+    // The waiter is seen asleep on the lock word before the owner leaves, so
+    // leaving must wake it; a lost wake-up leaves join() waiting, and the case
+    // watchdog fails the case.
+    PlatMutex m;
+    plat_lock_init(&m);
+    plat_lock_enter(&m);
+    std::atomic<long> tid{0};
+    int entered = 0;
+    std::thread waiter([&] {
+        tid = static_cast<long>(syscall(SYS_gettid));
+        plat_lock_enter(&m);
+        entered = 1;
+        plat_lock_leave(&m);
+    });
+    while (tid == 0) std::this_thread::yield();
+    std::atomic_ref<uint32_t> state(m.state);
+    while (state.load() != PLAT_LOCK_WAITED || !sleeping(tid)) std::this_thread::yield();
+    EXPECT_EQ(0, entered);
+    plat_lock_leave(&m);
+    waiter.join();
+    EXPECT_EQ(1, entered);
     plat_lock_destroy(&m);
 }
 

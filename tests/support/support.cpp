@@ -54,6 +54,17 @@ bool TempDir::exists(const std::string &name) const { return std::filesystem::ex
 
 void TempDir::mkdir(const std::string &name) const { std::filesystem::create_directories(file(name)); }
 
+volatile int running_child;
+
+static int wait_for(pid_t pid) {
+    running_child = pid;
+    int status = 0;
+    pid_t waited = waitpid(pid, &status, 0);
+    running_child = 0;
+    if (waited != pid) return -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
 int in_child(const std::function<void()> &body) {
     fflush(nullptr);
     pid_t pid = fork();
@@ -63,9 +74,27 @@ int in_child(const std::function<void()> &body) {
         fflush(nullptr);
         _exit(testing::Test::HasFailure() ? 1 : 0);
     }
-    int status = 0;
-    if (waitpid(pid, &status, 0) != pid) return -1;
-    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    return wait_for(pid);
+}
+
+int in_new_process(const std::function<void()> &body) {
+    const testing::TestInfo *info = testing::UnitTest::GetInstance()->current_test_info();
+    const std::string name = std::string(info->test_suite_name()) + "." + info->name();
+    const char *mark = getenv("VXTEST_NEW_PROCESS");
+    if (mark && name == mark) {  // this is the new process
+        body();
+        return testing::Test::HasFailure() ? 1 : 0;
+    }
+    fflush(nullptr);
+    pid_t pid = fork();
+    if (pid < 0) return -1;
+    if (pid == 0) {
+        setenv("VXTEST_NEW_PROCESS", name.c_str(), 1);
+        const std::string filter = "--gtest_filter=" + name;
+        execl("/proc/self/exe", "/proc/self/exe", filter.c_str(), static_cast<char *>(nullptr));
+        _exit(127);
+    }
+    return wait_for(pid);
 }
 
 }  // namespace vxtest

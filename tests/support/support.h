@@ -37,10 +37,18 @@ private:
 std::string windows_path(const std::string &linux_path);
 
 // Runs body in a forked child process and returns its exit status: 0 when
-// body ran without a test failure.  For cases that need a process of their
-// own (the ini base name, environment variables).
+// body ran without a test failure.  For cases that need a second process
+// beside this one (sharing between processes, rlimits, a changed locale).
 int in_child(const std::function<void()> &body);
+// Runs the current case again in a new process of this program, which runs
+// body, and returns its exit status.  For cases that need what lasts for a
+// process fresh (the ini base name, the API settings read once), whatever the
+// cases before them did.
+int in_new_process(const std::function<void()> &body);
+// The child in_child waits for, 0 while none.
+extern volatile int running_child;
 
 }  // namespace vxtest
 
 #define EXPECT_IN_CHILD(body) EXPECT_EQ(0, vxtest::in_child(body))
+#define EXPECT_IN_NEW_PROCESS(body) EXPECT_EQ(0, vxtest::in_new_process(body))

@@ -7,6 +7,7 @@
 
 #include "lifecycle/vxrt.h"
 #include "started_kernel.h"
+#include "support/support.h"
 
 namespace {
 
@@ -107,9 +108,11 @@ TEST(DateFormat, GivesFiveDigitYearsTheirWidth) {
 }
 
 TEST(DateFormat, HasNoNamesBeforeTheFirstStartUp) {
-    Formatted f = format("dddd mmmm yyyy");
-    EXPECT_EQ("  2026", f.text);
-    EXPECT_EQ(1, f.result);
+    EXPECT_IN_NEW_PROCESS([] {
+        Formatted f = format("dddd mmmm yyyy");
+        EXPECT_EQ("  2026", f.text);
+        EXPECT_EQ(1, f.result);
+    });
 }
 
 TEST(DateFormat, SurvivesAnyFormatInAnyBuffer) {

@@ -6,6 +6,7 @@
 #include "lifecycle/vxrt.h"
 #include "platform/seam.h"
 #include "started_kernel.h"
+#include "support/support.h"
 
 namespace {
 
@@ -17,9 +18,11 @@ std::string styled(uint16_t style) {
 }
 
 TEST(DateFormatStyle, UsesTheBuiltInFormatsBeforeStartUp) {
-    EXPECT_EQ("05/03/26", styled(1));
-    EXPECT_EQ(", 05  2026", styled(2));  // no names without a text list
-    EXPECT_EQ("05  2026", styled(3));
+    EXPECT_IN_NEW_PROCESS([] {
+        EXPECT_EQ("05/03/26", styled(1));
+        EXPECT_EQ(", 05  2026", styled(2));  // no names without a text list
+        EXPECT_EQ("05  2026", styled(3));
+    });
 }
 
 struct FormatCase {

@@ -1,0 +1,21 @@
+// Every switch of the test seam back to idle.
+#include "platform/seam.h"
+
+void seam_reset(void) {
+    seam_fail_heap(0);
+    seam_fix_clock(nullptr);
+    seam_debugger(-1);
+    seam_module_path(nullptr);
+    seam_fix_tick_count(nullptr);
+    seam_fix_perf_counter(nullptr);
+    seam_fail_perf_frequency(0);
+    seam_fail_perf_counter(-1);
+    seam_fix_intl(nullptr, nullptr);
+    seam_capture_output(0);
+    seam_fail_event(0);
+    seam_drive_map(nullptr);
+    seam_fail_open(0);
+    seam_fail_read(0);
+    seam_fail_write(0);
+    seam_answer_message_box(-1);
+}
