@@ -96,7 +96,7 @@ int plat_intl_string(const char *key, char *out, size_t size) {
     if (strcasecmp(key, "sShortDate") != 0) return 0;
     const char *name = time_locale_name();
     if (!name || is_c_locale(name)) return 0;
-    locale_t locale = newlocale(LC_TIME_MASK, name, static_cast<locale_t>(0));
+    locale_t locale = newlocale(LC_TIME_MASK, name, nullptr);
     if (!locale) return 0;
     int found = plat_date_format_tokens(nl_langinfo_l(D_FMT, locale), out, size);
     freelocale(locale);
