@@ -1,6 +1,6 @@
-// The example locale file (data/vxlcl.dat, built by tools/make_locale.py
-// from data/vxlcl.txt) and a kernel started with it in its program
-// directory.
+// The example locale file (data/vxlcl.dat, built by `vxrt locale build`
+// from data/vxlcl.txt; the command's tests check that it still builds these
+// bytes) and a kernel started with it in its program directory.
 #pragma once
 
 #include <gtest/gtest.h>

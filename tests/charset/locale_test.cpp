@@ -1,6 +1,4 @@
 #include <gtest/gtest.h>
-#include <stdio.h>
-#include <stdlib.h>
 
 #include <string>
 #include <vector>
@@ -35,16 +33,6 @@ protected:
         return entry ? static_cast<int>(entry - vx_locale_tables.index) : -1;
     }
 };
-
-TEST(LocaleFile, TheToolBuildsTheCheckedInFile) {
-    vxtest::TempDir dir;
-    const std::string built = dir.file("built.dat");
-    const std::string command = "PATH=/usr/local/bin:/usr/bin:/bin python3 " +
-                                vxtest::source_dir() + "/../../tools/make_locale.py " +
-                                vxtest::source_dir() + "/data/vxlcl.txt " + built;
-    ASSERT_EQ(0, system(command.c_str()));
-    EXPECT_EQ(example_locale_file(), vxtest::read_binary(built));
-}
 
 TEST_F(Locale, ReadsTheIndexAsLaidOut) {
     start_example();
