@@ -92,6 +92,8 @@ int date_command(int argc, char **argv);
 int charset_command(int argc, char **argv);
 int plain_command(int argc, char **argv);
 int locale_command(int argc, char **argv);
+// vxrt locale build DESCRIPTION OUT (args as locale_command parsed them).
+int locale_build(const Args &args);
 
 extern const char env_usage[];
 extern const char ini_usage[];
