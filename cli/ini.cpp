@@ -79,10 +79,11 @@ private:
             return fail("ini: %s: %s (%s)", name, utf8(VXErrorText(code)).c_str(),
                         utf8(path).c_str());
         if (code) return fail("ini: \"%s\": %s", name, utf8(VXErrorText(code)).c_str());
-        std::vector<char> buffer(1 << 16);
+        constexpr uint32_t chunk = 1 << 16;
+        std::vector<char> buffer(chunk);
         uint32_t total = 0, got;
         const char *fault = nullptr;
-        while (!fault && (got = VXFileRead(file, buffer.data(), buffer.size())) > 0) {
+        while (!fault && (got = VXFileRead(file, buffer.data(), chunk)) > 0) {
             if (memchr(buffer.data(), 0, got)) fault = "not a text file (it holds NUL bytes)";
             total += got;
             if (total > size_limit) fault = "too large for an ini file (more than 16 MiB)";

@@ -183,7 +183,8 @@ Fault encode(const Block &b, std::string *out) {
     size_t width = b.rows[0].size();
     for (const auto &row : b.rows)
         if (row.size() != width) return "collation " + b.name + ": rows of unequal length";
-    if (width * b.rows.size() > 0xFFFF) return "collation " + b.name + ": more than 65535 values";
+    if (b.rows.size() > 0xFFFF || width * b.rows.size() > 0xFFFF)
+        return "collation " + b.name + ": more than 65535 rows or values";
     for (const auto &c : b.chars)
         if (c[2] >= b.rows.size())
             return "collation " + b.name + ": no row " + std::to_string(c[2]);
@@ -193,9 +194,10 @@ Fault encode(const Block &b, std::string *out) {
     if (b.sequences.size() > 0xFFFF) return "collation " + b.name + ": more than 65535 sequences";
     out->assign(mark, sizeof mark);  // the mark, its NUL and one spare byte
     *out += '\0';
-    for (uint32_t v :
+    // Each checked above to fit in 16 bits.
+    for (size_t v :
          {width, b.rows.size(), size_t{b.header[0]}, size_t{b.header[1]}, b.sequences.size()})
-        put16(out, v);
+        put16(out, static_cast<uint32_t>(v));
     for (const auto &row : b.rows)
         for (uint16_t v : row) put16(out, v);
     for (const auto &c : b.chars)

@@ -90,7 +90,7 @@ std::string cp1252(std::string_view text) {
     return s;
 }
 
-bool cp1252_exact(std::string_view text, std::string *out) {
-    out->clear();
-    return convert(text, true, out);
+bool cp1252_exact(std::string_view text, std::string *result) {
+    result->clear();
+    return convert(text, true, result);
 }

@@ -16,8 +16,9 @@ static std::atomic<uint32_t> next_sequence{1};
 
 uint16_t vx_error_log_count(const VXErrorLog *log) {
     if (log->tail == VXERRLOG_EMPTY) return 0;
-    if (log->tail < log->head) return log->head - log->tail;
-    return log->capacity - log->tail + log->head;
+    // tail < capacity and head <= capacity: both differences fit.
+    if (log->tail < log->head) return static_cast<uint16_t>(log->head - log->tail);
+    return static_cast<uint16_t>(log->capacity - log->tail + log->head);
 }
 
 int32_t VXErrorLogOpen(uint16_t mode) {
@@ -91,7 +92,8 @@ const char *VXErrorChainText(uint16_t mode, uint16_t n) {
     VXLockGuard own(log->lock);
     uint16_t held = vx_error_log_count(log);
     for (uint16_t i = 0; i < held; ++i) {
-        const VXErrorRecord *rec = &log->records[(log->head + log->capacity - 1 - i) % log->capacity];
+        const VXErrorRecord *rec =
+            &log->records[(log->head + log->capacity - 1 - i) % log->capacity];
         if (i == n) return rec->text;
         if (mode == 0 && (rec->flags & VXERR_ORIGIN)) break;
     }
