@@ -21,6 +21,11 @@ void vx_state_reset(void);
 // deleted, error reporting no longer ready.
 void vx_state_release(void);
 
+// Calls the function of every listed module with `phase` (0 start, 1 stop),
+// in list order, under the start-up lock that the caller holds.  With
+// stop_at_failure the first non-zero result ends the walk and is returned.
+int32_t vx_modules_call(int32_t phase, bool stop_at_failure);
+
 // Bounded copy: at most size - 1 characters of src (null counts as empty),
 // always NUL-terminated.  Returns dst.
 inline char *vx_copy(char *dst, const char *src, size_t size) {

@@ -17,8 +17,7 @@ void VXShutdown(int32_t code) {
     VXLockGuard guard(vx_startup_lock);
     if (vx_start.start_count == 0) return;  // another thread got here first
     if (code < 0) report(code);
-    if (vx_start.start_count == 1)
-        for (VXModule *m = vx_start.modules; m; m = m->next) m->function(1);
+    if (vx_start.start_count == 1) vx_modules_call(1, false);
     if (--vx_start.start_count > 0) return;
 
     VXLocaleShutdown();
