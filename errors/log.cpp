@@ -9,6 +9,7 @@
 
 #include <atomic>
 
+#include "errors/messages.h"
 #include "lifecycle/kernel.h"
 #include "lifecycle/locks.h"
 #include "platform/fs.h"
@@ -122,9 +123,9 @@ void vx_log_report(int32_t result) {
     // Claimed before anything else, so that a failure met while reporting
     // (or on another thread meanwhile) cannot report a second time.
     if (event_used().exchange(1)) return;
-    char text[512];
+    char text[512], message[VX_MESSAGE_SIZE];
     snprintf(text, sizeof text, "Error occurred writing to Log: %s (%s)\n", vx_log.name,
-             VXErrorTextLang(result, 0));
+             vx_error_text_copy(message, sizeof message, result, 0));
     uint32_t error = 0;
     int rc =
         plat_event_report(vx_start.title, PLAT_EVENT_ERROR, event_category, event_id, text, &error);

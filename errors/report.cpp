@@ -4,8 +4,8 @@
 #include <atomic>
 
 #include "errors/errors.h"
+#include "errors/messages.h"
 #include "lifecycle/kernel.h"
-#include "lifecycle/locks.h"
 #include "platform/platform.h"
 #include "platform/ui.h"
 
@@ -15,8 +15,9 @@ static const uint32_t kErrorBoxStyle = 0x2030;
 void VXErrorShow(const char *text, int32_t code) {
     char shown[512];
     if (code != 0) {
-        VXLockGuard lookups(vx_startup_lock);
-        snprintf(shown, sizeof shown, "%s -- %s", text, VXErrorText(code));
+        char message[VX_MESSAGE_SIZE];
+        snprintf(shown, sizeof shown, "%s -- %s", text,
+                 vx_error_text_copy(message, sizeof message, code, 0));
     } else {
         vx_copy(shown, text);
     }
@@ -25,13 +26,10 @@ void VXErrorShow(const char *text, int32_t code) {
 }
 
 void VXErrorReport(const char *caption, int32_t code) {
-    char line[256];
-    {
-        VXLockGuard lookups(vx_startup_lock);
-        const char *text = code != 0 ? VXErrorChainText(0, 0) : nullptr;
-        if (!text) text = VXErrorText(code);
-        snprintf(line, sizeof line, "%s: %s -- %.200s\n", vx_start.program, caption, text);
-    }
+    char line[256], message[VX_MESSAGE_SIZE];
+    const char *text = code != 0 ? VXErrorChainText(0, 0) : nullptr;
+    if (!text) text = vx_error_text_copy(message, sizeof message, code, 0);
+    snprintf(line, sizeof line, "%s: %s -- %.200s\n", vx_start.program, caption, text);
     VXLogPrint(line);
     if (code == 0) return;
     for (uint16_t n = 1;; ++n) {
