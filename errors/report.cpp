@@ -50,7 +50,7 @@ void VXAppError(const char *caption, int32_t code) {
 void VXFatal(const char *text) {
     static std::atomic<int> handling{0};
     if (handling.exchange(1)) plat_exit_thread(1);
-    vx_start.start_count = 1;
+    vx_start_count() = 1;
 
     char line[200];
     snprintf(line, sizeof line, "%s: %s\n", vx_start.program, text ? text : "");

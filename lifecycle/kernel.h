@@ -4,10 +4,19 @@
 
 #include <string.h>
 
+#include <atomic>
+
 #include "lifecycle/vxrt.h"
 
 extern VXStartState vx_start;
 extern VXSettings vx_settings;
+
+// The nested start count, changed only through this: VXShutdown reads it
+// before it takes the start-up lock, under which start-up and shutdown
+// change it.
+inline std::atomic_ref<uint16_t> vx_start_count(void) {
+    return std::atomic_ref<uint16_t>(vx_start.start_count);
+}
 
 // 1 between process attach and process detach.
 extern uint32_t vx_attached;

@@ -158,7 +158,7 @@ void set_data_dirs(Result &result) {
 }
 
 int32_t nested_startup(uint32_t options, const char *ini_name) {
-    ++vx_start.start_count;
+    ++vx_start_count();
     int32_t rc = 0;
     if (options & VXSTART_KEEP_INI) {
         char name[VX_PATH_SIZE];
@@ -180,7 +180,7 @@ int32_t VXStartup(const char *program, const char *version, const char *revision
     if (!vx_attached) return -1002;
     VXLockGuard guard(vx_startup_lock);
     if (vx_start.start_count != 0) return nested_startup(options, ini_name);
-    vx_start.start_count = 1;
+    vx_start_count() = 1;
 
     Result result;
     vx_state_reset();

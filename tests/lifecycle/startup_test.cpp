@@ -2,7 +2,9 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include <latch>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "config/datadir.h"
@@ -466,6 +468,24 @@ TEST_F(Shutdown, NegativeCodeIsReportedOnEveryCall) {
     VXShutdown(0);
     EXPECT_EQ(1, call_count);
     VXModuleRegister(&a, nullptr);
+}
+
+TEST_F(Shutdown, NestedCallsOfSeveralThreadsKeepTheCount) {
+    ASSERT_EQ(0, start("[TEST]\n"));
+    const int count = 4;
+    std::latch ready(count);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < count; ++t)
+        threads.emplace_back([&] {
+            ready.arrive_and_wait();
+            for (int i = 0; i < 10000; ++i) {
+                EXPECT_EQ(0, VXStartup("TEST", "1.0", "", 0, nullptr, nullptr));
+                VXShutdown(0);
+            }
+        });
+    for (std::thread &t : threads) t.join();
+    EXPECT_EQ(1, VXStartupState()->start_count);
+    EXPECT_EQ(1u, vx_log_lock.created);  // never torn down meanwhile
 }
 
 TEST_F(Shutdown, CaptionFollowsTheLanguage) {
