@@ -10,6 +10,7 @@
 #include "config/paths.h"
 #include "core/kernel.h"
 #include "core/lock.h"
+#include "errors/messages.h"
 #include "platform/fs.h"
 #include "platform/platform.h"
 
@@ -110,13 +111,14 @@ int32_t search_data_dirs(char *out, uint32_t mode, VXFile *file) {
 }
 
 void trace_open(const char *path, VXFile file, int32_t result) {
-    char line[200];
+    char line[200], message[VX_MESSAGE_SIZE];
+    vx_error_text_copy(message, sizeof message, result, 0);
 #if INTPTR_MAX > INT32_MAX
     snprintf(line, sizeof line, "! VXFileOpen(%s : %lld) = %s\n", path,
-             static_cast<long long>(file), VXErrorTextLang(result, 0));
+             static_cast<long long>(file), message);
 #else
     snprintf(line, sizeof line, "! VXFileOpen(%s : %ld) = %s\n", path, static_cast<long>(file),
-             VXErrorTextLang(result, 0));
+             message);
 #endif
     VXLogTrace(line);
 }

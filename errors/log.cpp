@@ -11,6 +11,7 @@
 
 #include "core/kernel.h"
 #include "core/lock.h"
+#include "errors/messages.h"
 #include "platform/fs.h"
 #include "platform/output.h"
 
@@ -77,11 +78,26 @@ static size_t build_prefix(uint16_t flags, char *prefix, size_t size) {
     return n;
 }
 
+// A piece to the log file.  When the disk fills part way through the piece,
+// the file is cut back to where the piece began, so that it holds only whole
+// lines.
+static int32_t write_to_file(const char *piece) {
+    VXFile file = vx_log.file;
+    uint64_t start;
+    bool seekable = plat_file_seek(file, 0, PLAT_SEEK_CUR, &start) == PLAT_FS_OK;
+    int32_t rc = VXFileWriteText(file, piece);
+    if (rc != 0 && seekable) {
+        plat_file_seek(file, static_cast<int64_t>(start), PLAT_SEEK_SET, nullptr);
+        plat_file_set_end(file);
+    }
+    return rc;
+}
+
 // One piece to every selected sink.  The first failed log file write of a
 // call is kept as its result; a later success does not hide it.
 static void write_piece(uint16_t flags, const char *piece, int32_t *result) {
     if (vx_log.file != VXFILE_INVALID) {
-        int32_t rc = VXFileWriteText(vx_log.file, piece);
+        int32_t rc = write_to_file(piece);
         if (*result == 0) *result = rc;
     }
     if (vx_log.console || (flags & VXLW_CONSOLE)) {
@@ -125,9 +141,9 @@ void vx_log_report(int32_t result) {
     // Claimed before anything else, so that a failure met while reporting
     // (or on another thread meanwhile) cannot report a second time.
     if (event_used().exchange(1)) return;
-    char text[512];
+    char text[512], message[VX_MESSAGE_SIZE];
     snprintf(text, sizeof text, "Error occurred writing to Log: %s (%s)\n", vx_log.name,
-             VXErrorTextLang(result, 0));
+             vx_error_text_copy(message, sizeof message, result, 0));
     uint32_t error = 0;
     int rc =
         plat_event_report(vx_start.title, PLAT_EVENT_ERROR, event_category, event_id, text, &error);

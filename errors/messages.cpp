@@ -52,6 +52,11 @@ const char *VXErrorTextLang(int32_t code, uint16_t language) {
 
 const char *VXErrorText(int32_t code) { return VXErrorTextLang(code, 0); }
 
+char *vx_error_text_copy(char *out, size_t size, int32_t code, uint16_t language) {
+    VXLockGuard startup(vx_startup_lock);
+    return vx_copy(out, VXErrorTextLang(code, language), size);
+}
+
 void VXMsgProviderSet(VXMsgProvider **list, VXMsgProvider *node, VXMsgProviderFunc function) {
     if (!list || !node) return;
     VXLockGuard providers(vx_provider_lock);

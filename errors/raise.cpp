@@ -8,6 +8,7 @@
 #include "core/lock.h"
 #include "errors/error_log.h"
 #include "errors/errors.h"
+#include "errors/messages.h"
 #include "platform/platform.h"
 
 void VXErrorFormat(char *buffer, uint16_t size, int32_t code, int32_t origin, const char *detail,
@@ -20,11 +21,9 @@ void VXErrorFormat(char *buffer, uint16_t size, int32_t code, int32_t origin, co
     if (!origin) put('>');
     put('>');
     put(' ');
-    {
-        // The message buffer is shared; keep lookups out while it is copied.
-        VXLockGuard lookups(vx_startup_lock);
-        for (const char *m = VXErrorTextLang(code, language); *m && n < room; ++m) put(*m);
-    }
+    char message[VX_MESSAGE_SIZE];
+    vx_error_text_copy(message, sizeof message, code, language);
+    for (const char *m = message; *m && n < room; ++m) put(*m);
     if (detail && *detail && room - n >= 2) {
         put(' ');
         put('(');

@@ -6,6 +6,7 @@
 #include "core/kernel.h"
 #include "core/lock.h"
 #include "errors/errors.h"
+#include "errors/messages.h"
 #include "platform/platform.h"
 #include "platform/ui.h"
 
@@ -14,8 +15,9 @@ static const uint32_t kErrorBoxStyle = PLAT_MB_TASKMODAL | PLAT_MB_ICONWARNING;
 void VXErrorShow(const char *text, int32_t code) {
     char shown[512];
     if (code != 0) {
-        VXLockGuard lookups(vx_startup_lock);
-        snprintf(shown, sizeof shown, "%s -- %s", text, VXErrorText(code));
+        char message[VX_MESSAGE_SIZE];
+        snprintf(shown, sizeof shown, "%s -- %s", text,
+                 vx_error_text_copy(message, sizeof message, code, 0));
     } else {
         vx_copy(shown, text);
     }
@@ -24,19 +26,16 @@ void VXErrorShow(const char *text, int32_t code) {
 }
 
 void VXErrorReport(const char *caption, int32_t code) {
-    char line[256];
-    {
-        VXLockGuard lookups(vx_startup_lock);
-        const char *text = code != 0 ? VXErrorChainText(0, 0) : nullptr;
-        if (!text) text = VXErrorText(code);
-        snprintf(line, sizeof line, "%s: %s -- %.200s\n", vx_start.program, caption, text);
-    }
+    char line[256], message[VX_MESSAGE_SIZE];
+    const char *text = code != 0 ? VXErrorChainText(0, 0) : nullptr;
+    if (!text) text = vx_error_text_copy(message, sizeof message, code, 0);
+    snprintf(line, sizeof line, "%s: %s -- %.200s\n", vx_start.program, caption, text);
     VXLogPrint(line);
     if (code == 0) return;
     for (uint16_t n = 1;; ++n) {
-        const char *text = VXErrorChainText(0, n);
-        if (!text) break;
-        snprintf(line, sizeof line, "%.250s\n", text);
+        const char *older = VXErrorChainText(0, n);
+        if (!older) break;
+        snprintf(line, sizeof line, "%.250s\n", older);
         VXLogPrint(line);
     }
 }
@@ -51,7 +50,7 @@ void VXAppError(const char *caption, int32_t code) {
 void VXFatal(const char *text) {
     static std::atomic<int> handling{0};
     if (handling.exchange(1)) plat_exit_thread(1);
-    vx_start.start_count = 1;
+    vx_start_count() = 1;
 
     char line[200];
     snprintf(line, sizeof line, "%s: %s\n", vx_start.program, text ? text : "");

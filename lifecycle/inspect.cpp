@@ -12,7 +12,11 @@
 
 void VXLogStatus(VXLogInfo *info) {
     if (!info) return;
-    vx_copy(info->file, vx_log.name);
+    {
+        // VXLogOpen writes the name in place under the log lock.
+        VXLockGuard guard(vx_log_lock);
+        vx_copy(info->file, vx_log.name);
+    }
     info->options = vx_log.options;
     info->console = vx_log.console;
     info->debugger = vx_log.debugger;

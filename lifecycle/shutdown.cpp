@@ -4,6 +4,7 @@
 #include "core/kernel.h"
 #include "core/lock.h"
 #include "errors/log.h"
+#include "lifecycle/modules.h"
 #include "lifecycle/state.h"
 
 static void report(int32_t code) {
@@ -14,13 +15,13 @@ static void report(int32_t code) {
 }
 
 void VXShutdown(int32_t code) {
-    if (!vx_attached || vx_start.start_count == 0) return;
+    // Before the lock, so that a kernel that is not started costs nothing.
+    if (!vx_attached || vx_start_count().load() == 0) return;
     VXLockGuard guard(vx_startup_lock);
     if (vx_start.start_count == 0) return;  // another thread got here first
     if (code < 0) report(code);
-    if (vx_start.start_count == 1)
-        for (VXModule *m = vx_start.modules; m; m = m->next) m->function(1);
-    if (--vx_start.start_count > 0) return;
+    if (vx_start.start_count == 1) vx_modules_call(1, false);
+    if (--vx_start_count() > 0) return;
 
     VXLocaleShutdown();
     vx_log.console = 0;

@@ -9,6 +9,7 @@
 #include "core/lock.h"
 #include "errors/log.h"
 #include "errors/messages.h"
+#include "lifecycle/modules.h"
 #include "lifecycle/state.h"
 #include "platform/platform.h"
 
@@ -158,14 +159,8 @@ void set_data_dirs(Result &result) {
     if (VXDirCheck(first, 0) != 0) result.raise_if_first(-1037, first);
 }
 
-int32_t start_modules(void) {
-    for (VXModule *m = vx_start.modules; m; m = m->next)
-        if (int32_t rc = m->function(0)) return rc;
-    return 0;
-}
-
 int32_t nested_startup(uint32_t options, const char *ini_name) {
-    ++vx_start.start_count;
+    ++vx_start_count();
     int32_t rc = 0;
     if (options & VXSTART_KEEP_INI) {
         char name[VX_PATH_SIZE];
@@ -187,7 +182,7 @@ int32_t VXStartup(const char *program, const char *version, const char *revision
     if (!vx_attached) return -1002;
     VXLockGuard guard(vx_startup_lock);
     if (vx_start.start_count != 0) return nested_startup(options, ini_name);
-    vx_start.start_count = 1;
+    vx_start_count() = 1;
 
     Result result;
     vx_state_reset();
@@ -231,7 +226,7 @@ int32_t VXStartup(const char *program, const char *version, const char *revision
     if (ini->text) VXRawUncount(ini->capacity, 1);  // acts only with statistics off
     set_data_dirs(result);
     if (result.code == 0) result.keep(VXLocaleSetup());
-    if (result.code == 0) result.keep(start_modules());
+    if (result.code == 0) result.keep(vx_modules_call(0, true));
 
     if (!(vx_start.options & VXSTART_KEEP_INI)) VXConfigClose();
     vx_start.options &= ~VXSTART_QUIET_DIRS;

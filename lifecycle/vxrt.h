@@ -16,8 +16,12 @@
 #include <stddef.h>
 #include <stdint.h>
 
-#if defined(_WIN32)
+/* On Windows the library's own build (which defines VXRT_EXPORTS) exports
+ * the kernel's names and every host imports them. */
+#if defined(_WIN32) && defined(VXRT_EXPORTS)
 #define VXAPI __declspec(dllexport)
+#elif defined(_WIN32)
+#define VXAPI __declspec(dllimport)
 #else
 #define VXAPI __attribute__((visibility("default")))
 #endif

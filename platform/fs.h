@@ -85,6 +85,8 @@ int plat_file_write(VXFile file, const void *buffer, uint32_t count);
 #define PLAT_SEEK_CUR 1
 #define PLAT_SEEK_END 2
 int plat_file_seek(VXFile file, int64_t offset, int origin, uint64_t *position);
+// Ends the file at its current position (what lies beyond is cut off).
+int plat_file_set_end(VXFile file);
 
 // The process's standard output as a file handle.
 VXFile plat_file_stdout(void);

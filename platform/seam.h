@@ -82,6 +82,10 @@ void seam_fail_open(int kind);
 // The next `count` file reads, or writes, fail.
 void seam_fail_read(int count);
 void seam_fail_write(int count);
+// A disk that is full once `bytes` more bytes have been written to files:
+// the write that reaches the limit writes what still fits and fails with
+// PLAT_FS_DISK_FULL, as do all writes after it; -1 (the default) has no limit.
+void seam_disk_space(int64_t bytes);
 
 // Message boxes: every box asked for is recorded; it gets the oldest queued
 // answer (PLAT_ID_...), or 0, as when no box can be shown, once none is left.

@@ -30,12 +30,24 @@ namespace {
 std::atomic<int> open_failure{0};
 std::atomic<int> read_failures{0};
 std::atomic<int> write_failures{0};
+std::atomic<int64_t> disk_space{-1};
 
 bool take_one(std::atomic<int> &counter) {
     int n = counter.load(std::memory_order_relaxed);
     while (n > 0)
         if (counter.compare_exchange_weak(n, n - 1)) return true;
     return false;
+}
+
+// How many of `count` bytes the test seam's disk space lets a write keep.
+uint32_t take_disk_space(uint32_t count) {
+    int64_t left = disk_space.load(std::memory_order_relaxed);
+    for (;;) {
+        if (left < 0) return count;
+        int64_t taken = left < count ? left : count;
+        if (disk_space.compare_exchange_weak(left, left - taken))
+            return static_cast<uint32_t>(taken);
+    }
 }
 
 enum Marker { HAS_READ, HAS_WRITE, DENIES_READ, DENIES_WRITE };
@@ -128,6 +140,7 @@ int missing_kind(int err, char *host) {
 void seam_fail_open(int kind) { open_failure = kind; }
 void seam_fail_read(int count) { read_failures = count; }
 void seam_fail_write(int count) { write_failures = count; }
+void seam_disk_space(int64_t bytes) { disk_space = bytes; }
 
 int plat_file_open(const char *path, uint32_t access, uint32_t share, PlatDisposition disposition,
                    uint32_t flags, VXFile *file) {
@@ -193,7 +206,9 @@ int plat_file_write(VXFile file, const void *buffer, uint32_t count) {
     sigaddset(&pipe_signal, SIGPIPE);
     pthread_sigmask(SIG_BLOCK, &pipe_signal, &mask);
     const char *p = static_cast<const char *>(buffer);
-    int err = 0;
+    uint32_t room = take_disk_space(count);
+    int err = room < count ? ENOSPC : 0;
+    count = room;
     while (count > 0) {
         ssize_t n = write(static_cast<int>(file), p, count);
         if (n < 0 && errno == EINTR) continue;
@@ -218,6 +233,12 @@ int plat_file_seek(VXFile file, int64_t offset, int origin, uint64_t *position) 
     off_t at = lseek(static_cast<int>(file), static_cast<off_t>(offset), whence[origin]);
     if (at < 0) return kind_of(errno);
     if (position) *position = static_cast<uint64_t>(at);
+    return PLAT_FS_OK;
+}
+
+int plat_file_set_end(VXFile file) {
+    off_t at = lseek(static_cast<int>(file), 0, SEEK_CUR);
+    if (at < 0 || ftruncate(static_cast<int>(file), at) != 0) return kind_of(errno);
     return PLAT_FS_OK;
 }
 

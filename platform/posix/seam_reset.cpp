@@ -17,5 +17,6 @@ void seam_reset(void) {
     seam_fail_open(0);
     seam_fail_read(0);
     seam_fail_write(0);
+    seam_disk_space(-1);
     seam_answer_message_box(-1);
 }

@@ -200,6 +200,36 @@ TEST_F(Files, TraceLineNamesPathHandleAndResult) {
         dir.read("log"));
 }
 
+TEST_F(Files, TraceLinesKeepTheirTextWhileAnotherThreadLooksUpMessages) {
+    // Both threads share the start-up error state and its message buffer.
+    log_to_file();
+    vx_settings.log_trace = 1;
+    const int opens = 2000;
+    std::atomic<bool> done{false};
+    std::thread raiser([&] {
+        while (!done) VXErrorRaise(-1001, nullptr, VXERR_ORIGIN);
+    });
+    VXFile file;
+    for (int i = 0; i < opens; ++i) open("missing", VXFILE_NO_PROMPT, &file);
+    done = true;
+    raiser.join();
+    const string line = "! VXFileOpen(C:\\Home\\missing.ini : -1) = File not found\r\n";
+    const string log = dir.read("log");
+    int whole = 0;
+    string wrong;
+    for (size_t at = 0; at < log.size();) {
+        size_t end = log.find('\n', at);
+        end = end == string::npos ? log.size() : end + 1;
+        if (log.compare(at, end - at, line) == 0)
+            ++whole;
+        else if (wrong.empty())
+            wrong = log.substr(at, end - at);
+        at = end;
+    }
+    EXPECT_EQ(opens, whole);
+    EXPECT_EQ("", wrong);
+}
+
 TEST_F(Files, SharingIsEnforcedBetweenOpens) {
     dir.write("Home/s", "data");
     VXFile first, second;

@@ -343,6 +343,39 @@ TEST_F(Log, FullDeviceGivesOneEventLogEntryPerOpening) {
     EXPECT_STREQ("first\nsecond\nfirst\nsecond\n", seam_debug_output());
 }
 
+TEST_F(Log, AWriteCutShortByAFullDiskIsTakenBackWhole) {
+    const std::string id = thread_id() + " ", long_text(600, 'z');
+    const int64_t id_size = static_cast<int64_t>(id.size());
+    struct Case {
+        uint16_t options;
+        int64_t space;  // bytes the disk takes after "one"
+        const char *text;
+        std::string kept;  // after "one"
+    };
+    const Case cases[] = {
+        {0, 9, "two\nthree\n", ""},                   // one piece, cut in its second line
+        {0, 12, "two\nthree\n", "two\r\nthree\r\n"},  // whole; "four" finds the disk full
+        {0, 520, long_text.c_str(), ""},              // cut in its second write
+        {VXLOG_THREADID, id_size + 9, "two\nthree\n", id + "two\r\n"},
+        {VXLOG_THREADID, id_size + 3, "two\nthree\n", ""},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << "options " << c.options << " space " << c.space);
+        vx_log.options = c.options;
+        ASSERT_EQ(0, VXLogOpen("test"));
+        VXLogPrint("one\n");
+        std::string one = c.options ? id + "one\r\n" : "one\r\n";
+        seam_disk_space(c.space);
+        VXLogPrint(c.text);
+        VXLogPrint("four\n");  // the disk stays full
+        seam_disk_space(-1);
+        EXPECT_EQ(one + c.kept, dir.read("test.log"));
+        VXLogPrint("five\n");  // goes on where the last whole line ended
+        EXPECT_EQ(one + c.kept + (c.options ? id : "") + "five\r\n", log_text());
+    }
+    EXPECT_EQ(5, seam_event_count());  // one for each opening
+}
+
 TEST_F(Log, FailedEventReportRaisesUnlessTheWriterSuppresses) {
     if (access("/dev/full", W_OK) != 0) GTEST_SKIP() << "no /dev/full";
     errors_on();

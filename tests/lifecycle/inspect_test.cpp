@@ -1,8 +1,11 @@
 // The read-only views of start-up's log and data-directory state.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <fstream>
 #include <sstream>
+#include <string>
+#include <thread>
 
 #include "lifecycle/vxrt.h"
 #include "support/kernel.h"
@@ -36,6 +39,24 @@ TEST_F(Inspect, NoLogFile) {
     EXPECT_STREQ("", info.file);
     EXPECT_EQ(0u, info.options);
     VXLogStatus(nullptr);  // ignored
+}
+
+TEST_F(Inspect, LogFileNameIsWholeWhileAnotherThreadOpensLogs) {
+    ASSERT_EQ(0, start("[TEST]\nLogFile=a\n"));
+    const std::string a = dir.windows("a.log"), b = dir.windows("a-much-longer-name.log");
+    std::atomic<bool> done{false};
+    std::thread opener([&] {
+        for (int i = 0; i < 2000; ++i) VXLogOpen(i % 2 ? "a" : "a-much-longer-name");
+        done = true;
+    });
+    std::string torn;
+    do {
+        VXLogInfo info;
+        VXLogStatus(&info);
+        if (info.file != a && info.file != b && torn.empty()) torn = info.file;
+    } while (!done);
+    opener.join();
+    EXPECT_EQ("", torn);
 }
 
 TEST_F(Inspect, DataDirectoriesInListOrder) {

@@ -2,7 +2,9 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include <latch>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "config/datadir.h"
@@ -347,6 +349,55 @@ TEST_F(Startup, ModulesAreSkippedAfterAFailure) {
     VXModuleRegister(&a, nullptr);
 }
 
+// Three modules in list order 1, 2, 3; module `by` takes module `target` out
+// of the list in its function for `phase`.  The walk writes "n+" for each
+// start and "n-" for each stop.
+struct Removal {
+    int phase, by, target;
+};
+VXModule walk_records[4];  // by module number; 0 is not used
+Removal walk_removal;
+std::string walked;
+
+template <int N>
+int32_t walk_module(int32_t phase) {
+    walked += std::to_string(N) + (phase == 0 ? "+ " : "- ");
+    if (walk_removal.phase == phase && walk_removal.by == N)
+        VXModuleRegister(&walk_records[walk_removal.target], nullptr);
+    return 0;
+}
+
+TEST_F(Startup, ModulesMayTakeThemselvesOutOfTheListWhileTheWalkRuns) {
+    struct Case {
+        Removal removal;
+        const char *walked;
+    };
+    const Case cases[] = {
+        {{0, 2, 2}, "1+ 2+ 3+ 1- 3- "},     // the middle one, when it starts
+        {{0, 1, 1}, "1+ 2+ 3+ 2- 3- "},     // the head
+        {{0, 3, 3}, "1+ 2+ 3+ 1- 2- "},     // the last one
+        {{1, 2, 2}, "1+ 2+ 3+ 1- 2- 3- "},  // the middle one, when it stops
+        {{1, 1, 1}, "1+ 2+ 3+ 1- 2- 3- "},
+        {{0, 2, 3}, "1+ 2+ 1- 2- "},  // another, not yet started: it is not started
+        {{1, 2, 3}, "1+ 2+ 3+ 1- 2- "},
+        {{0, 3, 1}, "1+ 2+ 3+ 2- 3- "},  // another, already started
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << "phase " << c.removal.phase << " by " << c.removal.by
+                                        << " target " << c.removal.target);
+        VXModuleRegister(&walk_records[3], walk_module<3>);
+        VXModuleRegister(&walk_records[2], walk_module<2>);
+        VXModuleRegister(&walk_records[1], walk_module<1>);
+        walk_removal = c.removal;
+        walked.clear();
+        EXPECT_EQ(0, start("[TEST]\n"));
+        VXShutdown(0);
+        EXPECT_EQ(c.walked, walked);
+        for (VXModule &m : walk_records) VXModuleRegister(&m, nullptr);
+        EXPECT_EQ(nullptr, VXStartupState()->modules);
+    }
+}
+
 TEST_F(Startup, NestedCallsOnlyCount) {
     ASSERT_EQ(0, start("[TEST]\nLanguage=49\n"));
     dir.write("test.ini", "[TEST]\nLanguage=33\n");
@@ -423,6 +474,24 @@ TEST_F(Shutdown, NegativeCodeIsReportedOnEveryCall) {
     VXShutdown(0);
     EXPECT_EQ(1, call_count);
     VXModuleRegister(&a, nullptr);
+}
+
+TEST_F(Shutdown, NestedCallsOfSeveralThreadsKeepTheCount) {
+    ASSERT_EQ(0, start("[TEST]\n"));
+    const int count = 4;
+    std::latch ready(count);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < count; ++t)
+        threads.emplace_back([&] {
+            ready.arrive_and_wait();
+            for (int i = 0; i < 10000; ++i) {
+                EXPECT_EQ(0, VXStartup("TEST", "1.0", "", 0, nullptr, nullptr));
+                VXShutdown(0);
+            }
+        });
+    for (std::thread &t : threads) t.join();
+    EXPECT_EQ(1, VXStartupState()->start_count);
+    EXPECT_EQ(1u, vx_log_lock.created);  // never torn down meanwhile
 }
 
 TEST_F(Shutdown, CaptionFollowsTheLanguage) {

@@ -286,6 +286,28 @@ TEST_F(Fs, ReadWriteSeek) {
     EXPECT_NE(PLAT_FS_OK, plat_file_read(VXFILE_INVALID, buf, 1, &n));
 }
 
+TEST_F(Fs, AFullDiskKeepsWhatFitsAndTheEndCanBeMovedBack) {
+    VXFile file;
+    ASSERT_EQ(PLAT_FS_OK, open("C:\\f", RW, 0, &file, PLAT_CREATE_ALWAYS));
+    seam_disk_space(8);
+    EXPECT_EQ(PLAT_FS_OK, plat_file_write(file, "first ", 6));
+    EXPECT_EQ(PLAT_FS_DISK_FULL, plat_file_write(file, "second", 6));
+    EXPECT_EQ(PLAT_FS_DISK_FULL, plat_file_write(file, "third", 5));
+    EXPECT_EQ("first se", dir.read("f"));
+    seam_disk_space(-1);
+
+    uint64_t at = 0;
+    ASSERT_EQ(PLAT_FS_OK, plat_file_seek(file, 6, PLAT_SEEK_SET, nullptr));
+    EXPECT_EQ(PLAT_FS_OK, plat_file_set_end(file));
+    EXPECT_EQ("first ", dir.read("f"));
+    ASSERT_EQ(PLAT_FS_OK, plat_file_seek(file, 0, PLAT_SEEK_END, &at));
+    EXPECT_EQ(6u, at);
+    EXPECT_EQ(PLAT_FS_OK, plat_file_write(file, "end", 3));
+    plat_file_close(file);
+    EXPECT_EQ("first end", dir.read("f"));
+    EXPECT_NE(PLAT_FS_OK, plat_file_set_end(VXFILE_INVALID));
+}
+
 struct ShareCase {
     uint32_t access1, share1, access2, share2;
     bool shared;
