@@ -219,7 +219,9 @@ VXAPI int32_t VXIniSetValue(VXIniHandle *ini, const char *section, const char *k
 VXAPI int32_t VXIniSetInt(VXIniHandle *ini, const char *section, const char *key,
                           int32_t number);
 /* Write the whole text with CR LF line ends: to an open file at its current
- * position, or to the named file (default extension "ini"), emptied first. */
+ * position, or to the named file (default extension "ini"), which a new file
+ * written beside it replaces once it is whole on the disk (-1020 when the
+ * replacement fails); a failed save leaves the old file as it was. */
 VXAPI int32_t VXIniWrite(VXIniHandle *ini, VXFile file);
 VXAPI int32_t VXIniSave(VXIniHandle *ini, const char *name);
 

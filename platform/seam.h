@@ -79,6 +79,13 @@ void seam_fail_open(int kind);
 // The next `count` file reads, or writes, fail.
 void seam_fail_read(int count);
 void seam_fail_write(int count);
+// The write after `good` more writes that succeed fails, once; -1 disarms.
+void seam_fail_write_after(int good);
+// The next temporary file fails to be created with `kind` (a PlatFsResult);
+// 0 disarms.  The next `count` flushes, or replacing moves, fail.
+void seam_fail_temp(int kind);
+void seam_fail_flush(int count);
+void seam_fail_replace(int count);
 
 // Message boxes: every box asked for is recorded; it gets the oldest queued
 // answer (PLAT_ID_...), or 0, as when no box can be shown, once none is left.
