@@ -49,14 +49,27 @@ static int32_t splice(VXIniHandle *ini, char *at, char *end,
     return 0;
 }
 
+// A new key line reads back as written only when its key holds no "=" (the
+// key would end there) and no line end, and does not begin with "[" (a
+// section header) or "+" (a continuation line of the key above).
+static bool is_line_key(const char *key) {
+    return *key != '[' && *key != '+' && !strpbrk(key, "=\r\n");
+}
+
+// Text that would change the lines around it is refused; what is only
+// looked for (a section that is there, a key to delete) is not written.
+static int32_t refuse_input(void) { return VXErrorRaise(-1096, nullptr, VXERR_ORIGIN); }
+
 int32_t VXIniSetValue(VXIniHandle *ini, const char *section, const char *key, const char *value) {
     if (!ini->text) return VXErrorRaise(-1010, nullptr, VXERR_ORIGIN);
     char cut[VX_INI_KEY_MAX + 1];
     vx_copy(cut, key);
+    if (value && strpbrk(value, "\r\n")) return refuse_input();
     char *text_end = ini->text + ini->length;
 
     if (!VXIniFindSection(ini, section)) {
         if (!value) return 0;
+        if (!is_line_key(cut) || (section && strpbrk(section, "]\r\n"))) return refuse_input();
         const char *line_feed = ini->length && text_end[-1] != '\n' ? "\n" : "";
         return splice(
             ini, text_end, text_end,
@@ -66,6 +79,7 @@ int32_t VXIniSetValue(VXIniHandle *ini, const char *section, const char *key, co
     char *found = VXIniFindKey(ini, cut);
     if (!found) {
         if (!value) return 0;
+        if (!is_line_key(cut)) return refuse_input();
         // Behind the body's last line that is not empty.
         char *at = ini->body_end;
         while (at > ini->body_start && (at - 1 == ini->body_start || at[-2] == '\n')) --at;

@@ -213,7 +213,10 @@ VXAPI int32_t VXDirRemove(const char *path);
 
 /* Sets a key to value, replacing its old value and continuation lines or
  * adding the key (and its section) when missing; a null value deletes the key
- * and its continuation lines.  A null section is the current or first one. */
+ * and its continuation lines.  A null section is the current or first one.
+ * -1096 refuses a value with a line end, and a new key or section that would
+ * not read back as written (a key with "=" or a line end, or beginning with
+ * "[" or "+"; a section name with "]" or a line end). */
 VXAPI int32_t VXIniSetValue(VXIniHandle *ini, const char *section, const char *key,
                             const char *value);
 VXAPI int32_t VXIniSetInt(VXIniHandle *ini, const char *section, const char *key,

@@ -530,6 +530,72 @@ TEST_F(IniWrite, SaveIsRefusedWhileTheKernelHasTheFileOpen) {
     EXPECT_EQ("[A]\r\nk=1\r\n", dir.read("out.ini"));
 }
 
+// Sections, keys and values that would read back as other lines are
+// refused and leave the text as it was; what is only searched for (a
+// section that is there, a key to delete) may hold anything.
+TEST_F(IniWrite, TextThatWouldChangeTheLinesIsRefused) {
+    const char *base = "[A]\nk=1\na=b=c\n[P?x]\np=1\n";
+    const Change refused[] = {
+        // A value with a line end, for a key that is there, a new key, a new section.
+        {base, "A", "k", "x\nAdmin=1", base},
+        {base, "A", "k", "x\r", base},
+        {base, "A", "k", "\r\n", base},
+        {base, "A", "new", "x\n[B]", base},
+        {base, "B", "new", "x\ny=2", base},
+        // A new key line that would split, end the section or continue the key above.
+        {base, "A", "n=1", "v", base},
+        {base, "A", "n\nAdmin", "1", base},
+        {base, "A", "n\r", "1", base},
+        {base, "A", "[B]", "1", base},
+        {base, "A", "+more", "1", base},
+        {base, "B", "n=1", "v", base},
+        {base, "B", "[C]", "v", base},
+        // A new section header that would end early or span lines.
+        {base, "B]x", "n", "v", base},
+        {base, "B\n[C", "n", "v", base},
+        {base, "B\r", "n", "v", base},
+    };
+    for (const Change &c : refused) {
+        SCOPED_TRACE(testing::Message()
+                     << "section " << c.section << ", key " << c.key << ", value " << c.value);
+        open(c.before);
+        EXPECT_EQ(-1096, VXIniSetValue(&ini, c.section, c.key, c.value));
+        EXPECT_EQ(c.after, text());
+        EXPECT_EQ(std::nullopt, get(c.section, "Admin"));
+    }
+    open(base);
+    EXPECT_EQ(-1096, VXIniSetInt(&ini, "A", "n=1", 5));
+    EXPECT_EQ(-1096, VXIniSetInt(&ini, "B]", "n", 5));
+    EXPECT_EQ(base, text());
+
+    const Change allowed[] = {
+        // A key keeps its blanks; the file's section names are patterns.
+        {base, "A", "Key ", "v", "[A]\nk=1\na=b=c\nKey =v\n[P?x]\np=1\n"},
+        {base, "P]x", "q", "2", "[A]\nk=1\na=b=c\n[P?x]\np=1\nq=2\n"},
+        {"[*]\n", "a\nb", "q", "2", "[*]\nq=2\n"},
+        // A key found in the file keeps its line.
+        {base, "A", "a=b", "x", "[A]\nk=1\na=b=x\n[P?x]\np=1\n"},
+        // Cut to 39 characters, the key holds no "=".
+        {"[A]\n", "A", "K12345678901234567890123456789012345678=v", "1",
+         "[A]\nK12345678901234567890123456789012345678=1\n"},
+        // Deleting writes nothing.
+        {base, "A", "a=b", nullptr, "[A]\nk=1\n[P?x]\np=1\n"},
+        {base, "A", "n\nk", nullptr, base},
+        {base, "B]\n", "k", nullptr, base},
+        {base, "A", "[k", nullptr, base},
+    };
+    for (const Change &c : allowed) {
+        SCOPED_TRACE(testing::Message() << "section " << c.section << ", key " << c.key
+                                        << ", value " << (c.value ? c.value : "null"));
+        open(c.before);
+        ASSERT_EQ(0, VXIniSetValue(&ini, c.section, c.key, c.value));
+        EXPECT_EQ(c.after, text());
+        if (c.value) {
+            EXPECT_EQ(Value(c.value), get(c.section, c.key));
+        }
+    }
+}
+
 // A model of the sections and keys, in file order, against which thousands
 // of random changes are checked.  Lookups go through the getters, with their
 // fallback to "VXDefault".
