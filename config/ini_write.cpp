@@ -9,6 +9,7 @@
 #include "config/ini.h"
 #include "core/kernel.h"
 #include "lifecycle/vxrt.h"
+#include "platform/fs.h"
 
 // Replaces the bytes from `at` up to `end` by the pieces, one after the
 // other.  A growing text gets its buffer first, so that a refusal leaves it
@@ -48,14 +49,27 @@ static int32_t splice(VXIniHandle *ini, char *at, char *end,
     return 0;
 }
 
+// A new key line reads back as written only when its key holds no "=" (the
+// key would end there) and no line end, and does not begin with "[" (a
+// section header) or "+" (a continuation line of the key above).
+static bool is_line_key(const char *key) {
+    return *key != '[' && *key != '+' && !strpbrk(key, "=\r\n");
+}
+
+// Text that would change the lines around it is refused; what is only
+// looked for (a section that is there, a key to delete) is not written.
+static int32_t refuse_input(void) { return VXErrorRaise(-1096, nullptr, VXERR_ORIGIN); }
+
 int32_t VXIniSetValue(VXIniHandle *ini, const char *section, const char *key, const char *value) {
     if (!ini->text) return VXErrorRaise(-1010, nullptr, VXERR_ORIGIN);
     char cut[VX_INI_KEY_MAX + 1];
     vx_copy(cut, key);
+    if (value && strpbrk(value, "\r\n")) return refuse_input();
     char *text_end = ini->text + ini->length;
 
     if (!VXIniFindSection(ini, section)) {
         if (!value) return 0;
+        if (!is_line_key(cut) || (section && strpbrk(section, "]\r\n"))) return refuse_input();
         const char *line_feed = ini->length && text_end[-1] != '\n' ? "\n" : "";
         return splice(
             ini, text_end, text_end,
@@ -65,6 +79,7 @@ int32_t VXIniSetValue(VXIniHandle *ini, const char *section, const char *key, co
     char *found = VXIniFindKey(ini, cut);
     if (!found) {
         if (!value) return 0;
+        if (!is_line_key(cut)) return refuse_input();
         // Behind the body's last line that is not empty.
         char *at = ini->body_end;
         while (at > ini->body_start && (at - 1 == ini->body_start || at[-2] == '\n')) --at;
@@ -99,16 +114,52 @@ int32_t VXIniWrite(VXIniHandle *ini, VXFile file) {
     return rc;
 }
 
+// The text goes to a new file beside the old one, flushed to the disk, and
+// that file then takes the old one's place in one move: a save that fails
+// on the way leaves the old file as it was, or no file when there was none.
 int32_t VXIniSave(VXIniHandle *ini, const char *name) {
-    // Checked before the open, which would empty the file.
+    // Checked before the open, which would create a missing file.
     if (!ini->text) return VXErrorRaise(-1010, nullptr, VXERR_ORIGIN);
-    char path[VX_PATH_SIZE];
-    VXFile file;
+    const uint32_t mode = VXFILE_READWRITE | VXFILE_SEQUENTIAL;
+    // First, quietly, where the file is, if anywhere: a failed save takes
+    // back a file that its own open created.
+    char found[VX_PATH_SIZE], path[VX_PATH_SIZE];
+    VXFile old;
     int32_t rc =
-        VXFileOpen(path, nullptr, name, "ini",
-                   VXFILE_READWRITE | VXFILE_TRUNCATE | VXFILE_CREATE | VXFILE_SEQUENTIAL, &file);
+        VXFileOpen(found, nullptr, name, "ini", mode | VXFILE_NO_PROMPT | VXFILE_SILENT, &old);
+    VXFileClose(old);
+    const bool missing = rc == -1010 || rc == -1028;
+    // Opened as it always was, for writing and shared with no one, so that
+    // any other open of the file refuses the save; but not emptied.
+    rc = VXFileOpen(path, nullptr, name, "ini", mode | VXFILE_CREATE, &old);
     if (rc) return rc;
-    rc = VXIniWrite(ini, file);
-    VXFileClose(file);
+    // A device or a pipe takes the text as it comes; only a file on a disk
+    // is replaced.
+    if (!plat_file_on_disk(old)) {
+        rc = VXIniWrite(ini, old);
+        VXFileClose(old);
+        return rc;
+    }
+    // A "$" name found in a later data directory is created in the first.
+    const bool created = missing || strcmp(found, path) != 0;
+
+    // A link keeps its place: the file it names is replaced.
+    char target[2 * VX_PATH_SIZE], temp[2 * VX_PATH_SIZE];
+    VXFile file = VXFILE_INVALID;
+    if (plat_file_final_path(path, target, sizeof target) ||
+        plat_file_create_temp(target, temp, sizeof temp, &file))
+        rc = VXErrorRaise(-1019, path, VXERR_ORIGIN);
+    else if (plat_file_copy_attributes(old, file))
+        rc = VXErrorRaise(-1013, nullptr, VXERR_ORIGIN);
+    else if ((rc = VXIniWrite(ini, file)) == 0 && plat_file_flush(file))
+        rc = VXErrorRaise(-1013, nullptr, VXERR_ORIGIN);
+    plat_file_close(file);
+    // Closed before the move, which Windows refuses over an open file.
+    VXFileClose(old);
+    if (rc == 0 && plat_file_replace(temp, target)) rc = VXErrorRaise(-1020, path, VXERR_ORIGIN);
+    if (rc) {
+        if (file != VXFILE_INVALID) plat_file_delete(temp);
+        if (created && target[0]) plat_file_delete(target);
+    }
     return rc;
 }

@@ -217,13 +217,18 @@ VXAPI int32_t VXDirRemove(const char *path);
 
 /* Sets a key to value, replacing its old value and continuation lines or
  * adding the key (and its section) when missing; a null value deletes the key
- * and its continuation lines.  A null section is the current or first one. */
+ * and its continuation lines.  A null section is the current or first one.
+ * -1096 refuses a value with a line end, and a new key or section that would
+ * not read back as written (a key with "=" or a line end, or beginning with
+ * "[" or "+"; a section name with "]" or a line end). */
 VXAPI int32_t VXIniSetValue(VXIniHandle *ini, const char *section, const char *key,
                             const char *value);
 VXAPI int32_t VXIniSetInt(VXIniHandle *ini, const char *section, const char *key,
                           int32_t number);
 /* Write the whole text with CR LF line ends: to an open file at its current
- * position, or to the named file (default extension "ini"), emptied first. */
+ * position, or to the named file (default extension "ini"), which a new file
+ * written beside it replaces once it is whole on the disk (-1020 when the
+ * replacement fails); a failed save leaves the old file as it was. */
 VXAPI int32_t VXIniWrite(VXIniHandle *ini, VXFile file);
 VXAPI int32_t VXIniSave(VXIniHandle *ini, const char *name);
 

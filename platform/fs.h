@@ -90,3 +90,30 @@ int plat_file_set_end(VXFile file);
 
 // The process's standard output as a file handle.
 VXFile plat_file_stdout(void);
+
+// ---- Replacing a file whole ----
+// A file is saved by writing a new file beside it and moving that over it,
+// so that a failure on the way leaves the old file as it was.
+
+// 1 when the open file is a file on a disk, not a device or a pipe
+// (Windows: GetFileType gives FILE_TYPE_DISK).
+int plat_file_on_disk(VXFile file);
+// The file that `path` names: `path` itself, or, when `path` is a link, the
+// full path of the file the link names (Windows: GetFinalPathNameByHandle).
+// out is empty on failure.
+int plat_file_final_path(const char *path, char *out, size_t size);
+// Creates a new, empty file for reading and writing in the directory of the
+// file `beside`, under a name of its own that no file or link had (Windows:
+// GetTempFileName and CreateFile with CREATE_NEW); `temp` receives its path.
+int plat_file_create_temp(const char *beside, char *temp, size_t size, VXFile *file);
+// Gives the file `to` the attributes of the file `from` (on Linux: its
+// permission bits).
+int plat_file_copy_attributes(VXFile from, VXFile to);
+// Writes what the system holds of the file through to the disk (Windows:
+// FlushFileBuffers).
+int plat_file_flush(VXFile file);
+// Moves the file `from` over the file `to` in one step and returns once the
+// move is on the disk (Windows: MoveFileEx with MOVEFILE_REPLACE_EXISTING
+// and MOVEFILE_WRITE_THROUGH).  `from` lies on the same file system, as a
+// file plat_file_create_temp made beside `to` does.
+int plat_file_replace(const char *from, const char *to);

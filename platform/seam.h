@@ -86,6 +86,13 @@ void seam_fail_write(int count);
 // the write that reaches the limit writes what still fits and fails with
 // PLAT_FS_DISK_FULL, as do all writes after it; -1 (the default) has no limit.
 void seam_disk_space(int64_t bytes);
+// The write after `good` more writes that succeed fails, once; -1 disarms.
+void seam_fail_write_after(int good);
+// The next temporary file fails to be created with `kind` (a PlatFsResult);
+// 0 disarms.  The next `count` flushes, or replacing moves, fail.
+void seam_fail_temp(int kind);
+void seam_fail_flush(int count);
+void seam_fail_replace(int count);
 
 // Message boxes: every box asked for is recorded; it gets the oldest queued
 // answer (PLAT_ID_...), or 0, as when no box can be shown, once none is left.

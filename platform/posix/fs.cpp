@@ -13,9 +13,13 @@
 
 #include <errno.h>
 #include <fcntl.h>
+#include <limits.h>
 #include <pthread.h>
 #include <signal.h>
+#include <stdio.h>
+#include <stdlib.h>
 #include <string.h>
+#include <sys/random.h>
 #include <sys/stat.h>
 #include <time.h>
 #include <unistd.h>
@@ -31,6 +35,7 @@ std::atomic<int> open_failure{0};
 std::atomic<int> read_failures{0};
 std::atomic<int> write_failures{0};
 std::atomic<int64_t> disk_space{-1};
+std::atomic<int> writes_before_failure{-1};
 
 bool take_one(std::atomic<int> &counter) {
     int n = counter.load(std::memory_order_relaxed);
@@ -48,6 +53,14 @@ uint32_t take_disk_space(uint32_t count) {
         if (disk_space.compare_exchange_weak(left, left - taken))
             return static_cast<uint32_t>(taken);
     }
+}
+
+// Counts down the writes that succeed; the one at 0 fails and disarms.
+bool take_planned_write_failure() {
+    int n = writes_before_failure.load(std::memory_order_relaxed);
+    while (n >= 0)
+        if (writes_before_failure.compare_exchange_weak(n, n - 1)) return n == 0;
+    return false;
 }
 
 enum Marker { HAS_READ, HAS_WRITE, DENIES_READ, DENIES_WRITE };
@@ -141,6 +154,7 @@ void seam_fail_open(int kind) { open_failure = kind; }
 void seam_fail_read(int count) { read_failures = count; }
 void seam_fail_write(int count) { write_failures = count; }
 void seam_disk_space(int64_t bytes) { disk_space = bytes; }
+void seam_fail_write_after(int good) { writes_before_failure = good; }
 
 int plat_file_open(const char *path, uint32_t access, uint32_t share, PlatDisposition disposition,
                    uint32_t flags, VXFile *file) {
@@ -198,7 +212,7 @@ int plat_file_read(VXFile file, void *buffer, uint32_t count, uint32_t *done) {
 }
 
 int plat_file_write(VXFile file, const void *buffer, uint32_t count) {
-    if (take_one(write_failures)) return PLAT_FS_FAILED;
+    if (take_one(write_failures) || take_planned_write_failure()) return PLAT_FS_FAILED;
     // A pipe whose reader is gone fails the write, as on Windows, instead of
     // ending the process with SIGPIPE.
     sigset_t pipe_signal, mask;
@@ -274,4 +288,112 @@ int plat_file_delete(const char *path) {
     char host[DRIVE_HOST_MAX];
     if (int r = drive_host_path(path, host, sizeof host)) return r;
     return unlink(host) == 0 ? PLAT_FS_OK : missing_kind(errno, host);
+}
+
+// ---- Replacing a file whole ----
+
+namespace {
+
+std::atomic<int> temp_failure{0};
+std::atomic<int> flush_failures{0};
+std::atomic<int> replace_failures{0};
+
+// The length of the directory part of a path, its last separator included.
+size_t dir_length(const char *path, const char *separators) {
+    size_t n = strlen(path);
+    while (n > 0 && !strchr(separators, path[n - 1])) --n;
+    return n;
+}
+
+// Eight hex digits for a temporary name, random where the system can tell.
+uint32_t temp_number() {
+    static std::atomic<uint32_t> counter{0};
+    uint32_t number;
+    if (getrandom(&number, sizeof number, GRND_NONBLOCK) != sizeof number)
+        number = static_cast<uint32_t>(getpid()) * 2654435761u + ++counter;
+    return number;
+}
+
+}  // namespace
+
+void seam_fail_temp(int kind) { temp_failure = kind; }
+void seam_fail_flush(int count) { flush_failures = count; }
+void seam_fail_replace(int count) { replace_failures = count; }
+
+int plat_file_on_disk(VXFile file) {
+    struct stat st;
+    return fstat(static_cast<int>(file), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+int plat_file_final_path(const char *path, char *out, size_t size) {
+    if (size) out[0] = 0;
+    char host[DRIVE_HOST_MAX];
+    if (int r = drive_host_path(path, host, sizeof host)) return r;
+    struct stat st;
+    if (lstat(host, &st) != 0) return missing_kind(errno, host);
+    if (!S_ISLNK(st.st_mode)) {
+        if (strlen(path) >= size) return PLAT_FS_TOO_LONG;
+        memcpy(out, path, strlen(path) + 1);
+        return PLAT_FS_OK;
+    }
+    char real[PATH_MAX];
+    if (!realpath(host, real)) return missing_kind(errno, host);
+    // A file the drive map does not show cannot be named.
+    return plat_path_from_host(real, out, size) ? PLAT_FS_OK : PLAT_FS_INVALID_DRIVE;
+}
+
+int plat_file_create_temp(const char *beside, char *temp, size_t size, VXFile *file) {
+    *file = VXFILE_INVALID;
+    if (size) temp[0] = 0;
+    if (int kind = temp_failure.exchange(0)) return kind;
+    char host[DRIVE_HOST_MAX];
+    if (int r = drive_host_path(beside, host, sizeof host)) return r;
+    const size_t host_dir = dir_length(host, "/"), dir = dir_length(beside, "\\/");
+    // O_EXCL never opens what is there, O_NOFOLLOW not even through a link;
+    // a name that is taken is passed over for another.
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        char name[16];
+        snprintf(name, sizeof name, "~vx%08x.tmp", temp_number());
+        const size_t n = strlen(name);
+        if (host_dir + n >= sizeof host || dir + n >= size) return PLAT_FS_TOO_LONG;
+        memcpy(host + host_dir, name, n + 1);
+        int fd = open(host, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY, 0600);
+        if (fd >= 0) {
+            memcpy(temp, beside, dir);
+            memcpy(temp + dir, name, n + 1);
+            *file = fd;
+            return PLAT_FS_OK;
+        }
+        if (errno != EEXIST) return kind_of(errno);
+    }
+    return PLAT_FS_EXISTS;
+}
+
+int plat_file_copy_attributes(VXFile from, VXFile to) {
+    struct stat st;
+    if (fstat(static_cast<int>(from), &st) != 0) return kind_of(errno);
+    return fchmod(static_cast<int>(to), st.st_mode & 07777) == 0 ? PLAT_FS_OK : kind_of(errno);
+}
+
+int plat_file_flush(VXFile file) {
+    if (take_one(flush_failures)) return PLAT_FS_FAILED;
+    return fsync(static_cast<int>(file)) == 0 ? PLAT_FS_OK : kind_of(errno);
+}
+
+int plat_file_replace(const char *from, const char *to) {
+    if (take_one(replace_failures)) return PLAT_FS_FAILED;
+    char host_from[DRIVE_HOST_MAX], host_to[DRIVE_HOST_MAX];
+    if (int r = drive_host_path(from, host_from, sizeof host_from)) return r;
+    if (int r = drive_host_path(to, host_to, sizeof host_to)) return r;
+    if (rename(host_from, host_to) != 0) return kind_of(errno);
+    // The new directory entry goes to the disk too.  The move is made; a
+    // file system that cannot flush a directory does not undo it.
+    const size_t dir = dir_length(host_to, "/");
+    host_to[dir > 1 ? dir - 1 : dir] = 0;
+    int fd = open(host_to, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0) {
+        fsync(fd);
+        close(fd);
+    }
+    return PLAT_FS_OK;
 }

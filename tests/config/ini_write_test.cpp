@@ -1,14 +1,23 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <string.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <filesystem>
+#include <fstream>
+#include <functional>
 #include <map>
 #include <optional>
 #include <random>
+#include <set>
 #include <string>
 #include <vector>
 
+#include "config/files_fixture.h"
 #include "lifecycle/vxrt.h"
 #include "memory/alloc.h"
+#include "platform/fs.h"
 #include "platform/seam.h"
 #include "support/support.h"
 
@@ -48,6 +57,20 @@ protected:
         char out[1024];
         if (VXIniGetString(&ini, section, key, "", out, sizeof out)) return out;
         return std::nullopt;
+    }
+
+    // The names in a directory of the test directory ("" for itself).
+    std::set<std::string> names(const std::string &sub = "") const {
+        std::set<std::string> out;
+        for (const auto &entry : std::filesystem::directory_iterator(dir.file(sub)))
+            out.insert(entry.path().filename().string());
+        return out;
+    }
+
+    static mode_t mode_of(const std::string &path) {
+        struct stat st;
+        EXPECT_EQ(0, stat(path.c_str(), &st)) << path;
+        return st.st_mode & 07777;
     }
 
     vxtest::TempDir dir;
@@ -316,6 +339,261 @@ TEST_F(IniWrite, FileErrorsOfSaveAreReturned) {
     EXPECT_EQ(-1013, VXIniSave(&ini, "out"));
     EXPECT_EQ(-1028, VXIniSave(&ini, "no\\such\\dir\\out"));  // path not found
     EXPECT_EQ("[A]\nk=1\n", text());
+}
+
+// A text that takes several writes, saved over an old file or where there
+// is none: a write failing at any point leaves the old file byte for byte,
+// or no file, and no other file behind.
+TEST_F(IniWrite, SaveFailingAtAnyWriteLeavesTheOldFile) {
+    std::string big = "; settings\n[A]\n";
+    for (int i = 0; i < 60; i++)
+        big += "key" + std::to_string(i) + "=" + std::string(50, (char)('a' + i % 26)) + "\n";
+    open(big);
+    ASSERT_EQ(0, VXIniSetValue(&ini, "B", "n", "v"));
+    const std::string old_bytes = "[A]\r\nold=1\r\n";
+    for (bool exists : {true, false}) {
+        SCOPED_TRACE(exists ? "over an old file" : "a new file");
+        if (exists) dir.write("out.ini", old_bytes);
+        const std::set<std::string> before = names();
+        int failed = 0;
+        for (int good = 0;; good++) {
+            ASSERT_LT(good, 1000);
+            seam_fail_write_after(good);
+            const int32_t rc = VXIniSave(&ini, "out");
+            if (rc == 0) break;
+            SCOPED_TRACE(testing::Message() << "failing after " << good << " writes");
+            ++failed;
+            ASSERT_EQ(-1013, rc);
+            ASSERT_EQ(before, names());
+            if (exists) {
+                ASSERT_EQ(old_bytes, dir.read("out.ini"));
+            }
+        }
+        seam_fail_write_after(-1);
+        EXPECT_GT(failed, 5);  // the text took that many writes
+        EXPECT_EQ(crlf(text()), dir.read("out.ini"));
+        EXPECT_EQ((std::set<std::string>{"out.ini", "t.ini"}), names());
+        std::filesystem::remove(dir.file("out.ini"));
+    }
+}
+
+// The steps after the writes: creating the new file (a read-only directory
+// refuses it), flushing it to the disk and moving it over the old one.
+TEST_F(IniWrite, SaveFailingAtAStepLeavesTheOldFile) {
+    struct Step {
+        const char *name;
+        std::function<void()> fail;
+        int32_t code;
+    };
+    const Step steps[] = {
+        {"create", [] { seam_fail_temp(PLAT_FS_ACCESS_DENIED); }, -1019},
+        {"flush", [] { seam_fail_flush(1); }, -1013},
+        {"replace", [] { seam_fail_replace(1); }, -1020},
+    };
+    open("[A]\nk=1\n");
+    ASSERT_EQ(0, VXIniSetValue(&ini, "A", "k", "2"));
+    const std::string old_bytes = "[A]\r\nk=1\r\n+old\r\n";
+    for (const Step &step : steps) {
+        for (bool exists : {true, false}) {
+            SCOPED_TRACE(testing::Message() << step.name << (exists ? " over an old file" : ""));
+            if (exists) dir.write("out.ini", old_bytes);
+            const std::set<std::string> before = names();
+            step.fail();
+            EXPECT_EQ(step.code, VXIniSave(&ini, "out"));
+            EXPECT_EQ(before, names());
+            if (exists) {
+                EXPECT_EQ(old_bytes, dir.read("out.ini"));
+            }
+            // The failure is spent; the next save goes through.
+            ASSERT_EQ(0, VXIniSave(&ini, "out"));
+            EXPECT_EQ("[A]\r\nk=2\r\n", dir.read("out.ini"));
+            std::filesystem::remove(dir.file("out.ini"));
+        }
+    }
+}
+
+TEST_F(IniWrite, SaveKeepsThePermissionBits) {
+    open("[A]\nk=1\n");
+    for (mode_t mode : {0600, 0640, 0604, 0755, 0666}) {
+        SCOPED_TRACE(testing::Message() << std::oct << mode);
+        dir.write("out.ini", "old");
+        ASSERT_EQ(0, chmod(dir.file("out.ini").c_str(), mode));
+        ASSERT_EQ(0, VXIniSave(&ini, "out"));
+        EXPECT_EQ(mode, mode_of(dir.file("out.ini")));
+        EXPECT_EQ("[A]\r\nk=1\r\n", dir.read("out.ini"));
+    }
+    // A new file gets what the process's mask leaves of read and write for all.
+    for (mode_t mask : {022, 077, 002}) {
+        SCOPED_TRACE(testing::Message() << "mask " << std::oct << mask);
+        std::filesystem::remove(dir.file("new.ini"));
+        const mode_t previous = umask(mask);
+        const int32_t rc = VXIniSave(&ini, "new");
+        umask(previous);
+        ASSERT_EQ(0, rc);
+        EXPECT_EQ(0666 & ~mask, mode_of(dir.file("new.ini")));
+    }
+}
+
+// A link stays a link: the file it names is replaced, beside itself.
+TEST_F(IniWrite, SaveThroughALinkReplacesTheFileItNames) {
+    open("[A]\nk=1\n");
+    dir.mkdir("real");
+    for (const std::string &target : {std::string("real/app.ini"), dir.file("real/app.ini")}) {
+        SCOPED_TRACE(target);
+        dir.write("real/app.ini", "old");
+        ASSERT_EQ(0, chmod(dir.file("real/app.ini").c_str(), 0640));
+        std::filesystem::remove(dir.file("link.ini"));
+        std::filesystem::create_symlink(target, dir.file("link.ini"));
+
+        seam_fail_replace(1);
+        EXPECT_EQ(-1020, VXIniSave(&ini, "link"));
+        EXPECT_EQ("old", dir.read("real/app.ini"));
+        EXPECT_EQ(std::set<std::string>{"app.ini"}, names("real"));
+
+        ASSERT_EQ(0, VXIniSave(&ini, "link"));
+        EXPECT_EQ("[A]\r\nk=1\r\n", dir.read("real/app.ini"));
+        EXPECT_EQ(0640u, mode_of(dir.file("real/app.ini")));
+        ASSERT_TRUE(std::filesystem::is_symlink(dir.file("link.ini")));
+        EXPECT_EQ(target, std::filesystem::read_symlink(dir.file("link.ini")).string());
+        EXPECT_EQ(std::set<std::string>{"app.ini"}, names("real"));
+        EXPECT_EQ((std::set<std::string>{"link.ini", "real", "t.ini"}), names());
+    }
+}
+
+// A "$" name is saved in the first data directory, created there when a
+// later one holds the file; a failed save takes that new file back, so that
+// it does not hide the other.  Failures are reported with the path.
+class IniSaveDataDirs : public FilesTest {};
+
+TEST_F(IniSaveDataDirs, FailedSaveTakesBackTheFileItCreated) {
+    dir.mkdir("one");
+    dir.mkdir("two");
+    set(vx_start.data_dir, "C:\\one");
+    ASSERT_EQ(0, VXDataDirAdd("C:\\two"));
+    dir.write("two/cfg.ini", "[A]\r\nk=2\r\n");
+    VXIniHandle ini{};
+    ASSERT_EQ(0, VXIniOpen(&ini, "$cfg"));
+
+    seam_fail_replace(1);
+    EXPECT_EQ(-1020, VXIniSave(&ini, "$cfg"));
+    EXPECT_EQ("> Could not rename file (C:\\one\\cfg.ini)", recorded());
+    seam_fail_temp(PLAT_FS_DISK_FULL);
+    EXPECT_EQ(-1019, VXIniSave(&ini, "$cfg"));
+    EXPECT_EQ("> Could not create file (C:\\one\\cfg.ini)", recorded());
+    EXPECT_FALSE(dir.exists("one/cfg.ini"));
+    EXPECT_EQ("[A]\r\nk=2\r\n", dir.read("two/cfg.ini"));
+
+    ASSERT_EQ(0, VXIniSetValue(&ini, "A", "k", "1"));
+    ASSERT_EQ(0, VXIniSave(&ini, "$cfg"));
+    EXPECT_EQ("[A]\r\nk=1\r\n", dir.read("one/cfg.ini"));
+    EXPECT_EQ("[A]\r\nk=2\r\n", dir.read("two/cfg.ini"));
+    VXIniClose(&ini);
+}
+
+// A pipe takes the text as it comes and stays a pipe.
+TEST_F(IniWrite, SaveToAPipeWritesIntoIt) {
+    open("[A]\nk=1\n");
+    ASSERT_EQ(0, mkfifo(dir.file("pipe.ini").c_str(), 0600));
+    const int reader = ::open(dir.file("pipe.ini").c_str(), O_RDONLY | O_NONBLOCK);
+    ASSERT_LE(0, reader);
+    ASSERT_EQ(0, VXIniSave(&ini, "pipe"));
+    char got[64] = {};
+    EXPECT_EQ(10, read(reader, got, sizeof got - 1));
+    EXPECT_STREQ("[A]\r\nk=1\r\n", got);
+    close(reader);
+    struct stat st;
+    ASSERT_EQ(0, lstat(dir.file("pipe.ini").c_str(), &st));
+    EXPECT_TRUE(S_ISFIFO(st.st_mode));
+    EXPECT_EQ((std::set<std::string>{"pipe.ini", "t.ini"}), names());
+}
+
+// The save opens the old file for writing and shares it with no one, as it
+// always did: while the kernel has the file open the save is refused.  An
+// open outside the kernel keeps reading the old text.
+TEST_F(IniWrite, SaveIsRefusedWhileTheKernelHasTheFileOpen) {
+    open("[A]\nk=1\n");
+    dir.write("out.ini", "old");
+    for (uint32_t share : {0u, (uint32_t)VXFILE_SHARE_READ, (uint32_t)VXFILE_SHARE_WRITE}) {
+        SCOPED_TRACE(share);
+        VXFile other;
+        ASSERT_EQ(0, VXFileOpen(nullptr, nullptr, "out.ini", nullptr, share, &other));
+        EXPECT_EQ(-1016, VXIniSave(&ini, "out"));
+        VXFileClose(other);
+        EXPECT_EQ("old", dir.read("out.ini"));
+        EXPECT_EQ((std::set<std::string>{"out.ini", "t.ini"}), names());
+    }
+    std::ifstream reader(dir.file("out.ini"), std::ios::binary);
+    ASSERT_EQ(0, VXIniSave(&ini, "out"));
+    std::string seen;
+    std::getline(reader, seen);
+    EXPECT_EQ("old", seen);
+    EXPECT_EQ("[A]\r\nk=1\r\n", dir.read("out.ini"));
+}
+
+// Sections, keys and values that would read back as other lines are
+// refused and leave the text as it was; what is only searched for (a
+// section that is there, a key to delete) may hold anything.
+TEST_F(IniWrite, TextThatWouldChangeTheLinesIsRefused) {
+    const char *base = "[A]\nk=1\na=b=c\n[P?x]\np=1\n";
+    const Change refused[] = {
+        // A value with a line end, for a key that is there, a new key, a new section.
+        {base, "A", "k", "x\nAdmin=1", base},
+        {base, "A", "k", "x\r", base},
+        {base, "A", "k", "\r\n", base},
+        {base, "A", "new", "x\n[B]", base},
+        {base, "B", "new", "x\ny=2", base},
+        // A new key line that would split, end the section or continue the key above.
+        {base, "A", "n=1", "v", base},
+        {base, "A", "n\nAdmin", "1", base},
+        {base, "A", "n\r", "1", base},
+        {base, "A", "[B]", "1", base},
+        {base, "A", "+more", "1", base},
+        {base, "B", "n=1", "v", base},
+        {base, "B", "[C]", "v", base},
+        // A new section header that would end early or span lines.
+        {base, "B]x", "n", "v", base},
+        {base, "B\n[C", "n", "v", base},
+        {base, "B\r", "n", "v", base},
+    };
+    for (const Change &c : refused) {
+        SCOPED_TRACE(testing::Message()
+                     << "section " << c.section << ", key " << c.key << ", value " << c.value);
+        open(c.before);
+        EXPECT_EQ(-1096, VXIniSetValue(&ini, c.section, c.key, c.value));
+        EXPECT_EQ(c.after, text());
+        EXPECT_EQ(std::nullopt, get(c.section, "Admin"));
+    }
+    open(base);
+    EXPECT_EQ(-1096, VXIniSetInt(&ini, "A", "n=1", 5));
+    EXPECT_EQ(-1096, VXIniSetInt(&ini, "B]", "n", 5));
+    EXPECT_EQ(base, text());
+
+    const Change allowed[] = {
+        // A key keeps its blanks; the file's section names are patterns.
+        {base, "A", "Key ", "v", "[A]\nk=1\na=b=c\nKey =v\n[P?x]\np=1\n"},
+        {base, "P]x", "q", "2", "[A]\nk=1\na=b=c\n[P?x]\np=1\nq=2\n"},
+        {"[*]\n", "a\nb", "q", "2", "[*]\nq=2\n"},
+        // A key found in the file keeps its line.
+        {base, "A", "a=b", "x", "[A]\nk=1\na=b=x\n[P?x]\np=1\n"},
+        // Cut to 39 characters, the key holds no "=".
+        {"[A]\n", "A", "K12345678901234567890123456789012345678=v", "1",
+         "[A]\nK12345678901234567890123456789012345678=1\n"},
+        // Deleting writes nothing.
+        {base, "A", "a=b", nullptr, "[A]\nk=1\n[P?x]\np=1\n"},
+        {base, "A", "n\nk", nullptr, base},
+        {base, "B]\n", "k", nullptr, base},
+        {base, "A", "[k", nullptr, base},
+    };
+    for (const Change &c : allowed) {
+        SCOPED_TRACE(testing::Message() << "section " << c.section << ", key " << c.key
+                                        << ", value " << (c.value ? c.value : "null"));
+        open(c.before);
+        ASSERT_EQ(0, VXIniSetValue(&ini, c.section, c.key, c.value));
+        EXPECT_EQ(c.after, text());
+        if (c.value) {
+            EXPECT_EQ(Value(c.value), get(c.section, c.key));
+        }
+    }
 }
 
 // A model of the sections and keys, in file order, against which thousands
