@@ -141,8 +141,12 @@ void vx_log_report(int32_t result) {
     // Claimed before anything else, so that a failure met while reporting
     // (or on another thread meanwhile) cannot report a second time.
     if (event_used().exchange(1)) return;
-    char text[512], message[VX_MESSAGE_SIZE];
-    snprintf(text, sizeof text, "Error occurred writing to Log: %s (%s)\n", vx_log.name,
+    char name[sizeof vx_log.name], text[512], message[VX_MESSAGE_SIZE];
+    {
+        VXLockGuard guard(vx_log_lock);  // VXLogOpen writes the name in place
+        vx_copy(name, vx_log.name);
+    }
+    snprintf(text, sizeof text, "Error occurred writing to Log: %s (%s)\n", name,
              vx_error_text_copy(message, sizeof message, result, 0));
     uint32_t error = 0;
     int rc =

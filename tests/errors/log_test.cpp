@@ -5,6 +5,7 @@
 #include <stdio.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <filesystem>
 #include <regex>
 #include <string>
@@ -341,6 +342,28 @@ TEST_F(Log, FullDeviceGivesOneEventLogEntryPerOpening) {
     }
     EXPECT_EQ("first\r\nsecond\r\nfirst\r\nsecond\r\n", out.text());
     EXPECT_STREQ("first\nsecond\nfirst\nsecond\n", seam_debug_output());
+}
+
+TEST_F(Log, EventReportNamesAWholeFileWhileAnotherThreadOpensLogs) {
+    // Every write fails, so each opening reports once, naming its file;
+    // meanwhile the other thread writes the name of the next opening.
+    seam_disk_space(0);
+    const std::string a = dir.windows("a.log"), b = dir.windows("a-much-longer-name.log");
+    ASSERT_EQ(0, VXLogOpen("a"));
+    std::atomic<bool> done{false};
+    std::thread opener([&] {
+        for (int i = 0; i < 2000; ++i) VXLogOpen(i % 2 ? "a" : "a-much-longer-name");
+        done = true;
+    });
+    while (!done) VXLogPrint("x\n");
+    opener.join();
+    ASSERT_GT(seam_event_count(), 0);
+    for (int i = 0; i < seam_event_count() && seam_event(i); ++i) {
+        const std::string text = seam_event(i)->text;
+        EXPECT_TRUE(text.find("Log: " + a + " (") != std::string::npos ||
+                    text.find("Log: " + b + " (") != std::string::npos)
+            << text;
+    }
 }
 
 TEST_F(Log, AWriteCutShortByAFullDiskIsTakenBackWhole) {
