@@ -1,5 +1,6 @@
 #include "support/support.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <sys/stat.h>
@@ -54,11 +55,24 @@ bool TempDir::exists(const std::string &name) const { return std::filesystem::ex
 
 void TempDir::mkdir(const std::string &name) const { std::filesystem::create_directories(file(name)); }
 
-int in_child(const std::function<void()> &body) {
+bool TempDir::sparse(const std::string &name, uint64_t size) const {
+    int fd = open(file(name).c_str(), O_WRONLY | O_CREAT, 0600);
+    if (fd < 0) return false;
+    struct stat64 st;
+    bool made = ftruncate64(fd, static_cast<off64_t>(size)) == 0 && fstat64(fd, &st) == 0 &&
+                static_cast<uint64_t>(st.st_blocks) * 512 < size / 2;
+    close(fd);
+    return made;
+}
+
+int in_child(const std::function<void()> &body) { return in_child_within(0, body); }
+
+int in_child_within(unsigned seconds, const std::function<void()> &body) {
     fflush(nullptr);
     pid_t pid = fork();
     if (pid < 0) return -1;
     if (pid == 0) {
+        alarm(seconds);
         body();
         fflush(nullptr);
         _exit(testing::Test::HasFailure() ? 1 : 0);

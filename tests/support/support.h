@@ -1,6 +1,8 @@
 // Helpers shared by the test suites.
 #pragma once
 
+#include <stdint.h>
+
 #include <functional>
 #include <string>
 
@@ -27,6 +29,9 @@ public:
     std::string read(const std::string &name) const;
     bool exists(const std::string &name) const;
     void mkdir(const std::string &name) const;
+    // Makes `name` `size` bytes long without writing them (a sparse file,
+    // costing no disk); false where the file system cannot.
+    bool sparse(const std::string &name, uint64_t size) const;
 
 private:
     std::string path_;
@@ -40,7 +45,12 @@ std::string windows_path(const std::string &linux_path);
 // body ran without a test failure.  For cases that need a process of their
 // own (the ini base name, environment variables).
 int in_child(const std::function<void()> &body);
+// The same with a watchdog: a child still running after `seconds` is ended
+// by SIGALRM, so that a case that would hang fails instead.
+int in_child_within(unsigned seconds, const std::function<void()> &body);
 
 }  // namespace vxtest
 
 #define EXPECT_IN_CHILD(body) EXPECT_EQ(0, vxtest::in_child(body))
+// A child that must be done within ten seconds, even in the sanitizer builds.
+#define EXPECT_IN_CHILD_WITHIN_10S(body) EXPECT_EQ(0, vxtest::in_child_within(10, body))
