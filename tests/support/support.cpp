@@ -56,7 +56,7 @@ bool TempDir::exists(const std::string &name) const { return std::filesystem::ex
 void TempDir::mkdir(const std::string &name) const { std::filesystem::create_directories(file(name)); }
 
 bool TempDir::sparse(const std::string &name, uint64_t size) const {
-    int fd = open(file(name).c_str(), O_WRONLY | O_CREAT, 0600);
+    int fd = open(file(name).c_str(), O_WRONLY | O_CREAT | O_LARGEFILE, 0600);
     if (fd < 0) return false;
     struct stat64 st;
     bool made = ftruncate64(fd, static_cast<off64_t>(size)) == 0 && fstat64(fd, &st) == 0 &&
