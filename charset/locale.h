@@ -47,7 +47,8 @@ extern VXLocale *vx_locale_current;
 extern uint32_t vx_locale_charset;
 
 // Opens the locale file for reading; path receives its composed path.  A
-// failure raises -1074 as a consequence of the open's own error.
+// failed open raises -1074 as a consequence of the open's own error; a file
+// longer than 32 bits can address gives -1008, a device -1016.
 int32_t vx_locale_open(char *path, VXFile *file);
 // Whether a header or collation block starts with "Locale\r\n" and a NUL.
 bool vx_locale_mark(const unsigned char *head);

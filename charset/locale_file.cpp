@@ -3,11 +3,25 @@
 
 #include "charset/locale.h"
 #include "core/kernel.h"
+#include "platform/fs.h"
 
 int32_t vx_locale_open(char *path, VXFile *file) {
     if (VXFileOpen(path, vx_start.prog_dir, "vxlcl", "dat", 0, file) != 0)
         return VXErrorRaise(-1074, path, 0);
-    return 0;
+    // Offsets in the file are 32-bit: a longer file is refused, and so is
+    // a device, which is no file at all.
+    uint64_t size;
+    int kind = plat_file_type(*file, &size);
+    int32_t rc = 0;
+    if (kind == PLAT_FILE_DISK && size > UINT32_MAX)
+        rc = VXErrorRaise(-1008, path, VXERR_ORIGIN);
+    else if (kind != PLAT_FILE_DISK && kind != PLAT_FILE_PIPE)
+        rc = VXErrorRaise(-1016, path, VXERR_ORIGIN);
+    if (rc) {
+        VXFileClose(*file);
+        *file = VXFILE_INVALID;
+    }
+    return rc;
 }
 
 bool vx_locale_mark(const unsigned char *head) {

@@ -186,10 +186,34 @@ int32_t VXFileSeekEnd(VXFile file) {
     return VXErrorRaise(-1012, nullptr, VXERR_ORIGIN);
 }
 
+// A length that does not fit in 32 bits is refused, not wrapped: the caller
+// gets 0 and -1008 is raised.
 uint32_t VXFileLength(VXFile file) {
     uint64_t end = 0;
     if (plat_file_seek(file, 0, PLAT_SEEK_END, &end) != PLAT_FS_OK) return 0;
+    if (end > UINT32_MAX) {
+        VXErrorRaise(-1008, nullptr, VXERR_ORIGIN);
+        return 0;
+    }
     return static_cast<uint32_t>(end);
+}
+
+int32_t vx_file_measure(VXFile file, const char *path, int32_t too_large, uint32_t *length,
+                        bool *stream) {
+    if (length) *length = 0;
+    if (stream) *stream = false;
+    uint64_t size = 0;
+    switch (plat_file_type(file, &size)) {
+        case PLAT_FILE_DISK:
+            if (size > UINT32_MAX) return VXErrorRaise(too_large, path, VXERR_ORIGIN);
+            if (length) *length = static_cast<uint32_t>(size);
+            return 0;
+        case PLAT_FILE_PIPE:
+            if (stream) *stream = true;
+            return 0;
+        default:
+            return VXErrorRaise(-1016, path, VXERR_ORIGIN);
+    }
 }
 
 uint32_t VXFileRead(VXFile file, void *buffer, uint32_t count) {
@@ -205,6 +229,10 @@ uint32_t VXFileReadLine(VXFile file, char *buffer, uint16_t size) {
     uint32_t len = 0;                  // bytes of the line
     uint32_t used = 0;                 // bytes taken from the file
     bool at_end = false;
+    // Nothing read from a pipe can be given back: it is read a byte at a
+    // time, without a look behind a carriage return, so a CR LF pair there
+    // ends one line and gives an empty one.
+    const bool stream = plat_file_type(file, nullptr) == PLAT_FILE_PIPE;
     for (;;) {
         if (len >= limit) {
             used = len;
@@ -212,8 +240,8 @@ uint32_t VXFileReadLine(VXFile file, char *buffer, uint16_t size) {
         }
         // Keep the byte after the one examined in hand, so that a CR LF
         // pair is seen whole.
-        if (len + 1 >= held && !at_end) {
-            uint32_t piece = size - held < 64u ? size - held : 64u;
+        if ((stream ? len >= held : len + 1 >= held) && !at_end) {
+            uint32_t piece = stream ? 1u : size - held < 64u ? size - held : 64u;
             uint32_t n = VXFileRead(file, buffer + held, piece);
             if (n == 0)
                 at_end = true;
@@ -231,12 +259,12 @@ uint32_t VXFileReadLine(VXFile file, char *buffer, uint16_t size) {
             break;
         }
         if (c == '\r') {
-            if (len + 1 >= held) {  // a carriage return at the very end is dropped
+            if (!stream && len + 1 >= held) {  // a carriage return at the very end is dropped
                 used = len;
                 break;
             }
             buffer[len++] = '\n';
-            used = buffer[len] == '\n' ? len + 1 : len;
+            used = !stream && buffer[len] == '\n' ? len + 1 : len;
             break;
         }
         ++len;
@@ -287,18 +315,23 @@ int32_t VXFileSearch(char *out, const char *name, const char *ext, const char *v
     if (vx_start.prog_dir[0] && VXFileExists(out, vx_start.prog_dir, name, ext)) return 1;
 
     // The list holds Linux directories; they are used as the drive map sees
-    // them, and one the map cannot reach is passed over.  A list longer than
-    // the buffer loses its tail.
+    // them.  An element that the map cannot reach or that does not fit a
+    // path is passed over, never cut, and so is the last element of a list
+    // that fills the buffer, which may have lost its tail.
     char list[8192];
     if (!variable || !plat_env_get(variable, list, sizeof list)) return 0;
-    for (const char *p = list;;) {
-        const char *sep = strchr(p, PLAT_PATH_LIST_SEPARATOR);
-        size_t n = sep ? static_cast<size_t>(sep - p) : strlen(p);
-        char dir[VX_PATH_SIZE], seen[VX_PATH_SIZE];
-        vx_copy(dir, p, n + 1 < sizeof dir ? n + 1 : sizeof dir);
-        const char *use = dir;
-        if (dir[0] == '/') use = plat_path_from_host(dir, seen, sizeof seen) ? seen : nullptr;
-        if (use && VXFileExists(out, use, name, ext)) return 1;
+    const bool cut = strlen(list) + 1 == sizeof list;
+    for (char *p = list;;) {
+        char *sep = strchr(p, PLAT_PATH_LIST_SEPARATOR);
+        if (!sep && cut) return 0;
+        if (sep) *sep = 0;
+        char seen[VX_PATH_SIZE];
+        const char *dir = p;
+        if (p[0] == '/')
+            dir = plat_path_from_host(p, seen, sizeof seen) == PLAT_FS_OK ? seen : nullptr;
+        else if (strlen(p) >= VX_PATH_SIZE)
+            dir = nullptr;
+        if (dir && VXFileExists(out, dir, name, ext)) return 1;
         if (!sep) return 0;
         p = sep + 1;
     }

@@ -3,6 +3,7 @@
 // every line ends with a line feed and every section body ends at "\n[".
 #include <string.h>
 
+#include "config/files.h"
 #include "config/ini.h"
 #include "core/kernel.h"
 #include "lifecycle/vxrt.h"
@@ -42,6 +43,35 @@ static void load(VXIniHandle *ini, char *buffer, uint32_t capacity, uint32_t len
     ini->cursor = buffer;
 }
 
+// A pipe has no length: it is read until its writers are done, into a
+// buffer that doubles whenever it fills.  A text that outgrows the largest
+// buffer is refused as too large.
+static int32_t read_stream(VXIniHandle *ini, VXFile file, const char *path) {
+    uint32_t capacity = 4096, length = 0;
+    char *buffer = static_cast<char *>(VXRawAlloc(capacity));
+    if (!buffer) return VXErrorRaise(-1001, nullptr, VXERR_ORIGIN);
+    for (;;) {
+        if (capacity - length == TAIL_SIZE) {
+            uint32_t larger = capacity > UINT32_MAX / 2 ? UINT32_MAX : capacity * 2;
+            char *grown = nullptr;
+            if (capacity < larger)
+                grown = static_cast<char *>(VXRawResize(buffer, capacity, larger));
+            if (!grown) {
+                VXRawFree(buffer, capacity);
+                if (capacity == larger) return VXErrorRaise(-1005, path, VXERR_ORIGIN);
+                return VXErrorRaise(-1001, nullptr, VXERR_ORIGIN);
+            }
+            buffer = grown;
+            capacity = larger;
+        }
+        uint32_t got = VXFileRead(file, buffer + length, capacity - TAIL_SIZE - length);
+        if (got == 0) break;
+        length += got;
+    }
+    load(ini, buffer, capacity, length);
+    return 0;
+}
+
 int32_t VXIniOpen(VXIniHandle *ini, const char *name) {
     *ini = VXIniHandle{};
     ini->open_count = 1;
@@ -55,8 +85,14 @@ int32_t VXIniOpen(VXIniHandle *ini, const char *name) {
     VXFile file;
     int32_t rc = VXFileOpen(path, nullptr, name, "ini", VXFILE_SEQUENTIAL, &file);
     if (rc) return rc;
-    uint32_t size = VXFileLength(file);
-    VXFileSeek(file, 0);
+    uint32_t size;
+    bool stream;
+    rc = vx_file_measure(file, path, -1005, &size, &stream);
+    if (rc == 0 && stream) rc = read_stream(ini, file, path);
+    if (rc || stream) {
+        VXFileClose(file);
+        return rc;
+    }
     // A size whose tail would not fit in 32 bits cannot be allocated either.
     char *buffer = nullptr;
     if (size <= UINT32_MAX - TAIL_SIZE) buffer = static_cast<char *>(VXRawAlloc(size + TAIL_SIZE));

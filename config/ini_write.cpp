@@ -135,7 +135,7 @@ int32_t VXIniSave(VXIniHandle *ini, const char *name) {
     if (rc) return rc;
     // A device or a pipe takes the text as it comes; only a file on a disk
     // is replaced.
-    if (!plat_file_on_disk(old)) {
+    if (plat_file_type(old, nullptr) != PLAT_FILE_DISK) {
         rc = VXIniWrite(ini, old);
         VXFileClose(old);
         return rc;

@@ -6,6 +6,7 @@
 
 #include <string.h>
 
+#include "config/files.h"
 #include "core/kernel.h"
 #include "core/lock.h"
 #include "lifecycle/state.h"
@@ -62,6 +63,10 @@ static int read_settings(int *afresh) {
     VXFile file;
     if (VXFileOpen(nullptr, nullptr, path, nullptr, VXFILE_SILENT | VXFILE_SEQUENTIAL, &file) != 0)
         return 0;
+    if (vx_file_measure(file, path, -1008, nullptr, nullptr) != 0) {
+        VXFileClose(file);
+        return 0;
+    }
     int found = 0;
     char line[100];
     while (VXFileReadLine(file, line, sizeof line) != 0) found |= read_setting(line, afresh);

@@ -11,6 +11,7 @@
 #include "errors/messages.h"
 #include "lifecycle/modules.h"
 #include "lifecycle/state.h"
+#include "platform/fs.h"
 #include "platform/platform.h"
 
 namespace {
@@ -39,7 +40,10 @@ int get_string(const char *key, const char *def, char *out, uint16_t size) {
 
 int search_ini(char *out, const char *name) { return VXFileSearch(out, name, "ini", "PATH"); }
 
-void take_identity(const char *program, const char *version, uint32_t options) {
+// Returns false when the library's own path does not fit a path buffer;
+// `own` then holds what fits of it.
+bool take_identity(const char *program, const char *version, uint32_t options,
+                   char (&own)[VX_PATH_SIZE]) {
     vx_copy(vx_start.program, program);
     vx_copy(vx_start.version, version);
     vx_start.options = options;
@@ -48,8 +52,9 @@ void take_identity(const char *program, const char *version, uint32_t options) {
         *p = static_cast<char>(VXUpperTable[static_cast<unsigned char>(*p)]);
     if (!vx_start.ini_base[0])
         VXStrToken(vx_start.ini_base, vx_start.program, sizeof vx_start.ini_base, '.');
-    char own[VX_PATH_SIZE];
-    if (plat_module_path(own, sizeof own)) VXPathSplit(own, vx_start.prog_dir, nullptr, nullptr);
+    int kind = plat_module_path(own, sizeof own);
+    if (kind == PLAT_FS_OK) VXPathSplit(own, vx_start.prog_dir, nullptr, nullptr);
+    return kind != PLAT_FS_TOO_LONG;
 }
 
 // VXINI: "file[,section[,ignored]]".
@@ -186,8 +191,12 @@ int32_t VXStartup(const char *program, const char *version, const char *revision
 
     Result result;
     vx_state_reset();
-    take_identity(program, version, options);
+    char own[VX_PATH_SIZE];
+    bool own_fits = take_identity(program, version, options, own);
     VXErrorLogOpen(VXERRLOG_LOCKED);
+    // A library path too long to hold is reported, once the error log can
+    // record it, as a full path that does not fit; ProgDir stays empty.
+    if (!own_fits) result.keep(VXErrorRaise(-1028, own, VXERR_ORIGIN));
     if (ini_name) vx_copy(vx_start.ini_path, ini_name);
     if (section_spec) {
         vx_copy(vx_start.section, section_spec);

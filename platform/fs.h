@@ -29,8 +29,11 @@ enum PlatFsResult {
 // Path lists (the "PATH" variable) are split with this character.
 #define PLAT_PATH_LIST_SEPARATOR ':'
 
-// A Linux path as the kernel sees it (drive letter, backslashes); 1 when a
-// mapped drive holds it (the longest mapped directory wins).
+// A Linux path as the kernel sees it (drive letter, backslashes), held by
+// the mapped drive with the longest directory.  PLAT_FS_INVALID_NAME for a
+// relative path, PLAT_FS_INVALID_DRIVE when no mapped drive holds it,
+// PLAT_FS_TOO_LONG when the result needs `size` or more bytes (out then
+// holds what fits, for messages only).
 int plat_path_from_host(const char *host_path, char *out, size_t size);
 
 // Full path of `path` with Windows rules: "." and ".." (never above the
@@ -91,13 +94,22 @@ int plat_file_set_end(VXFile file);
 // The process's standard output as a file handle.
 VXFile plat_file_stdout(void);
 
+// ---- What an open handle reaches ----
+// Opening never waits (for a FIFO's other end, a line's carrier); reads and
+// writes on the open handle wait as usual.  Readers that take a file whole
+// ask what they got, with the Windows values (GetFileType):
+#define PLAT_FILE_UNKNOWN 0  // not an open handle
+#define PLAT_FILE_DISK 1     // a file on a disk: it has a size and a position
+#define PLAT_FILE_DEVICE 2   // a terminal, the null device, a disk as a whole, ...
+#define PLAT_FILE_PIPE 3     // a pipe or FIFO: no size, read until its writers are done
+// The kind of an open handle; *size (may be null) is the size of a file on a
+// disk and 0 for the others.
+int plat_file_type(VXFile file, uint64_t *size);
+
 // ---- Replacing a file whole ----
 // A file is saved by writing a new file beside it and moving that over it,
 // so that a failure on the way leaves the old file as it was.
 
-// 1 when the open file is a file on a disk, not a device or a pipe
-// (Windows: GetFileType gives FILE_TYPE_DISK).
-int plat_file_on_disk(VXFile file);
 // The file that `path` names: `path` itself, or, when `path` is a link, the
 // full path of the file the link names (Windows: GetFinalPathNameByHandle).
 // out is empty on failure.

@@ -26,7 +26,10 @@ void plat_lock_destroy(PlatMutex *m);
 // and out is empty.
 int plat_env_get(const char *name, char *out, size_t size);
 
-// Full path of the kernel library's own file, Windows view; 1 on success.
+// Full path of the kernel library's own file, Windows view: a PlatFsResult
+// (platform/fs.h), PLAT_FS_NOT_FOUND when the platform cannot tell it and
+// PLAT_FS_TOO_LONG when it does not fit (out then holds what fits, for
+// messages only).
 int plat_module_path(char *out, size_t size);
 
 // The calling thread's id.

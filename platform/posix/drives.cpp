@@ -105,12 +105,14 @@ Drive *drives() {
     return drive_map;
 }
 
-// The current directory as a drive path ("Z:\home\u"); false when the map
-// does not hold it or it does not fit.
-bool current_dir(char *out, size_t size) {
+// The current directory as a drive path ("Z:\home\u"): PLAT_FS_TOO_LONG
+// when it does not fit, PLAT_FS_PATH_NOT_FOUND when the map does not hold it.
+int current_dir(char *out, size_t size) {
     char host[DRIVE_HOST_MAX];
-    if (!getcwd(host, sizeof host)) return false;
-    return plat_path_from_host(host, out, size) && strlen(out) + 1 < size;
+    if (!getcwd(host, sizeof host))
+        return errno == ERANGE ? PLAT_FS_TOO_LONG : PLAT_FS_PATH_NOT_FOUND;
+    int kind = plat_path_from_host(host, out, size);
+    return kind == PLAT_FS_OK || kind == PLAT_FS_TOO_LONG ? kind : PLAT_FS_PATH_NOT_FOUND;
 }
 
 // A bounded text being built; `over` is set once something did not fit.
@@ -186,8 +188,9 @@ void seam_drive_map(const char *spec) {
 }
 
 int plat_path_from_host(const char *host_path, char *out, size_t size) {
-    if (size) out[0] = 0;
-    if (size < 4 || !host_path || host_path[0] != '/') return 0;
+    if (size == 0) return PLAT_FS_TOO_LONG;
+    out[0] = 0;
+    if (!host_path || host_path[0] != '/') return PLAT_FS_INVALID_NAME;
     const Drive *map = drives();
     int best = -1;
     size_t best_len = 0;
@@ -201,19 +204,19 @@ int plat_path_from_host(const char *host_path, char *out, size_t size) {
             best_len = n;
         }
     }
-    if (best < 0) return 0;
-    size_t k = 0;
-    out[k++] = static_cast<char>('A' + best);
-    out[k++] = ':';
-    out[k++] = '\\';
-    for (const char *p = host_path + best_len; *p && k + 1 < size; ++p) {
+    if (best < 0) return PLAT_FS_INVALID_DRIVE;
+    Builder b(out, size);
+    const char root[] = {static_cast<char>('A' + best), ':', '\\'};
+    b.put(root, sizeof root);
+    for (const char *p = host_path + best_len; *p && !b.over; ++p) {
         if (*p != '/')
-            out[k++] = *p;
-        else if (out[k - 1] != '\\')
-            out[k++] = '\\';
+            b.put(*p);
+        else if (b.last() != '\\')
+            b.put('\\');
     }
-    out[k] = 0;
-    return 1;
+    // A path that does not fit is no path: it fails, and what fits of it
+    // stays in out for messages only.
+    return b.over ? PLAT_FS_TOO_LONG : PLAT_FS_OK;
 }
 
 int plat_full_path(const char *path, char *out, size_t size) {
@@ -248,7 +251,10 @@ int plat_full_path(const char *path, char *out, size_t size) {
         rest = p;
     } else if (is_letter(path[0]) && path[1] == ':') {
         char drive = upper(path[0]);
-        if (!is_sep(path[2]) && current_dir(cwd, sizeof cwd) && cwd[0] == drive) {
+        int cwd_kind = is_sep(path[2]) ? PLAT_FS_PATH_NOT_FOUND : current_dir(cwd, sizeof cwd);
+        bool on_drive = cwd_kind != PLAT_FS_PATH_NOT_FOUND && cwd[0] == drive;
+        if (on_drive && cwd_kind == PLAT_FS_TOO_LONG) return fail(PLAT_FS_TOO_LONG);
+        if (on_drive) {
             b.put(cwd, strlen(cwd));
         } else {
             const char root_text[] = {drive, ':', '\\'};
@@ -258,7 +264,7 @@ int plat_full_path(const char *path, char *out, size_t size) {
         kept = b.len;
         rest = path + 2;
     } else {
-        if (!current_dir(cwd, sizeof cwd)) return fail(PLAT_FS_PATH_NOT_FOUND);
+        if (int kind = current_dir(cwd, sizeof cwd)) return fail(kind);
         b.put(cwd, is_sep(path[0]) ? 3 : strlen(cwd));
         root = 3;
         kept = b.len;

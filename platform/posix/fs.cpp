@@ -163,8 +163,10 @@ int plat_file_open(const char *path, uint32_t access, uint32_t share, PlatDispos
     char host[DRIVE_HOST_MAX];
     if (int r = drive_host_path(path, host, sizeof host)) return r;
 
-    // Emptying waits until sharing allows it, so no O_TRUNC here.
-    int oflags = O_CLOEXEC | O_NOCTTY;
+    // Emptying waits until sharing allows it, so no O_TRUNC here.  The open
+    // itself never waits: a FIFO opened for reading does not wait for a
+    // writer, and one opened for writing fails at once without a reader.
+    int oflags = O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
     if (disposition != PLAT_OPEN_EXISTING) oflags |= O_CREAT;
     if (disposition == PLAT_CREATE_NEW) oflags |= O_EXCL;
     bool readable = true;
@@ -179,6 +181,20 @@ int plat_file_open(const char *path, uint32_t access, uint32_t share, PlatDispos
     if (fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
         close(fd);
         return PLAT_FS_ACCESS_DENIED;
+    }
+    if (S_ISFIFO(st.st_mode) && access == PLAT_ACCESS_WRITE && readable) {
+        // Open for reading too, a FIFO would be its own reader and fill up
+        // unread: written only, it needs a reader now or fails.
+        close(fd);
+        fd = open(host, (oflags & ~(O_CREAT | O_EXCL)) | O_WRONLY);
+        if (fd < 0) return kind_of(errno);
+    }
+    // From here on reads and writes wait as they do on Windows.
+    int status = fcntl(fd, F_GETFL);
+    if (status == -1 || fcntl(fd, F_SETFL, status & ~O_NONBLOCK) == -1) {
+        int err = errno;
+        close(fd);
+        return kind_of(err);
     }
     if (S_ISREG(st.st_mode)) {
         if (int r = claim_sharing(fd, readable, access, share)) {
@@ -258,6 +274,16 @@ int plat_file_set_end(VXFile file) {
 
 VXFile plat_file_stdout(void) { return STDOUT_FILENO; }
 
+int plat_file_type(VXFile file, uint64_t *size) {
+    if (size) *size = 0;
+    struct stat st;
+    if (file == VXFILE_INVALID || fstat(static_cast<int>(file), &st) != 0) return PLAT_FILE_UNKNOWN;
+    if (S_ISFIFO(st.st_mode) || S_ISSOCK(st.st_mode)) return PLAT_FILE_PIPE;
+    if (!S_ISREG(st.st_mode)) return PLAT_FILE_DEVICE;
+    if (size) *size = static_cast<uint64_t>(st.st_size);
+    return PLAT_FILE_DISK;
+}
+
 int plat_file_attributes(const char *path, uint32_t *attributes) {
     *attributes = 0;
     char host[DRIVE_HOST_MAX];
@@ -320,11 +346,6 @@ void seam_fail_temp(int kind) { temp_failure = kind; }
 void seam_fail_flush(int count) { flush_failures = count; }
 void seam_fail_replace(int count) { replace_failures = count; }
 
-int plat_file_on_disk(VXFile file) {
-    struct stat st;
-    return fstat(static_cast<int>(file), &st) == 0 && S_ISREG(st.st_mode);
-}
-
 int plat_file_final_path(const char *path, char *out, size_t size) {
     if (size) out[0] = 0;
     char host[DRIVE_HOST_MAX];
@@ -339,7 +360,11 @@ int plat_file_final_path(const char *path, char *out, size_t size) {
     char real[PATH_MAX];
     if (!realpath(host, real)) return missing_kind(errno, host);
     // A file the drive map does not show cannot be named.
-    return plat_path_from_host(real, out, size) ? PLAT_FS_OK : PLAT_FS_INVALID_DRIVE;
+    if (int kind = plat_path_from_host(real, out, size)) {
+        if (size) out[0] = 0;
+        return kind;
+    }
+    return PLAT_FS_OK;
 }
 
 int plat_file_create_temp(const char *beside, char *temp, size_t size, VXFile *file) {

@@ -31,16 +31,18 @@ int plat_env_get(const char *name, char *out, size_t size) {
 int plat_module_path(char *out, size_t size) {
     if (const char *fake = seam_module_path_override()) {
         copy_cut(out, size, fake);
-        return fake[0] != 0;
+        if (!fake[0]) return PLAT_FS_NOT_FOUND;
+        return strlen(fake) < size ? PLAT_FS_OK : PLAT_FS_TOO_LONG;
     }
     Dl_info info;
     if (!dladdr(reinterpret_cast<void *>(&plat_module_path), &info) || !info.dli_fname) {
         copy_cut(out, size, "");
-        return 0;
+        return PLAT_FS_NOT_FOUND;
     }
     char real[4096];
     const char *host = realpath(info.dli_fname, real) ? real : info.dli_fname;
-    return plat_path_from_host(host, out, size);
+    int kind = plat_path_from_host(host, out, size);
+    return kind == PLAT_FS_OK || kind == PLAT_FS_TOO_LONG ? kind : PLAT_FS_NOT_FOUND;
 }
 
 uint32_t plat_thread_id(void) { return static_cast<uint32_t>(syscall(SYS_gettid)); }

@@ -1,4 +1,8 @@
 #include <gtest/gtest.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <string>
 #include <vector>
@@ -241,6 +245,36 @@ TEST_F(Locale, MissingFileFailsStartUp) {
     ASSERT_NE(nullptr, vx_locale_current);
     EXPECT_EQ(nullptr, vx_locale_current->entry);
     EXPECT_EQ(nullptr, vx_locale_tables.index);
+}
+
+TEST_F(Locale, FilesThatAreNoLocaleFileAreRefused) {
+    // Its offsets are 32-bit: a longer file is too large, whatever it holds.
+    dir.write("vxlcl.dat", example_locale_file());
+    if (!dir.sparse("vxlcl.dat", (uint64_t{4} << 30) + 5)) GTEST_SKIP() << "no sparse files here";
+    EXPECT_EQ(-1008, start("[TEST]\nProgDir=" + dir.windows() + "\nLocale=de\n"));
+    EXPECT_EQ(-1008, newest_error().code);
+    EXPECT_EQ(locale_path(), newest_error().detail);
+    EXPECT_EQ(nullptr, vx_locale_tables.index);
+    VXShutdown(0);
+
+    // A directory or a device is no file; a FIFO without a writer reads as
+    // empty, too short for a header.  A regression would hang.
+    for (const char *d : {"dir", "dev", "fifo"}) dir.mkdir(d);
+    dir.mkdir("dir/vxlcl.dat");
+    ASSERT_EQ(0, symlink("/dev/null", dir.file("dev/vxlcl.dat").c_str()));
+    ASSERT_EQ(0, mkfifo(dir.file("fifo/vxlcl.dat").c_str(), 0600));
+    const struct {
+        const char *prog_dir;
+        int32_t result;
+    } cases[] = {{"dir", -1074}, {"dev", -1016}, {"fifo", -1012}};
+    for (const auto &c : cases) {
+        EXPECT_IN_CHILD([&] {
+            EXPECT_EQ(c.result,
+                      start("[TEST]\nProgDir=" + dir.windows(c.prog_dir) + "\nLocale=de\n"))
+                << c.prog_dir;
+            EXPECT_EQ(nullptr, vx_locale_tables.index);
+        });
+    }
 }
 
 TEST_F(Locale, LocaleSetUpRunsOnlyWhenNothingFailedBefore) {

@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <unistd.h>
 
 #include <atomic>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -410,6 +413,23 @@ TEST_F(Files, ReadLineLeavesThePointerBehindTheLine) {
     VXFileClose(file);
 }
 
+TEST_F(Files, ReadLineTakesAPipeAsAStream) {
+    // Nothing read from a pipe can be given back, so no byte behind a line
+    // may be taken; a CR LF pair there gives the line and an empty one.
+    int ends[2];
+    ASSERT_EQ(0, pipe(ends));
+    const string text = "abc\r\ndef\n" + string(70, 'x') + "\nghi\rjkl";
+    ASSERT_EQ(static_cast<ssize_t>(text.size()), write(ends[1], text.data(), text.size()));
+    close(ends[1]);
+    char buf[256];
+    std::vector<string> got;
+    while (VXFileReadLine(ends[0], buf, sizeof buf) != 0 && got.size() < 10) got.push_back(buf);
+    close(ends[0]);
+    const std::vector<string> lines = {"abc\n", "\n", "def\n", string(70, 'x') + "\n",
+                                       "ghi\n", "jkl"};
+    EXPECT_EQ(lines, got);
+}
+
 TEST_F(Files, WriteTextWritesCrLfEverywhere) {
     const struct {
         const char *text, *file;
@@ -463,6 +483,20 @@ TEST_F(Files, SeekLengthAndRead) {
     EXPECT_EQ(-1012, VXFileSeekEnd(VXFILE_INVALID));
     EXPECT_EQ(0u, VXFileLength(VXFILE_INVALID));
     EXPECT_EQ("> File read failure", recorded(0));
+}
+
+TEST_F(Files, LengthBeyond32BitsFails) {
+    if (!dir.sparse("Home/big", (uint64_t{4} << 30) + 5)) GTEST_SKIP() << "no sparse files here";
+    VXFile file;
+    ASSERT_EQ(0, open("big", VXFILE_SILENT, &file, nullptr, nullptr));
+    EXPECT_EQ(0u, VXFileLength(file));  // not 5
+    EXPECT_EQ(-1008, last_code());
+    EXPECT_EQ("> File too large", recorded(0));
+    VXFileClose(file);
+    dir.sparse("Home/big", UINT32_MAX);
+    ASSERT_EQ(0, open("big", VXFILE_SILENT, &file, nullptr, nullptr));
+    EXPECT_EQ(UINT32_MAX, VXFileLength(file));
+    VXFileClose(file);
 }
 
 TEST_F(Files, DeleteExistsAndDirRemove) {
@@ -523,6 +557,45 @@ TEST_F(Search, ProgDirOnlyWithTheOption) {
     EXPECT_EQ("", search("app"));
     dir.write("prog/app.ini", "");
     EXPECT_EQ("C:\\prog\\app.ini", search("app"));
+}
+
+// An element of the path variable is used whole or not at all: one cut to
+// fit would name another directory.
+TEST_F(Search, ElementsThatDoNotFitArePassedOver) {
+    // C: is the test directory, so the Windows view of a directory below it
+    // is shorter than its Linux path.
+    const string a(240, 'a');
+    const string element = dir.file(a);
+    ASSERT_GT(element.size(), 255u);
+    const string cut = element.substr(0, 255);
+    dir.mkdir(a);
+    dir.write(a + "/app.ini", "");
+    std::filesystem::create_directories(cut);
+    dir.write(cut.substr(dir.path().size() + 1) + "/app.ini", "");
+    setenv("VXRT_TEST_PATH", element.c_str(), 1);
+    EXPECT_EQ("C:\\" + a + "\\app.ini", search("app"));
+
+    // Under Z: the Windows view is the longer one: 261 characters here.
+    seam_drive_map("");
+    const string deeper = element + "/" + string(255 - cut.size() + 2 + 3, 'b');
+    std::filesystem::create_directories(deeper);
+    std::ofstream(deeper + "/app.ini");
+    setenv("VXRT_TEST_PATH", (deeper + ":" + dir.file("p2")).c_str(), 1);
+    dir.write("p2/app.ini", "");
+    EXPECT_EQ(vxtest::windows_path(dir.file("p2/app.ini")), search("app"));
+    map_drives("");
+}
+
+TEST_F(Search, AListThatFillsTheBufferLosesItsLastElement) {
+    // The list is read into 8 KiB (8191 characters): the element that
+    // reaches that end may have lost its tail, and cut it might name another
+    // directory.  Empty elements fill the list up to p2.
+    dir.write("p2/app.ini", "");
+    const string p2 = dir.file("p2");
+    setenv("VXRT_TEST_PATH", (string(8190 - p2.size(), ':') + p2).c_str(), 1);
+    EXPECT_EQ("C:\\p2\\app.ini", search("app"));  // 8190 characters: all there
+    setenv("VXRT_TEST_PATH", (string(8191 - p2.size(), ':') + p2 + "/x").c_str(), 1);
+    EXPECT_EQ("", search("app"));  // cut, p2/x would have been p2
 }
 
 TEST_F(Search, EmptyElementsAndUnsetVariables) {

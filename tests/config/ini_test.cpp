@@ -2,12 +2,14 @@
 
 #include <gtest/gtest.h>
 #include <string.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "core/kernel.h"
@@ -357,6 +359,61 @@ TEST_F(Ini, SizeWithoutRoomForTheTailIsRefused) {
     if (error) GTEST_SKIP() << "no sparse file of 4 GB here: " << error.message();
     EXPECT_EQ(-1001, VXIniOpen(&ini, "huge"));
     EXPECT_EQ(nullptr, ini.text);
+}
+
+TEST_F(Ini, FilesOf4GiBOrMoreAreTooLarge) {
+    // Sparse files that begin with a key: cut to 32 bits, 4 GiB + 5 bytes
+    // would read as the five bytes "[S]\nk".
+    dir.write("huge.ini", "[S]\nk=1\n");
+    for (uint64_t size : {uint64_t{1} << 32, (uint64_t{4} << 30) + 5}) {
+        if (!dir.sparse("huge.ini", size)) GTEST_SKIP() << "no sparse files here";
+        EXPECT_EQ(-1005, VXIniOpen(&ini, "huge")) << size;
+        EXPECT_EQ(nullptr, ini.text);
+        EXPECT_EQ(1, ini.open_count);
+    }
+}
+
+// Opening waits for nothing: a FIFO without a writer is an empty file, and
+// one with a writer is read until the writer is done.  A regression would
+// hang, so each case runs in a child with a watchdog.
+TEST_F(Ini, APipeIsReadAsAStream) {
+    // As process substitution hands it over: /proc/self/fd/N, the writer at
+    // work, more text than the first buffer holds.  The final "." keeps the
+    // name free of the default extension.
+    const std::string text = "[S]\n" + std::string(10000, ';') + "\nk=1\n";
+    EXPECT_IN_CHILD([&] {
+        int ends[2];
+        ASSERT_EQ(0, pipe(ends));
+        std::thread writer([&] {
+            EXPECT_EQ(static_cast<ssize_t>(text.size()), write(ends[1], text.data(), text.size()));
+            close(ends[1]);
+        });
+        EXPECT_EQ(0, VXIniOpen(&ini, ("/proc/self/fd/" + std::to_string(ends[0]) + ".").c_str()));
+        writer.join();
+        close(ends[0]);
+        EXPECT_EQ(text.size(), ini.length);
+        EXPECT_EQ("1", get("S", "k"));
+    });
+}
+
+TEST_F(Ini, AFifoWithoutAWriterIsEmpty) {
+    ASSERT_EQ(0, mkfifo(dir.file("fifo.ini").c_str(), 0600));
+    EXPECT_IN_CHILD([&] {
+        EXPECT_EQ(0, VXIniOpen(&ini, "fifo"));
+        EXPECT_EQ(0u, ini.length);
+        EXPECT_EQ(std::nullopt, get("S", "k"));
+    });
+}
+
+TEST_F(Ini, DevicesAndDirectoriesAreRefused) {
+    // Refused as Windows refuses a directory opened as a file.
+    dir.mkdir("folder.ini");
+    for (const char *name : {"NUL:", "Z:\\dev\\zero.", "folder"}) {
+        EXPECT_IN_CHILD([&] {
+            EXPECT_EQ(-1016, VXIniOpen(&ini, name)) << name;
+            EXPECT_EQ(nullptr, ini.text);
+        });
+    }
 }
 
 TEST_F(Ini, TextEndsAtItsFirstNul) {

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <string.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -382,6 +383,44 @@ TEST_F(ApiTrace, ReadsAnySettingsFileWithoutFault) {
             EXPECT_EQ(c.console ? "!     Count (viCount) -> 3\r\n" : "", written);
         });
     }
+}
+
+// A FIFO as the settings file opens without waiting: without a writer it is
+// empty; written and closed, it is read line by line as a stream.  A
+// regression would hang, hence the watchdog.
+TEST_F(ApiTrace, ASettingsFileThatIsAFifoIsReadAsAStream) {
+    ASSERT_EQ(0, mkfifo(dir.file("vxapi.ini").c_str(), 0600));
+    EXPECT_IN_CHILD([] {
+        EXPECT_EQ(3, VXApiInt("Count (viCount)", 3));
+        EXPECT_EQ(0u, vx_api.pending);
+        EXPECT_EQ(0u, vx_api.tracing);
+    });
+    EXPECT_IN_CHILD([this] {
+        // A reader of its own keeps the written text in the FIFO.
+        int keep = open(dir.file("vxapi.ini").c_str(), O_RDONLY | O_NONBLOCK);
+        ASSERT_GE(keep, 0);
+        int writer = open(dir.file("vxapi.ini").c_str(), O_WRONLY);
+        ASSERT_GE(writer, 0);
+        const std::string text = "ApiConsole=0\r\nApiLog=1\r\n";
+        ASSERT_EQ(static_cast<ssize_t>(text.size()), write(writer, text.data(), text.size()));
+        close(writer);
+        VXApiInt("Count (viCount)", 3);
+        EXPECT_EQ(1u, vx_api.tracing);
+        EXPECT_EQ(0u, vx_api.console);
+        EXPECT_EQ(1u, vx_api.log);
+        close(keep);
+    });
+}
+
+TEST_F(ApiTrace, ASettingsFileOf4GiBOrMoreIsRefused) {
+    settings("ApiConsole=1\n");
+    if (!dir.sparse("vxapi.ini", (uint64_t{4} << 30) + 5)) GTEST_SKIP() << "no sparse files here";
+    in_child([] {
+        VXApiInt("Count (viCount)", 3);
+        EXPECT_EQ(0u, vx_api.tracing);
+        EXPECT_EQ(0u, vx_api.console);
+        EXPECT_EQ(-1008, vx_thread_state()->last_code);
+    });
 }
 
 TEST_F(ApiTrace, BeforeStartupResetsTheStateOnceAndFindsTheFileAsNamedOrAlongPath) {

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <string.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <latch>
 #include <string>
@@ -256,6 +258,61 @@ TEST_F(Startup, NoLogOpenOption) {
 TEST_F(Startup, UnopenableLogFileFails) {
     EXPECT_EQ(-1032, start("[TEST]\nLogFile=nodir/x.log\n"));
     EXPECT_EQ(dir.windows(), VXStartupState()->temp_dir);  // later steps still ran
+}
+
+TEST_F(Startup, ALibraryPathThatDoesNotFitIsReported) {
+    // The library in a directory whose Windows path is 258 characters: cut
+    // to fit, its path would name the parent directory's entry instead.
+    const std::string parent = "Z:\\" + std::string(200, 'p');
+    const std::string lib_dir = parent + "\\" + std::string(258 - parent.size() - 1, 'l');
+    const std::string library = lib_dir + "\\libvxrt64.so";
+    seam_module_path(library.c_str());
+    EXPECT_EQ(-1028, start("[TEST]\n"));
+    seam_module_path(nullptr);
+    const VXStartState *s = VXStartupState();
+    EXPECT_EQ(dir.windows(), s->prog_dir);  // the ini file's directory, as without a path
+    const char *newest = VXErrorChainText(1, 0);
+    const std::string text = newest ? newest : "";
+    EXPECT_EQ(0u, text.find("> Invalid directory (" + parent)) << text;
+}
+
+TEST_F(Startup, AnIniFileOf4GiBOrMoreIsTooLarge) {
+    dir.write("test.ini", "[TEST]\nLanguage=49\n");
+    if (!dir.sparse("test.ini", (uint64_t{4} << 30) + 5)) GTEST_SKIP() << "no sparse files here";
+    EXPECT_EQ(-1005, VXStartup("TEST", "1.0", "", 0, "test.ini", nullptr));
+    EXPECT_EQ("> Ini file too large (" + dir.windows("test.ini") + ")",
+              std::string(VXErrorChainText(1, 0) ? VXErrorChainText(1, 0) : ""));
+    EXPECT_EQ(44, VXStartupState()->language);
+}
+
+// Files that are no plain files open without waiting.  A regression would
+// hang, so each case runs in a child with a watchdog.
+TEST_F(Startup, FifosOpenWithoutWaiting) {
+    ASSERT_EQ(0, mkfifo(dir.file("fifo.ini").c_str(), 0600));
+    ASSERT_EQ(0, mkfifo(dir.file("vxcommon.ini").c_str(), 0600));
+    ASSERT_EQ(0, mkfifo(dir.file("log.fifo").c_str(), 0600));
+    EXPECT_IN_CHILD([] {  // named, no writer: an empty ini
+        EXPECT_EQ(0, VXStartup("TEST", "1.0", "", 0, "fifo", nullptr));
+        EXPECT_STREQ("VXDefault", VXStartupState()->section);
+    });
+    EXPECT_IN_CHILD([this] {  // found as vxcommon.ini on PATH
+        EXPECT_EQ(0, VXStartup("NOSUCH", "1.0", "", 0, nullptr, nullptr));
+        EXPECT_EQ(dir.windows("vxcommon.ini"), VXStartupState()->ini_path);
+    });
+    EXPECT_IN_CHILD([this] {  // a log file without a reader
+        EXPECT_EQ(-1032, start("[TEST]\nLogFile=log.fifo\n"));
+    });
+    EXPECT_IN_CHILD([this] {  // a pipe, as process substitution hands it over
+        int ends[2];
+        ASSERT_EQ(0, pipe(ends));
+        const std::string text = "[TEST]\nLanguage=49\n";
+        ASSERT_EQ(static_cast<ssize_t>(text.size()), write(ends[1], text.data(), text.size()));
+        close(ends[1]);
+        const std::string fd = "/proc/self/fd/" + std::to_string(ends[0]);
+        ASSERT_EQ(0, symlink(fd.c_str(), dir.file("subst.ini").c_str()));
+        EXPECT_EQ(0, VXStartup("TEST", "1.0", "", 0, "subst", nullptr));
+        EXPECT_EQ(49, VXStartupState()->language);
+    });
 }
 
 TEST_F(Startup, Directories) {

@@ -71,11 +71,11 @@ TEST_F(Fs, DriveMapFromTheVariable) {
         EXPECT_EQ(t.type, plat_drive_type(t.root)) << (t.root ? t.root : "null");
 
     char out[256];
-    ASSERT_EQ(1, plat_path_from_host("/srv/app/x//y", out, sizeof out));
+    ASSERT_EQ(PLAT_FS_OK, plat_path_from_host("/srv/app/x//y", out, sizeof out));
     EXPECT_STREQ("C:\\x\\y", out);
-    ASSERT_EQ(1, plat_path_from_host("/mnt/data", out, sizeof out));
+    ASSERT_EQ(PLAT_FS_OK, plat_path_from_host("/mnt/data", out, sizeof out));
     EXPECT_STREQ("D:\\", out);
-    EXPECT_EQ(0, plat_path_from_host("/srv/apple", out, sizeof out));
+    EXPECT_EQ(PLAT_FS_INVALID_DRIVE, plat_path_from_host("/srv/apple", out, sizeof out));
     EXPECT_STREQ("", out);
     int kind;
     full("Z:\\etc", &kind);
@@ -90,12 +90,51 @@ TEST_F(Fs, DriveMapFromTheVariable) {
 
 TEST_F(Fs, TheLongestMappedDirectoryNamesAHostPath) {
     char out[256];
-    ASSERT_EQ(1, plat_path_from_host(dir.file("sub/x").c_str(), out, sizeof out));
+    ASSERT_EQ(PLAT_FS_OK, plat_path_from_host(dir.file("sub/x").c_str(), out, sizeof out));
     EXPECT_STREQ("C:\\sub\\x", out);
-    ASSERT_EQ(1, plat_path_from_host(dir.file("d/x").c_str(), out, sizeof out));
+    ASSERT_EQ(PLAT_FS_OK, plat_path_from_host(dir.file("d/x").c_str(), out, sizeof out));
     EXPECT_STREQ("D:\\x", out);
-    ASSERT_EQ(1, plat_path_from_host("/usr", out, sizeof out));
+    ASSERT_EQ(PLAT_FS_OK, plat_path_from_host("/usr", out, sizeof out));
     EXPECT_STREQ("Z:\\usr", out);
+}
+
+TEST_F(Fs, HostPathsThatDoNotFitFail) {
+    // C: is the test directory, so a name of n characters under it is
+    // "C:\" and n characters in the Windows view.
+    const struct {
+        size_t name, size;
+        int kind;
+    } cases[] = {{252, 256, PLAT_FS_OK},   {253, 256, PLAT_FS_TOO_LONG}, {1, 5, PLAT_FS_OK},
+                 {2, 5, PLAT_FS_TOO_LONG}, {0, 3, PLAT_FS_TOO_LONG},     {0, 0, PLAT_FS_TOO_LONG}};
+    for (const auto &c : cases) {
+        string name(c.name, 'n');
+        char out[256] = "untouched";
+        int kind = plat_path_from_host((dir.path() + "/" + name).c_str(), out, c.size);
+        EXPECT_EQ(c.kind, kind) << c.name << " in " << c.size;
+        if (c.size == 0) continue;
+        // What fits stays in out, for messages.
+        string whole = "C:\\" + name;
+        EXPECT_EQ(0, whole.compare(0, strlen(out), out)) << out;
+        EXPECT_LT(strlen(out), c.size);
+    }
+}
+
+TEST_F(Fs, ACurrentDirectoryThatDoesNotFitIsNoBase) {
+    // Five components of 250 characters: more than any Windows path the
+    // layer resolves.
+    string deep = dir.path();
+    for (int i = 0; i < 5; ++i) {
+        deep += "/" + string(250, static_cast<char>('a' + i));
+        ASSERT_EQ(0, ::mkdir(deep.c_str(), 0700));
+    }
+    ASSERT_EQ(0, chdir(deep.c_str()));
+    int kind;
+    EXPECT_EQ("", full("x", &kind));
+    EXPECT_EQ(PLAT_FS_TOO_LONG, kind);
+    EXPECT_EQ("", full("C:x", &kind));  // not the root of C: in its place
+    EXPECT_EQ(PLAT_FS_TOO_LONG, kind);
+    EXPECT_EQ("D:\\x", full("D:x", &kind));  // another drive has its root
+    EXPECT_EQ("C:\\x", full("C:\\x", &kind));
 }
 
 struct FullCase {
@@ -431,6 +470,59 @@ TEST_F(Fs, WriteToAPipeWithoutReaderFails) {
         EXPECT_EQ(PLAT_FS_FAILED, plat_file_write(ends[1], "x", 1));
         EXPECT_EQ(PLAT_FS_FAILED, plat_file_write(ends[1], "y", 1));
     });
+}
+
+// Opening a FIFO waits for nothing; reading it waits for its writers.
+TEST_F(Fs, OpeningNeverWaits) {
+    ASSERT_EQ(0, mkfifo(dir.file("fifo").c_str(), 0600));
+    EXPECT_IN_CHILD([] {
+        VXFile file;
+        ASSERT_EQ(PLAT_FS_OK, open("C:\\fifo", R, SRW, &file));
+        EXPECT_EQ(PLAT_FILE_PIPE, plat_file_type(file, nullptr));
+        char buf[8];
+        uint32_t done = 1;
+        EXPECT_EQ(PLAT_FS_OK, plat_file_read(file, buf, sizeof buf, &done));
+        EXPECT_EQ(0u, done);  // no writer: the end at once
+        plat_file_close(file);
+
+        // Without a reader a FIFO cannot be written; with one it can.
+        VXFile writer;
+        EXPECT_EQ(PLAT_FS_FAILED, open("C:\\fifo", W, SRW, &writer, PLAT_OPEN_ALWAYS));
+        EXPECT_EQ(VXFILE_INVALID, writer);
+        ASSERT_EQ(PLAT_FS_OK, open("C:\\fifo", R, SRW, &file));
+        ASSERT_EQ(PLAT_FS_OK, open("C:\\fifo", W, SRW, &writer, PLAT_CREATE_ALWAYS));
+        ASSERT_EQ(PLAT_FS_OK, plat_file_write(writer, "abc", 3));
+        plat_file_close(writer);
+        ASSERT_EQ(PLAT_FS_OK, plat_file_read(file, buf, sizeof buf, &done));
+        EXPECT_EQ(3u, done);
+        plat_file_close(file);
+    });
+}
+
+TEST_F(Fs, TypesAndSizesOfOpenHandles) {
+    dir.write("ten", "0123456789");
+    VXFile file;
+    uint64_t size = 1;
+    ASSERT_EQ(PLAT_FS_OK, open("C:\\ten", R, SRW, &file));
+    EXPECT_EQ(PLAT_FILE_DISK, plat_file_type(file, &size));
+    EXPECT_EQ(10u, size);
+    plat_file_close(file);
+    ASSERT_EQ(PLAT_FS_OK, open("NUL", R, SRW, &file));
+    EXPECT_EQ(PLAT_FILE_DEVICE, plat_file_type(file, &size));
+    EXPECT_EQ(0u, size);
+    plat_file_close(file);
+    EXPECT_EQ(PLAT_FILE_UNKNOWN, plat_file_type(VXFILE_INVALID, &size));
+    int ends[2];
+    ASSERT_EQ(0, pipe(ends));
+    EXPECT_EQ(PLAT_FILE_PIPE, plat_file_type(ends[0], nullptr));
+    close(ends[0]);
+    close(ends[1]);
+
+    if (!dir.sparse("big", (uint64_t{4} << 30) + 5)) GTEST_SKIP() << "no sparse files here";
+    ASSERT_EQ(PLAT_FS_OK, open("C:\\big", R, SRW, &file));
+    EXPECT_EQ(PLAT_FILE_DISK, plat_file_type(file, &size));
+    EXPECT_EQ((uint64_t{4} << 30) + 5, size);
+    plat_file_close(file);
 }
 
 TEST(PlatformUi, WithoutAnAnswerNoBoxIsShown) {

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -116,20 +117,28 @@ TEST(PlatformProcess, ThreadIdsDiffer) {
 
 TEST(PlatformProcess, ModulePathIsAWindowsPath) {
     char out[256];
-    ASSERT_EQ(1, plat_module_path(out, sizeof out));
+    ASSERT_EQ(PLAT_FS_OK, plat_module_path(out, sizeof out));
     EXPECT_EQ(0, strncmp(out, "Z:\\", 3)) << out;
     seam_module_path("");
-    EXPECT_EQ(0, plat_module_path(out, sizeof out));
+    EXPECT_EQ(PLAT_FS_NOT_FOUND, plat_module_path(out, sizeof out));
+    const std::string fits = "Z:\\" + std::string(252, 'f');
+    seam_module_path(fits.c_str());
+    EXPECT_EQ(PLAT_FS_OK, plat_module_path(out, sizeof out));
+    EXPECT_EQ(fits, out);
+    const std::string longer = fits + "g";
+    seam_module_path(longer.c_str());
+    EXPECT_EQ(PLAT_FS_TOO_LONG, plat_module_path(out, sizeof out));
+    EXPECT_EQ(fits, out);  // what fits, for messages
     seam_module_path(nullptr);
 }
 
 TEST(PlatformDrives, RootMapsToZ) {
     char out[256];
-    ASSERT_EQ(1, plat_path_from_host("/usr//lib/x", out, sizeof out));
+    ASSERT_EQ(PLAT_FS_OK, plat_path_from_host("/usr//lib/x", out, sizeof out));
     EXPECT_STREQ("Z:\\usr\\lib\\x", out);
-    ASSERT_EQ(1, plat_path_from_host("/", out, sizeof out));
+    ASSERT_EQ(PLAT_FS_OK, plat_path_from_host("/", out, sizeof out));
     EXPECT_STREQ("Z:\\", out);
-    EXPECT_EQ(0, plat_path_from_host("relative", out, sizeof out));
+    EXPECT_EQ(PLAT_FS_INVALID_NAME, plat_path_from_host("relative", out, sizeof out));
 }
 
 TEST(PlatformBreak, WithoutDebuggerTheCallerContinues) {

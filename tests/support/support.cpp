@@ -1,5 +1,6 @@
 #include "support/support.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <sys/stat.h>
@@ -53,6 +54,16 @@ std::string TempDir::read(const std::string &name) const {
 bool TempDir::exists(const std::string &name) const { return std::filesystem::exists(file(name)); }
 
 void TempDir::mkdir(const std::string &name) const { std::filesystem::create_directories(file(name)); }
+
+bool TempDir::sparse(const std::string &name, uint64_t size) const {
+    int fd = open(file(name).c_str(), O_WRONLY | O_CREAT | O_LARGEFILE, 0600);
+    if (fd < 0) return false;
+    struct stat64 st;
+    bool made = ftruncate64(fd, static_cast<off64_t>(size)) == 0 && fstat64(fd, &st) == 0 &&
+                static_cast<uint64_t>(st.st_blocks) * 512 < size / 2;
+    close(fd);
+    return made;
+}
 
 volatile int running_child;
 

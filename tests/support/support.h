@@ -1,6 +1,8 @@
 // Helpers shared by the test suites.
 #pragma once
 
+#include <stdint.h>
+
 #include <functional>
 #include <string>
 
@@ -27,6 +29,9 @@ public:
     std::string read(const std::string &name) const;
     bool exists(const std::string &name) const;
     void mkdir(const std::string &name) const;
+    // Makes `name` `size` bytes long without writing them (a sparse file,
+    // costing no disk); false where the file system cannot.
+    bool sparse(const std::string &name, uint64_t size) const;
 
 private:
     std::string path_;
