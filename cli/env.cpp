@@ -1,4 +1,5 @@
-// vxrt env: starts the kernel as a host would and shows what it set up.
+// vxrt env: starts the kernel as a host would and shows what it set up,
+// leaving the host's log file as it is.
 #include <stdlib.h>
 #include <string.h>
 #include <strings.h>
@@ -8,7 +9,7 @@
 
 const char env_usage[] =
     "usage: vxrt env [--program NAME] [--ini FILE] [--section SECTION]\n"
-    "                [--options OPTIONS] [--json]\n"
+    "                [--options OPTIONS] [--open-log] [--json]\n"
     "\n"
     "Starts the kernel as the program NAME (default vxrt) with VXStartup, as a\n"
     "host would, and prints the environment it set up: the ini file it found and\n"
@@ -25,11 +26,17 @@ const char env_usage[] =
     "  --options OPTIONS  the start-up options: a number (0x202) or names joined\n"
     "                     by \",\" (KEEP_INI, CONSOLE_ON, CONSOLE_DEFAULT,\n"
     "                     QUIET_DIRS, NO_FS_CHECKS, PROGDIR_INI, INI_OPTIONAL,\n"
-    "                     CONSOLE_OFF, NO_DISK_PROMPT, NO_LOG_OPEN)\n"
+    "                     CONSOLE_OFF, NO_DISK_PROMPT, LOG_APPEND, NO_LOG_OPEN)\n"
+    "  --open-log         let start-up open the log file, appending to it\n"
     "  --json             the same as JSON\n"
     "\n"
-    "The start-up is real: the log file is opened and TempDir created as for the\n"
-    "host.  The program directory is the directory of the installed library.\n"
+    "The start-up is real: TempDir is created as for the host.  The log file is\n"
+    "not: start-up runs with VXSTART_NO_LOG_OPEN, and the report names the file\n"
+    "that the host's start-up opens and whether that empties it or appends to\n"
+    "it (a \"LogFile\" name that begins with \"+\").  With --open-log start-up\n"
+    "opens it with VXSTART_LOG_APPEND instead, so that it gets start-up's own\n"
+    "lines after what it holds.  The options shown are those given.  The\n"
+    "program directory is the directory of the installed library.\n"
     "Exit status 1 when the start-up fails (the report is printed all the same).\n";
 
 namespace {
@@ -49,6 +56,7 @@ const StartOption start_options[] = {
     {VXSTART_INI_OPTIONAL, "INI_OPTIONAL"},
     {VXSTART_CONSOLE_OFF, "CONSOLE_OFF"},
     {VXSTART_NO_DISK_PROMPT, "NO_DISK_PROMPT"},
+    {VXSTART_LOG_APPEND, "LOG_APPEND"},
     {VXSTART_NO_LOG_OPEN, "NO_LOG_OPEN"},
 };
 
@@ -150,6 +158,8 @@ struct Report {
     uint32_t oem_charset;
     const VXLocale *locale;
     VXLogInfo log;
+    std::string log_file;     // the file the host's start-up opens, "" when none
+    bool log_append = false;  // ... for appending, not emptying it
     VXMemStats memory;
     std::string ini_how, ini_asked, section_how, section_asked;
     std::vector<SettingRow> rows;
@@ -272,6 +282,24 @@ void read_settings(Report *r, VXIniHandle *h) {
     }
 }
 
+// The log file as the host's start-up opens it (see VXLogOpen): the
+// "LogFile" setting without leading blanks and without a "+", which asks for
+// appending, composed with the extension "log" against the current
+// directory, since start-up opens it before it reads HomeDir.
+void find_log_file(Report *r, const std::string &setting) {
+    size_t start = setting.find_first_not_of(' ');
+    if (start == std::string::npos || (r->options & VXSTART_NO_LOG_OPEN)) return;
+    std::string name = setting.substr(start);
+    r->log_append = name[0] == '+';
+    if (r->log_append) name.erase(0, 1);
+    char cwd[VX_PATH_SIZE], path[VX_PATH_SIZE];
+    VXErrorSuppress();  // a missing directory is start-up's to report, not ours
+    VXFullPath(cwd, ".", nullptr);
+    VXFileMakePath(path, cwd, name.c_str(), "log");
+    VXErrorResume();
+    r->log_file = path;
+}
+
 // The settings are read from the kernel ini itself, which start-up keeps
 // open for the purpose (see env_command); then it is closed as start-up would
 // have closed it, before the allocator's statistics are taken.
@@ -286,6 +314,8 @@ void gather(Report *r, const char *ini, const char *section_spec, bool close_ini
     for (uint16_t n = 0; const char *text = VXErrorChainText(1, n); ++n) r->errors.push_back(text);
 
     read_settings(r, VXConfigHandle());
+    for (const SettingRow &row : r->rows)
+        if (strcmp(row.setting->key, "LogFile") == 0) find_log_file(r, row.text);
     if (close_ini) VXConfigClose();
     VXMemStatistics(&r->memory);
 }
@@ -379,7 +409,18 @@ void print_text_report(const Report &r) {
                std::to_string(s->language) + " " + (name ? name : "(no table: UK English texts)"));
     print_line("oem charset", charset_text(r.oem_charset) + " (" + hex(r.oem_charset, 8) + ")");
     print_line("locale", locale_text(r.locale));
-    print_line("log file", r.log.file[0] ? r.log.file : "none");
+    print_line("log file", r.log_file.empty() ? "none" : r.log_file);
+    if (!r.log_file.empty()) {
+        std::string mode = r.log_append ? "appended to" : "emptied";
+        mode += " by the host's start-up; ";
+        if (r.log.file[0])
+            mode += "opened here for appending";
+        else if (s->options & VXSTART_LOG_APPEND)
+            mode += "could not be opened here";
+        else
+            mode += "not opened here (--open-log appends)";
+        print_line("log mode", mode);
+    }
     print_line("log console", yes_no(r.log.console));
     print_line("log debugger", yes_no(r.log.debugger));
     std::string prefixes;
@@ -485,10 +526,12 @@ void print_json_report(const Report &r) {
     }
 
     j.begin_object("log");
-    if (r.log.file[0])
-        j.string("file", r.log.file);
-    else
+    if (r.log_file.empty())
         j.null("file");
+    else
+        j.string("file", r.log_file);
+    j.boolean("append", r.log_append);
+    j.boolean("opened", r.log.file[0] != 0);
     j.boolean("console", r.log.console);
     j.boolean("debugger", r.log.debugger);
     j.boolean("milliseconds", r.log.options & VXLOG_MILLISECS);
@@ -524,19 +567,18 @@ void print_json_report(const Report &r) {
 
 int env_command(int argc, char **argv) {
     Args args;
-    std::vector<Option> options = {{"--program", true},
-                                   {"--ini", true},
-                                   {"--section", true},
-                                   {"--options", true},
-                                   {"--json", false}};
+    std::vector<Option> options = {
+        {"--program", true}, {"--ini", true},       {"--section", true},
+        {"--options", true}, {"--open-log", false}, {"--json", false},
+    };
     if (!parse_args("env", argc, argv, options, &args)) return 1;
     if (args.help) {
         fputs(env_usage, out);
         return 0;
     }
     if (!operand_count("env", args, 0, 0)) return 1;
-    uint32_t start_options = 0;
-    if (args.has("--options") && !parse_options(args.get("--options"), &start_options))
+    uint32_t requested = 0;
+    if (args.has("--options") && !parse_options(args.get("--options"), &requested))
         return fail("env: not start-up options: %s (see vxrt env --help)", args.get("--options"));
     const char *program = args.get("--program", "vxrt");
     if (!*program) return fail("env: the program name is empty");
@@ -544,14 +586,16 @@ int env_command(int argc, char **argv) {
     const char *section = args.get("--section");
 
     // VXSTART_KEEP_INI changes nothing but the closing of the kernel ini at
-    // the end of start-up, which gather does instead; the report shows the
-    // options as given.
+    // the end of start-up, which gather does instead.  Start-up leaves the
+    // host's log file alone, or appends to it with --open-log.  The report
+    // shows the options as given.
     Report r;
-    bool keep_ini = start_options & VXSTART_KEEP_INI;
-    r.result = VXStartup(program, VXRT_VERSION, "", start_options | VXSTART_KEEP_INI, ini, section);
+    uint32_t added =
+        VXSTART_KEEP_INI | (args.has("--open-log") ? VXSTART_LOG_APPEND : VXSTART_NO_LOG_OPEN);
+    r.result = VXStartup(program, VXRT_VERSION, "", requested | added, ini, section);
     if (r.result == -1002) return fail("env: the kernel is not attached to the process");
-    r.options = VXStartupState()->options & ~(keep_ini ? 0u : VXSTART_KEEP_INI);
-    gather(&r, ini, section, !keep_ini);
+    r.options = VXStartupState()->options & ~(added & ~requested);
+    gather(&r, ini, section, !(requested & VXSTART_KEEP_INI));
     if (args.has("--json"))
         print_json_report(r);
     else

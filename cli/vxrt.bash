@@ -8,7 +8,7 @@ _vxrt() {
     --case) words="keep lower upper words" ;;
     --style) words="1 2 3" ;;
     --options) words="KEEP_INI CONSOLE_ON CONSOLE_DEFAULT QUIET_DIRS NO_FS_CHECKS PROGDIR_INI
-                      INI_OPTIONAL CONSOLE_OFF NO_DISK_PROMPT NO_LOG_OPEN" ;;
+                      INI_OPTIONAL CONSOLE_OFF NO_DISK_PROMPT LOG_APPEND NO_LOG_OPEN" ;;
     --program | --section | --default) return ;;
     esac
     if [ -z "$words" ]; then
@@ -20,7 +20,7 @@ _vxrt() {
         *:ini) words="--default --as" ;;
         2:date) words="parse format add diff --help" ;;
         *:date) words="today --lang --style" ;;
-        *:env) words="--program --ini --section --options --json --help" ;;
+        *:env) words="--program --ini --section --options --open-log --json --help" ;;
         2:charset | 3:charset) words="Ansi Ascii Dos Ebcdic" ;;
         2:locale) words="list show build --help" ;;
         *:locale) COMPREPLY=($(compgen -f -- "$cur")); return ;;

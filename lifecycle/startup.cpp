@@ -130,7 +130,14 @@ void open_log_file(Result &result) {
     char name[VX_PATH_SIZE];
     get_string("LogFile", vx_settings.log_errors ? "vxerrors" : "", name, sizeof name);
     if (vx_start.options & VXSTART_NO_LOG_OPEN) return;
-    if (name[0] && VXLogOpen(name) != 0) result.raise_if_first(-1032, name);
+    // VXLogOpen skips leading blanks, then takes a "+" for appending.
+    char appending[VX_PATH_SIZE];
+    const char *text = name + strspn(name, " ");
+    if ((vx_start.options & VXSTART_LOG_APPEND) && *text && *text != '+') {
+        snprintf(appending, sizeof appending, "+%s", text);
+        text = appending;
+    }
+    if (*text && VXLogOpen(text) != 0) result.raise_if_first(-1032, name);
 }
 
 void set_prog_dir(Result &result) {

@@ -45,6 +45,10 @@ extern "C" {
 #define VXSTART_INI_OPTIONAL 0x0200u
 #define VXSTART_CONSOLE_OFF 0x0400u
 #define VXSTART_NO_DISK_PROMPT 0x2000u
+/* Start-up opens the log file for appending, as a "LogFile" name that
+ * begins with "+" does: a tool that starts the kernel as a host would
+ * (vxrt env) keeps what the host's log holds. */
+#define VXSTART_LOG_APPEND 0x4000u
 #define VXSTART_NO_LOG_OPEN 0x8000u
 
 /* Module start/stop function: phase 0 starts, phase 1 stops. */

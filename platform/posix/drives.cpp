@@ -108,6 +108,7 @@ Drive *drives() {
 // The current directory as a drive path ("Z:\home\u"): PLAT_FS_TOO_LONG
 // when it does not fit, PLAT_FS_PATH_NOT_FOUND when the map does not hold it.
 int current_dir(char *out, size_t size) {
+    if (size) out[0] = 0;  // no drive known
     char host[DRIVE_HOST_MAX];
     if (!getcwd(host, sizeof host))
         return errno == ERANGE ? PLAT_FS_TOO_LONG : PLAT_FS_PATH_NOT_FOUND;
@@ -253,7 +254,8 @@ int plat_full_path(const char *path, char *out, size_t size) {
         char drive = upper(path[0]);
         int cwd_kind = is_sep(path[2]) ? PLAT_FS_PATH_NOT_FOUND : current_dir(cwd, sizeof cwd);
         bool on_drive = cwd_kind != PLAT_FS_PATH_NOT_FOUND && cwd[0] == drive;
-        if (on_drive && cwd_kind == PLAT_FS_TOO_LONG) return fail(PLAT_FS_TOO_LONG);
+        // A current directory too long to tell its drive may be on this one.
+        if (cwd_kind == PLAT_FS_TOO_LONG && (on_drive || !cwd[0])) return fail(PLAT_FS_TOO_LONG);
         if (on_drive) {
             b.put(cwd, strlen(cwd));
         } else {

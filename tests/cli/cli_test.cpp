@@ -49,8 +49,14 @@ const char app_ini[] =
     "[Other]\n"
     "X=1\n";
 
-// Start-up logs its errors to the console.
+// Start-up logs its errors (to vxerrors.log, and to the console with 0x2).
 const char logs_ini[] = "[VXRT]\nLogErrors=1\nHomeDir=nothere\n";
+
+// A log file that asks for appending.
+const char append_ini[] = "[VXRT]\nLogFile= +app\n";
+
+// What a host's log files hold before a case runs (HOST_LOGS).
+const char host_log[] = "a line the host wrote\r\n";
 
 // The OEM character set and pool classes of their own.
 const char oem_ini[] =
@@ -68,7 +74,8 @@ enum Prepare {
     COMMON_INI,
     LONG_LINES,
     BUILT_LOCALE,
-    NO_LOCALE_FILE
+    NO_LOCALE_FILE,
+    HOST_LOGS
 };
 
 struct Case {
@@ -83,7 +90,7 @@ struct Case {
     std::vector<std::string> before = {};  // a command that runs first and succeeds
     Prepare prepare = NONE;
     const char *file = nullptr;  // a file of the directory after the run ...
-    std::string content = "";    // ... and what it holds
+    std::string content = "";    // ... and what it holds (filled as the words)
 };
 
 // {dir}: the case's directory as the kernel writes it (Z:\...), {lib}: the
@@ -165,6 +172,8 @@ void prepare(const TempDir &dir, Prepare what) {
     dir.write("app.ini", app_ini);
     dir.write("json.ini", json_ini);
     dir.write("logs.ini", logs_ini);
+    dir.write("append.ini", append_ini);
+    dir.write("nolog.ini", "[VXRT]\nLogFile=nodir\\x.log\n");
     dir.write("oem.ini", oem_ini);
     dir.write("locale.ini", "[VXRT]\nProgDir=" + dir.path() + "\nLocale=049\n");
     dir.write("vxlcl.txt", read_file(VXRT_LOCALE_EXAMPLE ".txt"));
@@ -191,6 +200,10 @@ void prepare(const TempDir &dir, Prepare what) {
                   "collation n\nheader 3 0x8000\nrow 7\nchar A-Z 300+ 1 0\n"
                   "char Å 328 1 0\n");
     if (what == NO_LOCALE_FILE) unlink(dir.file("vxlcl.dat").c_str());
+    if (what == HOST_LOGS) {
+        dir.write("example.log", host_log);
+        dir.write("vxerrors.log", host_log);
+    }
     if (what == LONG_LINES) {  // the getters read 65534 characters of a line
         std::string v(65534, 'v');
         dir.write("long.ini",
@@ -233,7 +246,7 @@ TEST_P(Cli, Runs) {
     EXPECT_EQ(std::string::npos, r.err.find("Sanitizer")) << r.err;
     EXPECT_EQ(std::string::npos, r.err.find("runtime error")) << r.err;
     if (c.file) {
-        EXPECT_EQ(c.content, dir.read(c.file));
+        EXPECT_EQ(fill(c.content, dir), dir.read(c.file));
     }
 }
 
@@ -286,6 +299,7 @@ language        44 English, United Kingdom
 oem charset     Ansi 1252 (0x010004e4)
 locale          none
 log file        {dir}\example.log
+log mode        emptied by the host's start-up; not opened here (--open-log appends)
 log console     off
 log debugger    off
 log prefixes    none
@@ -519,6 +533,8 @@ const char json_env[] = R"({
   "locale": null,
   "log": {
     "file": null,
+    "append": false,
+    "opened": false,
     "console": false,
     "debugger": false,
     "milliseconds": false,
@@ -618,12 +634,50 @@ const Case cases[] = {
      .out = "",
      .err = "env: option --json takes no value"},
 
-    // env: the example ini, the ways to an ini file, and what it prints.
+    // env: the example ini, the ways to an ini file, and what it prints.  The
+    // host's log file stays as it was, unless --open-log appends to it.
     {.name = "env_example",
      .words = {"env", "--program", "example", "--ini", "example.ini"},
      .out = example_env,
+     .prepare = HOST_LOGS,
+     .file = "example.log",
+     .content = host_log},
+    {.name = "env_keeps_the_log_that_start_up_writes",
+     .words = {"env", "--ini", "logs"},
+     .status = 1,
+     .lines = {"log file        {dir}\\vxerrors.log",
+               "log mode        emptied by the host's start-up; not opened here (--open-log "
+               "appends)",
+               "error           > Invalid directory ({dir}\\nothere)"},
+     .err = "start-up failed: -1028",
+     .prepare = HOST_LOGS,
+     .file = "vxerrors.log",
+     .content = host_log},
+    {.name = "env_open_log_appends",
+     .words = {"env", "--ini", "logs", "--open-log"},
+     .status = 1,
+     .lines = {"options         0x0000", "log file        {dir}\\vxerrors.log",
+               "log mode        emptied by the host's start-up; opened here for appending"},
+     .err = "start-up failed: -1028",
+     .prepare = HOST_LOGS,
+     .file = "vxerrors.log",
+     .content = std::string(host_log) + "> Invalid directory ({dir}\\nothere)\r\n"},
+    {.name = "env_open_log_creates_a_missing_log",
+     .words = {"env", "--program", "example", "--ini", "example.ini", "--open-log"},
+     .lines = {"log mode        emptied by the host's start-up; opened here for appending"},
      .file = "example.log",
      .content = ""},
+    {.name = "env_log_name_that_appends",
+     .words = {"env", "--ini", "append", "--json"},
+     .lines = {"    \"file\": \"{jdir}\\\\app.log\",", "    \"append\": true,",
+               "    \"opened\": false,"}},
+    {.name = "env_open_log_that_cannot_be_opened",
+     .words = {"env", "--ini", "nolog", "--open-log"},
+     .status = 1,
+     .lines = {"log file        {dir}\\nodir\\x.log",
+               "log mode        emptied by the host's start-up; could not be opened here",
+               "start-up        -1032 Could not create log file"},
+     .err = "start-up failed: -1032"},
     {.name = "env_json",
      .words = {"env", "--program=json", "--ini=json.ini", "--options=NO_LOG_OPEN", "--json"},
      .out = json_env},
@@ -1237,7 +1291,8 @@ std::string complete(const std::string &words) {
 TEST(Completion, OffersCommandsSubcommandsAndValues) {
     EXPECT_EQ("date\n", complete("vxrt da"));
     EXPECT_EQ("sections set\n", complete("vxrt ini s"));
-    EXPECT_EQ("--options\n", complete("vxrt env --op"));
+    EXPECT_EQ("--options\n", complete("vxrt env --opt"));
+    EXPECT_EQ("--open-log\n", complete("vxrt env --ope"));
     EXPECT_EQ("fr\n", complete("vxrt error 0 --lang f"));
     EXPECT_EQ("int\n", complete("vxrt ini get x.ini A B --as i"));
     EXPECT_EQ("Dos\n", complete("vxrt charset Ansi D"));

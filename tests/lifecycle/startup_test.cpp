@@ -255,6 +255,21 @@ TEST_F(Startup, NoLogOpenOption) {
     EXPECT_FALSE(dir.exists("vxerrors.log"));
 }
 
+// VXSTART_LOG_APPEND keeps what the log file holds, also when its name asks
+// for appending itself.
+TEST_F(Startup, LogAppendOptionKeepsTheLog) {
+    for (const char *name : {"test.log", " +test.log"}) {
+        SCOPED_TRACE(name);
+        dir.write("test.log", "old\r\n");
+        ASSERT_EQ(0, start(std::string("[TEST]\nLogErrors=1\nLogFile=") + name + "\n",
+                           VXSTART_LOG_APPEND));
+        VXErrorRaise(-1010, "x", VXERR_ORIGIN);
+        VXShutdown(0);
+        EXPECT_EQ("old\r\n> File not found (x)\r\n", log());
+    }
+    EXPECT_FALSE(dir.exists("+test.log"));
+}
+
 TEST_F(Startup, UnopenableLogFileFails) {
     EXPECT_EQ(-1032, start("[TEST]\nLogFile=nodir/x.log\n"));
     EXPECT_EQ(dir.windows(), VXStartupState()->temp_dir);  // later steps still ran
