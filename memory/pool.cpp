@@ -82,10 +82,22 @@ void *VXPoolAlloc(VXPoolClass *pool_class, uint16_t flags, int32_t size, uint8_t
 
 void VXPoolFree(VXPoolChunk *chunk, void *block) { vx_pool_free(chunk, block); }
 
+// Whether block sits on its chunk's free list: released already.  The mark
+// alone cannot tell, since a caller may hand out a block with the free mark.
+// Called under the pool lock.
+static bool on_free_list(const VXPoolChunk *chunk, void *block) {
+    if (vx_pool_header(block)->mark != VX_POOL_FREE_MARK) return false;
+    for (const void *free = chunk->free_list; free; free = *static_cast<void *const *>(free))
+        if (free == block) return true;
+    return false;
+}
+
 void vx_pool_free_locked(VXPoolChunk *chunk, void *block) {
     VXPoolClass *pool_class = chunk->owner;
     if (pool_class->block_size != 0) {
         VXLockGuard guard(vx_pool_lock);
+        // A second release is refused: the pool stays as it is.
+        if (on_free_list(chunk, block)) return;
         if (--chunk->in_use != 0) {
             vx_pool_push_free(pool_class, chunk, block);
             return;

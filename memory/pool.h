@@ -140,8 +140,10 @@ inline void *vx_pool_alloc(VXPoolClass *pool_class, uint16_t flags, int32_t size
 }
 
 inline void vx_pool_free(VXPoolChunk *chunk, void *block) {
-    // An oversize chunk holds a single block.
-    if (plat_one_thread() && chunk->in_use > 1) {
+    // An oversize chunk holds a single block.  A block marked free may have
+    // been released before: the locked path tells.
+    if (plat_one_thread() && chunk->in_use > 1 &&
+        vx_pool_header(block)->mark != VX_POOL_FREE_MARK) {
         --chunk->in_use;
         vx_pool_push_free(chunk->owner, chunk, block);
         return;

@@ -178,6 +178,59 @@ TEST_P(PoolPathTest, MarkIsKeptWhileHandedOut) {
     EXPECT_EQ(0u, stats().chunks);
 }
 
+// A block released twice is taken back once: its chunk keeps its count, its
+// other blocks and its free list, and the block's slot is handed out once.
+TEST_P(PoolPathTest, SecondReleaseOfABlockIsRefused) {
+    pooled();
+    for (int others : {1, 2}) {
+        SCOPED_TRACE(others);
+        void *twice = VXMemAlloc(0, 8);
+        std::vector<unsigned char *> live;
+        for (int i = 0; i < others; ++i) {
+            live.push_back(static_cast<unsigned char *>(VXMemAlloc(0, 8)));
+            memset(live.back(), 0x40 + i, 8);
+        }
+        VXPoolChunk *chunk = chunk_of(twice);
+        VXMemFree(twice);
+        VXMemFree(twice);
+        VXMemStats s = stats();
+        EXPECT_EQ(1u, s.chunks);
+        EXPECT_EQ(static_cast<uint32_t>(others), s.pooled_blocks);
+        EXPECT_EQ(static_cast<uint16_t>(others), chunk->in_use);
+
+        void *first = VXMemAlloc(0, 8);
+        void *second = VXMemAlloc(0, 8);
+        EXPECT_EQ(twice, first);
+        EXPECT_NE(first, second);
+        for (int i = 0; i < others; ++i) {
+            EXPECT_NE(static_cast<void *>(live[i]), second);
+            EXPECT_EQ(0x40 + i, live[i][7]);
+        }
+        VXMemFree(first);
+        VXMemFree(second);
+        for (unsigned char *b : live) VXMemFree(b);
+        s = stats();
+        EXPECT_EQ(0u, s.chunks);
+        EXPECT_EQ(0u, s.pooled_blocks);
+    }
+}
+
+// The free mark given as a caller's mark does not make a live block look
+// released.
+TEST_P(PoolPathTest, BlockHandedOutWithTheFreeMarkIsReleased) {
+    pooled();
+    VXPoolClass *eight = VXPoolClassFor(8);
+    void *keep = VXMemAlloc(0, 8);
+    void *marked = VXPoolAlloc(eight, 0, 8, VX_POOL_FREE_MARK);
+    ASSERT_EQ(chunk_of(keep), chunk_of(marked));
+    VXPoolFree(chunk_of(marked), marked);
+    EXPECT_EQ(1u, stats().pooled_blocks);
+    EXPECT_EQ(marked, VXMemAlloc(0, 8));
+    VXMemFree(marked);
+    VXMemFree(keep);
+    EXPECT_EQ(0u, stats().chunks);
+}
+
 TEST_P(PoolPathTest, ZeroFillsTheWholeRoundedBlock) {
     pooled();
     void *keep = VXMemAlloc(0, 20);  // keeps the chunk of the 32-byte class
