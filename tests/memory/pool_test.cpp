@@ -244,6 +244,47 @@ TEST_P(PoolPathTest, ZeroFillsTheWholeRoundedBlock) {
     VXMemFree(keep);
 }
 
+// In builds without NDEBUG the invariants written in memory/pool.h are
+// checked: a damaged pool stops the process at its next use instead of
+// handing out a slot twice or releasing a chunk in use.
+TEST_F(PoolTest, DamagedPoolStopsAtItsNextUse) {
+#ifdef NDEBUG
+    GTEST_SKIP() << "assertions are compiled out";
+#else
+    pooled();
+    std::vector<void *> blocks;
+    for (int i = 0; i < 501; ++i) blocks.push_back(VXMemAlloc(0, 8));  // two chunks
+    void *a = blocks[10], *b = blocks[11], *c = blocks[12];
+    VXMemFree(a);
+    VXMemFree(c);  // the free list of the first chunk: c, then a
+    struct Case {
+        const char *damage;
+        void (*run)(void *a, void *b, void *c, void *last);
+    };
+    const Case cases[] = {
+        {"a released block's link overwritten with a live block",
+         [](void *, void *b, void *c, void *) {
+             *static_cast<void **>(c) = b;
+             VXMemAlloc(0, 8);  // takes c; b heads the free list
+         }},
+        {"a chunk's list link broken",
+         [](void *, void *b, void *, void *) {
+             chunk_of(b)->newer = chunk_of(b);
+             VXMemFree(b);
+         }},
+        {"a free list running in a circle",
+         [](void *a, void *, void *c, void *last) {
+             *static_cast<void **>(a) = c;
+             VXMemFree(last);  // releases the second chunk: the class is walked
+         }},
+    };
+    for (const Case &k : cases) {
+        SCOPED_TRACE(k.damage);
+        EXPECT_DEATH(k.run(a, b, c, blocks[500]), "Assertion");
+    }
+#endif
+}
+
 TEST_F(PoolTest, SizesNearTwoGigabytesAreRefusedBeforeTheHeap) {
     pooled();
     // The largest request whose chunk stays below 2^31 reaches the heap
