@@ -183,6 +183,12 @@ struct FormatCase {
     const char *expected;
 };
 
+// Parameters are printed field by field, never as bytes with their padding.
+void PrintTo(const FormatCase &c, std::ostream *os) {
+    *os << "size " << c.size << ", origin " << c.origin << ", detail "
+        << ::testing::PrintToString(c.detail);
+}
+
 class Format : public KernelTest, public ::testing::WithParamInterface<FormatCase> {};
 
 TEST_P(Format, CutsToTheRoom) {

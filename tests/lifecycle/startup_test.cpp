@@ -196,6 +196,11 @@ struct ConsoleCase {
     uint32_t expected;
 };
 
+// Parameters are printed field by field, never as bytes with their padding.
+void PrintTo(const ConsoleCase &c, std::ostream *os) {
+    *os << "options " << c.options << ", " << ::testing::PrintToString(c.ini);
+}
+
 class ConsoleRule : public KernelTest, public ::testing::WithParamInterface<ConsoleCase> {};
 
 TEST_P(ConsoleRule, OptionsThenSetting) {
@@ -215,6 +220,8 @@ struct FilesCase {
     const char *ini;
     uint32_t expected;
 };
+
+void PrintTo(const FilesCase &c, std::ostream *os) { *os << ::testing::PrintToString(c.ini); }
 
 class FilesSetting : public KernelTest, public ::testing::WithParamInterface<FilesCase> {};
 

@@ -8,10 +8,13 @@
 namespace {
 
 // A record compared by value only, so that equal values can be told apart.
+// It has no padding: every byte of a copy is defined and can be compared.
 struct Tagged {
     int32_t value;
     char tag;
+    char spare[3] = {};
 };
+static_assert(sizeof(Tagged) == 8, "Tagged has no padding");
 
 int32_t by_value(const void *key, const void *item, intptr_t) {
     int32_t a = static_cast<const Tagged *>(key)->value;
