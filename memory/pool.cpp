@@ -51,7 +51,8 @@ static void check_class(const VXPoolClass *pool_class) {
             assert(is_free_block(chunk, block));
             // Bounded by the slots not in use, so that a cycle fails too.
             assert(chunk->in_use + ++free <= chunk->capacity);
-            if (slot_index(chunk, block) > highest) highest = slot_index(chunk, block);
+            const uint32_t index = slot_index(chunk, block);
+            if (index > highest) highest = index;
         }
         assert(free == 0 || highest < chunk->in_use + free);
         current_seen = current_seen || chunk == pool_class->current;
