@@ -1,5 +1,17 @@
+// The error ring.  Its invariants, checked by assertions in builds without
+// NDEBUG as each record is added:
+// - While open, the ring has VXERRLOG_CAPACITY slots; head, the slot of the
+//   next record, is below the capacity.
+// - tail is VXERRLOG_EMPTY while the ring holds nothing, else the slot of the
+//   oldest record.  The records run from tail to head - 1, modulo the
+//   capacity; tail equals head when the ring is full, and each new record
+//   then overwrites the oldest.
+// - In a ring with its own lock (VXERRLOG_LOCKED), records follow one
+//   another in the order of their sequence numbers, each one past the one
+//   before.
 #include "errors/error_log.h"
 
+#include <assert.h>
 #include <string.h>
 
 #include <atomic>
@@ -13,6 +25,28 @@ VXErrorLog vx_error_log;
 
 // Process-wide: not reset by start-up, so sequence numbers never repeat.
 static std::atomic<uint32_t> next_sequence{1};
+
+#ifndef NDEBUG
+static void check_ring(const VXErrorLog *log) {
+    assert(log->capacity == VXERRLOG_CAPACITY);
+    assert(log->head < log->capacity);
+    assert(log->tail == VXERRLOG_EMPTY || log->tail < log->capacity);
+}
+
+// After a record was added at the slot before head.
+static void check_newest(const VXErrorLog *log) {
+    check_ring(log);
+    assert(log->tail != VXERRLOG_EMPTY);
+    const uint16_t newest = static_cast<uint16_t>((log->head + log->capacity - 1) % log->capacity);
+    if (!(log->mode & VXERRLOG_LOCKED) || newest == log->tail) return;
+    const uint16_t before = static_cast<uint16_t>((newest + log->capacity - 1) % log->capacity);
+    // Sequence numbers wrap at 2^32.
+    assert(static_cast<int32_t>(log->records[newest].sequence - log->records[before].sequence) > 0);
+}
+#else
+static void check_ring(const VXErrorLog *) {}
+static void check_newest(const VXErrorLog *) {}
+#endif
 
 uint16_t vx_error_log_count(const VXErrorLog *log) {
     if (log->tail == VXERRLOG_EMPTY) return 0;
@@ -58,6 +92,7 @@ void vx_error_log_add(int32_t code, const char *detail, uint16_t flags, uint16_t
         sequence = next_sequence++;
     }
 
+    check_ring(log);
     VXErrorRecord *rec = &log->records[log->head];
     if (log->head == log->tail)
         log->tail = static_cast<uint16_t>((log->tail + 1) % log->capacity);
@@ -82,6 +117,7 @@ void vx_error_log_add(int32_t code, const char *detail, uint16_t flags, uint16_t
     vx_copy(rec->text, text);
     vx_copy(rec->detail, detail);
 
+    check_newest(log);
     if (log->mode & VXERRLOG_LOCKED) vx_lock_leave(&log->lock);
 }
 

@@ -385,7 +385,7 @@ VXAPI void VXApiTrace(const char *line);
 VXAPI int32_t VXMemConfigure(void);
 VXAPI void VXMemShutdown(void);
 VXAPI void *VXMemAlloc(uint16_t flags, uint32_t size);
-VXAPI void VXMemFree(void *block);
+VXAPI void VXMemFree(void *block); /* a null block is ignored */
 VXAPI void *VXRawAlloc(uint32_t size);
 VXAPI void VXRawFree(void *block, uint32_t size);
 VXAPI void *VXRawResize(void *block, uint32_t old_size, uint32_t new_size);

@@ -12,7 +12,9 @@ void *VXMemAlloc(uint16_t flags, uint32_t size) {
     return vx_pool_alloc(vx_pool_class_for(size), flags, static_cast<int32_t>(size), 0);
 }
 
+// A null block is ignored in every mode, as free ignores it.
 void VXMemFree(void *block) {
+    if (!block) return;
     if (vx_mem.debug)
         plat_global_free(block);
     else if (vx_mem.plain == 1)

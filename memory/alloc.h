@@ -26,7 +26,7 @@ struct VXMemState {
     uint16_t class_count;  // N configured classes; 0 while no table exists
     VXPoolClass *classes;  // N + 1 entries ascending by block size, N the oversize class
     uint32_t table_size;   // bytes of the class table as requested from the raw layer
-    uint32_t bytes;        // bytes outstanding (wraps modulo 2^32)
+    uint32_t bytes;        // bytes outstanding; the limit test sums without wrapping
     uint32_t blocks;       // raw blocks outstanding
     uint32_t limit;        // bytes outstanding stay strictly below it
 };

@@ -1,5 +1,16 @@
 // Record lists: an array of pointers to items the list owns, kept in the
 // order of a compare function or in the order of insertion.
+//
+// Invariants, checked by assertions in builds without NDEBUG as each change
+// begins and ends:
+// - count never exceeds capacity; items is null exactly while capacity is 0.
+//   The array grows only when full, by 32 entries, so capacity is a multiple
+//   of 32.
+// - kind and base kind follow the flags and the item size as creation set
+//   them, and a list without a compare function is unordered.
+// The order of an ordered list is not among them: VXListInsert places an item
+// where its caller says.
+#include <assert.h>
 #include <string.h>
 
 #include "core/text.h"
@@ -13,6 +24,25 @@ constexpr int32_t kEntryDuplicated = -1041;
 constexpr uint32_t kGrowth = 32;
 
 int32_t raise(int32_t code) { return VXErrorRaise(code, nullptr, VXERR_ORIGIN); }
+
+// The kind the flags and the item size give without VXLIST_BYREF.
+uint16_t base_kind_for(uint32_t flags, int16_t item_size) {
+    if (flags & VXLIST_COUNTED) return VXLIST_BLOCK;
+    return item_size == -1 ? VXLIST_TEXT : VXLIST_RECORD;
+}
+
+#ifndef NDEBUG
+void check_list(const VXList *list) {
+    assert(list->count <= list->capacity);
+    assert(!list->items == (list->capacity == 0));
+    assert(list->capacity % kGrowth == 0);
+    assert(list->compare || (list->flags & VXLIST_UNORDERED));
+    assert(list->base_kind == base_kind_for(list->flags, list->item_size));
+    assert(list->kind == ((list->flags & VXLIST_BYREF) ? VXLIST_POINTER : list->base_kind));
+}
+#else
+void check_list(const VXList *) {}
+#endif
 
 // A counted block's first 16-bit value: its whole length, that value included.
 uint16_t block_length(const void *item) {
@@ -61,12 +91,11 @@ VXList *VXListCreate(uint32_t flags, VXListCompare compare, int16_t item_size, i
     list->compare = compare;
     list->item_size = item_size;
     list->context = context;
-    list->base_kind = (flags & VXLIST_COUNTED) ? VXLIST_BLOCK
-                      : item_size == -1        ? VXLIST_TEXT
-                                               : VXLIST_RECORD;
+    list->base_kind = base_kind_for(flags, item_size);
     list->kind = (flags & VXLIST_BYREF) ? VXLIST_POINTER : list->base_kind;
     if (!(flags & (VXLIST_COUNTED | VXLIST_BYREF)) && item_size != -1)
         list->item_class = VXPoolClassFor(static_cast<uint32_t>(item_size));
+    check_list(list);
     return list;
 }
 
@@ -142,6 +171,7 @@ int32_t VXListAdd(VXList *list, const void *item, uint32_t *position) {
 
 int32_t VXListInsert(VXList *list, uint32_t index, const void *item) {
     if (!list || !item) return raise(kOutOfMemory);
+    check_list(list);
     if (index > list->count) index = list->count;
     void *copy = make_item(list, item);
     if (!copy) return raise(kOutOfMemory);
@@ -169,6 +199,7 @@ int32_t VXListInsert(VXList *list, uint32_t index, const void *item) {
     }
     items[index] = copy;
     list->count = count + 1;
+    check_list(list);
     return 0;
 }
 
@@ -195,14 +226,17 @@ int32_t VXListGet(const VXList *list, uint32_t index, void *buffer) {
 
 int32_t VXListDelete(VXList *list, uint32_t index) {
     if (!list || index >= list->count) return raise(kEntryNotDefined);
+    check_list(list);
     if (!(list->flags & VXLIST_NOTOWNED)) VXMemFree(list->items[index]);
     const uint32_t count = --list->count;
     memmove(list->items + index, list->items + index + 1, (count - index) * sizeof *list->items);
+    check_list(list);
     return 0;
 }
 
 void VXListClear(VXList *list) {
     if (!list) return;
+    check_list(list);
     if (!(list->flags & VXLIST_NOTOWNED)) {
         for (uint32_t i = 0; i < list->count; ++i) VXMemFree(list->items[i]);
     }

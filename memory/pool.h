@@ -1,6 +1,27 @@
 // Size-class pools: the class entries, the chunk header at the start of each
 // chunk, the block header in front of each pooled payload, and the common
 // paths of allocation and release, inline for VXMemAlloc and VXMemFree.
+//
+// Invariants, checked by assertions in builds without NDEBUG (the debug and
+// sanitizer builds), under the pool lock or while the process has a single
+// thread:
+// - A class's chunks form one list, from `newest` through `older` to
+//   `oldest` and back through `newer`; both ends are null together.  Each
+//   chunk on it belongs to the class, has its block size and capacity, and
+//   holds 1 to capacity blocks in use: a chunk whose last block comes back
+//   leaves the list and goes back to the raw layer at once.
+// - A chunk hands out its slots front to back.  Slots 0 to in_use + F - 1,
+//   F being the length of the free list, have been handed out and are each
+//   either in use or on the free list; the slots from in_use + F on have
+//   never been used.  So while the free list is empty, the next never-used
+//   slot is slot in_use, and in_use + F never exceeds the capacity.
+// - Every block on a free list is a slot of its chunk, carries the free mark
+//   and its header names the chunk; its first word links to the next.  A
+//   block in use carries its caller's mark (the free mark too, if the caller
+//   gave it), so only the free list tells a released block for certain.
+// - The class's current chunk is null or a chunk of its list.  An oversize
+//   chunk (its class's block size is 0) holds one block, is on no list and
+//   is never current.
 #pragma once
 
 #include <stdint.h>
@@ -86,6 +107,14 @@ inline VXPoolClass *vx_pool_class_for(uint32_t size) {
     return first;
 }
 
+// Checks the invariants above that concern one chunk of a class and its
+// neighbours, in constant time; nothing in release builds.
+#ifdef NDEBUG
+inline void vx_pool_check_chunk(const VXPoolChunk *) {}
+#else
+void vx_pool_check_chunk(const VXPoolChunk *chunk);
+#endif
+
 // A free or never-used slot of the chunk, or null when it is full.  Called
 // under the pool lock or while the process has a single thread.
 inline void *vx_pool_take_slot(VXPoolChunk *chunk) {
@@ -98,6 +127,7 @@ inline void *vx_pool_take_slot(VXPoolChunk *chunk) {
         return nullptr;
     }
     ++chunk->in_use;
+    vx_pool_check_chunk(chunk);
     return block;
 }
 
@@ -118,6 +148,7 @@ inline void vx_pool_push_free(VXPoolClass *pool_class, VXPoolChunk *chunk, void 
     chunk->free_list = block;
     pool_class->current = chunk;
     vx_pool_header(block)->mark = VX_POOL_FREE_MARK;
+    vx_pool_check_chunk(chunk);
 }
 
 // VXPoolAlloc and VXPoolFree, inline in VXMemAlloc and VXMemFree.  While the
@@ -140,8 +171,10 @@ inline void *vx_pool_alloc(VXPoolClass *pool_class, uint16_t flags, int32_t size
 }
 
 inline void vx_pool_free(VXPoolChunk *chunk, void *block) {
-    // An oversize chunk holds a single block.
-    if (plat_one_thread() && chunk->in_use > 1) {
+    // An oversize chunk holds a single block.  A block marked free may have
+    // been released before: the locked path tells.
+    if (plat_one_thread() && chunk->in_use > 1 &&
+        vx_pool_header(block)->mark != VX_POOL_FREE_MARK) {
         --chunk->in_use;
         vx_pool_push_free(chunk->owner, chunk, block);
         return;

@@ -17,9 +17,10 @@ void *VXRawAlloc(uint32_t size) {
     const bool counted = vx_mem.stats != 0;
     if (counted) {
         VXLockGuard guard(vx_stats_lock);
-        uint32_t total = vx_mem.bytes + size;
+        // Summed in 64 bits: a request near 4 GiB must not wrap below the limit.
+        const uint64_t total = uint64_t{vx_mem.bytes} + size;
         if (total >= vx_mem.limit) return nullptr;
-        vx_mem.bytes = total;
+        vx_mem.bytes = static_cast<uint32_t>(total);
         ++vx_mem.blocks;
     }
     void *block = plat_heap_alloc(size);
@@ -45,9 +46,10 @@ void *VXRawResize(void *block, uint32_t old_size, uint32_t new_size) {
     const bool counted = vx_mem.stats != 0;
     if (counted) {
         VXLockGuard guard(vx_stats_lock);
-        uint32_t total = vx_mem.bytes - old_size + new_size;
+        // The bytes without this block, then the new size added in 64 bits.
+        const uint64_t total = uint64_t{vx_mem.bytes - old_size} + new_size;
         if (total >= vx_mem.limit) return nullptr;
-        vx_mem.bytes = total;
+        vx_mem.bytes = static_cast<uint32_t>(total);
     }
     void *resized = plat_heap_resize(block, new_size);
     if (!resized && counted) {

@@ -12,6 +12,10 @@ void seam_reset(void);
 // Heap: the next `count` heap requests (alloc or resize) fail.
 void seam_fail_heap(int count);
 int seam_take_heap_failure(void);
+// Heap: new blocks (not resized ones) come filled with `byte`; -1 leaves them
+// as the heap gives them.
+void seam_fill_heap(int byte);
+int seam_heap_fill(void);
 
 // Clock: fix the local time (null returns to the real clock).
 void seam_fix_clock(const PlatClock *clock);

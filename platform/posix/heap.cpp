@@ -1,11 +1,15 @@
 #include <stdlib.h>
+#include <string.h>
 
 #include "platform/platform.h"
 #include "platform/seam.h"
 
 void *plat_heap_alloc(size_t size) {
     if (seam_take_heap_failure()) return nullptr;
-    return malloc(size ? size : 1);
+    void *block = malloc(size ? size : 1);
+    const int fill = seam_heap_fill();
+    if (block && fill >= 0) memset(block, fill, size);
+    return block;
 }
 
 void *plat_heap_resize(void *block, size_t size) {

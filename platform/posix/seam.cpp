@@ -3,6 +3,7 @@
 #include <atomic>
 
 static std::atomic<int> heap_failures{0};
+static std::atomic<int> heap_fill{-1};
 static PlatClock fixed_clock;
 static bool clock_fixed;
 static int debugger_state = -1;
@@ -10,6 +11,10 @@ static std::atomic<uint32_t> breaks{0};
 static const char *module_path;
 
 void seam_fail_heap(int count) { heap_failures = count; }
+
+void seam_fill_heap(int byte) { heap_fill = byte; }
+
+int seam_heap_fill(void) { return heap_fill.load(std::memory_order_relaxed); }
 
 int seam_take_heap_failure(void) {
     int n = heap_failures.load(std::memory_order_relaxed);

@@ -3,6 +3,7 @@
 
 void seam_reset(void) {
     seam_fail_heap(0);
+    seam_fill_heap(-1);
     seam_fix_clock(nullptr);
     seam_debugger(-1);
     seam_module_path(nullptr);

@@ -303,7 +303,15 @@ const char *long_text(int32_t code) {
 
 }  // namespace
 
-TEST(MsgProviders, AreAskedNewestFirstAfterTheKernelTables) {
+// The cases link nodes on their own stacks into the kernel's list; each
+// leaves the list empty, so that no later case walks into a stack frame that
+// is gone.
+class MsgProviders : public ::testing::Test {
+protected:
+    void TearDown() override { vx_messages_reset(); }
+};
+
+TEST_F(MsgProviders, AreAskedNewestFirstAfterTheKernelTables) {
     VXMsgProvider a{}, b{};
     VXMsgProviderSet(&VXMsgProviders, &a, answers_2000);
     EXPECT_EQ("first", lookup(-2000));
@@ -319,14 +327,14 @@ TEST(MsgProviders, AreAskedNewestFirstAfterTheKernelTables) {
     EXPECT_EQ("OK", lookup(0));
 }
 
-TEST(MsgProviders, AnswerForWideCodesWhoseLowBitsAreKernelCodes) {
+TEST_F(MsgProviders, AnswerForWideCodesWhoseLowBitsAreKernelCodes) {
     VXMsgProvider node{};
     VXMsgProviderSet(&VXMsgProviders, &node, answers_wide);
     EXPECT_EQ("wide code", lookup(-66536));
     EXPECT_EQ("Fatal error", lookup(-1000));
 }
 
-TEST(MsgProviders, AddingTwiceKeepsOneNodeAndItsFunction) {
+TEST_F(MsgProviders, AddingTwiceKeepsOneNodeAndItsFunction) {
     VXMsgProvider *list = nullptr;
     VXMsgProvider a{}, b{};
     VXMsgProviderSet(&list, &a, answers_2000);
@@ -340,7 +348,7 @@ TEST(MsgProviders, AddingTwiceKeepsOneNodeAndItsFunction) {
     EXPECT_EQ(answers_all, b.function);
 }
 
-TEST(MsgProviders, RemovingUnlinksListedNodesOnly) {
+TEST_F(MsgProviders, RemovingUnlinksListedNodesOnly) {
     VXMsgProvider a{}, b{}, c{}, missing{};
     VXMsgProviderSet(&VXMsgProviders, &a, answers_2000);
     VXMsgProviderSet(&VXMsgProviders, &b, answers_2000);
@@ -366,7 +374,7 @@ TEST(MsgProviders, RemovingUnlinksListedNodesOnly) {
     EXPECT_EQ("Error -2000", lookup(-2000));
 }
 
-TEST(MsgProviders, ResetEmptiesTheKernelList) {
+TEST_F(MsgProviders, ResetEmptiesTheKernelList) {
     VXMsgProvider node{};
     VXMsgProviderSet(&VXMsgProviders, &node, answers_2000);
     vx_messages_reset();
@@ -376,7 +384,7 @@ TEST(MsgProviders, ResetEmptiesTheKernelList) {
     EXPECT_EQ("first", lookup(-2000));
 }
 
-TEST(MsgProviders, LongTextsAreCutTo99Characters) {
+TEST_F(MsgProviders, LongTextsAreCutTo99Characters) {
     VXMsgProvider node{};
     VXMsgProviderSet(&VXMsgProviders, &node, long_text);
     const struct {
@@ -392,7 +400,7 @@ const char *answers_with_lookup(int32_t code) {
 }
 }  // namespace
 
-TEST(MsgProviders, MayAnswerWithAKernelLookupWhileTheLocksAreHeld) {
+TEST_F(MsgProviders, MayAnswerWithAKernelLookupWhileTheLocksAreHeld) {
     vx_lock_create(&vx_startup_lock);
     vx_lock_create(&vx_provider_lock);
     VXMsgProvider node{};
@@ -410,7 +418,7 @@ const char *answers_5000(int32_t code) { return code == -5000 ? "steady" : nullp
 const char *answers_5001(int32_t code) { return code == -5001 ? "coming and going" : nullptr; }
 }  // namespace
 
-TEST(MsgProviders, ListChangesDoNotDisturbConcurrentLookups) {
+TEST_F(MsgProviders, ListChangesDoNotDisturbConcurrentLookups) {
     vx_lock_create(&vx_startup_lock);
     vx_lock_create(&vx_provider_lock);
     VXMsgProvider steady{};

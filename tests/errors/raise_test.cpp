@@ -93,6 +93,36 @@ TEST_F(Raise, RingKeepsTheNewest128WithConsecutiveSequences) {
     EXPECT_EQ(128u, chain(1).size());
 }
 
+// In builds without NDEBUG the invariants written in errors/error_log.cpp
+// are checked as each record is added.
+TEST_F(Raise, DamagedRingStopsAtTheNextRecord) {
+#ifdef NDEBUG
+    GTEST_SKIP() << "assertions are compiled out";
+#else
+    ASSERT_EQ(0, start(""));
+    VXErrorRaise(-1010, "a", VXERR_ORIGIN);
+    struct Case {
+        const char *damage;
+        void (*damage_ring)(VXErrorLog *log);
+    };
+    const Case cases[] = {
+        {"head past the last slot", [](VXErrorLog *log) { log->head = VXERRLOG_CAPACITY; }},
+        {"tail neither a slot nor empty", [](VXErrorLog *log) { log->tail = 200; }},
+        {"a newest record from the future",
+         [](VXErrorLog *log) { log->records[log->head - 1].sequence += 1000; }},
+    };
+    for (const Case &k : cases) {
+        SCOPED_TRACE(k.damage);
+        EXPECT_DEATH(
+            {
+                k.damage_ring(&vx_error_log);
+                VXErrorRaise(-1012, "b", VXERR_ORIGIN);
+            },
+            "Assertion");
+    }
+#endif
+}
+
 TEST_F(Raise, RecordCarriesTimeDateThreadAndDetail) {
     PlatClock fixed{2026, 3, 5, 4, 13, 7, 9, 0};
     seam_fix_clock(&fixed);
@@ -152,6 +182,12 @@ struct FormatCase {
     const char *detail;
     const char *expected;
 };
+
+// Parameters are printed field by field, never as bytes with their padding.
+void PrintTo(const FormatCase &c, std::ostream *os) {
+    *os << "size " << c.size << ", origin " << c.origin << ", detail "
+        << ::testing::PrintToString(c.detail);
+}
 
 class Format : public KernelTest, public ::testing::WithParamInterface<FormatCase> {};
 

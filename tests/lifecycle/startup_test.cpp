@@ -206,6 +206,11 @@ struct ConsoleCase {
     uint32_t expected;
 };
 
+// Parameters are printed field by field, never as bytes with their padding.
+void PrintTo(const ConsoleCase &c, std::ostream *os) {
+    *os << "options " << c.options << ", " << ::testing::PrintToString(c.ini);
+}
+
 class ConsoleRule : public KernelTest, public ::testing::WithParamInterface<ConsoleCase> {};
 
 TEST_P(ConsoleRule, OptionsThenSetting) {
@@ -225,6 +230,8 @@ struct FilesCase {
     const char *ini;
     uint32_t expected;
 };
+
+void PrintTo(const FilesCase &c, std::ostream *os) { *os << ::testing::PrintToString(c.ini); }
 
 class FilesSetting : public KernelTest, public ::testing::WithParamInterface<FilesCase> {};
 

@@ -8,10 +8,13 @@
 namespace {
 
 // A record compared by value only, so that equal values can be told apart.
+// It has no padding: every byte of a copy is defined and can be compared.
 struct Tagged {
     int32_t value;
     char tag;
+    char spare[3] = {};
 };
+static_assert(sizeof(Tagged) == 8, "Tagged has no padding");
 
 int32_t by_value(const void *key, const void *item, intptr_t) {
     int32_t a = static_cast<const Tagged *>(key)->value;
@@ -241,6 +244,43 @@ TEST_F(ListTest, InsertTakesAnIndexPastTheEndAsTheEnd) {
     EXPECT_EQ(0, VXListInsert(list, 99, &b));
     EXPECT_EQ(0, VXListInsert(list, 1, &c));
     EXPECT_EQ((std::vector<int32_t>{1, 3, 2}), ints(list));
+}
+
+// In builds without NDEBUG the invariants written in memory/list.cpp are
+// checked as each change begins.
+TEST_F(ListTest, DamagedListStopsAtItsNextChange) {
+#ifdef NDEBUG
+    GTEST_SKIP() << "assertions are compiled out";
+#else
+    VXList *list = create(0, by_int, sizeof(int32_t));
+    add_ints(list, {1, 2, 3});
+    struct Case {
+        const char *damage;
+        void (*run)(VXList *list);
+    };
+    const Case cases[] = {
+        {"more items than room",
+         [](VXList *l) {
+             l->count = l->capacity + 1;
+             VXListDelete(l, 0);
+         }},
+        {"room without an array",
+         [](VXList *l) {
+             l->items = nullptr;
+             int32_t v = 4;
+             VXListInsert(l, 0, &v);
+         }},
+        {"a kind that the flags do not give",
+         [](VXList *l) {
+             l->kind = VXLIST_TEXT;
+             VXListClear(l);
+         }},
+    };
+    for (const Case &k : cases) {
+        SCOPED_TRACE(k.damage);
+        EXPECT_DEATH(k.run(list), "Assertion");
+    }
+#endif
 }
 
 TEST_F(ListTest, GetCopiesTheItemByItsKind) {

@@ -37,19 +37,15 @@ TEST_F(PlainTest, HeaderKeepsTheRequestedSize) {
 }
 
 TEST_F(PlainTest, ZeroFillsExactlyTheRequestedBytes) {
-    // The heap hands the block just released back for the same size; under
-    // the sanitizers a fresh block is filled with a non-zero pattern.  Either
-    // way the bytes between the request and the rounded size are not zero.
-    unsigned char *dirty = static_cast<unsigned char *>(VXMemAlloc(0, 2 * kUnit));
-    memset(dirty, 0xAB, 2 * kUnit);
-    VXMemFree(dirty);
+    // The heap hands out the block filled with a pattern: the bytes between
+    // the request and the rounded size keep it.
     const uint32_t request = kUnit + 1;
+    seam_fill_heap(0xAB);
     unsigned char *block = static_cast<unsigned char *>(VXMemAlloc(VXMEM_ZERO, request));
+    seam_fill_heap(-1);
     ASSERT_NE(nullptr, block);
     for (uint32_t i = 0; i < request; ++i) EXPECT_EQ(0, block[i]) << i;
-    bool tail_zero = true;
-    for (uint32_t i = request; i < 2 * kUnit; ++i) tail_zero = tail_zero && block[i] == 0;
-    EXPECT_FALSE(tail_zero);
+    for (uint32_t i = request; i < 2 * kUnit; ++i) EXPECT_EQ(0xAB, block[i]) << i;
     VXMemFree(block);
 }
 

@@ -178,6 +178,59 @@ TEST_P(PoolPathTest, MarkIsKeptWhileHandedOut) {
     EXPECT_EQ(0u, stats().chunks);
 }
 
+// A block released twice is taken back once: its chunk keeps its count, its
+// other blocks and its free list, and the block's slot is handed out once.
+TEST_P(PoolPathTest, SecondReleaseOfABlockIsRefused) {
+    pooled();
+    for (int others : {1, 2}) {
+        SCOPED_TRACE(others);
+        void *twice = VXMemAlloc(0, 8);
+        std::vector<unsigned char *> live;
+        for (int i = 0; i < others; ++i) {
+            live.push_back(static_cast<unsigned char *>(VXMemAlloc(0, 8)));
+            memset(live.back(), 0x40 + i, 8);
+        }
+        VXPoolChunk *chunk = chunk_of(twice);
+        VXMemFree(twice);
+        VXMemFree(twice);
+        VXMemStats s = stats();
+        EXPECT_EQ(1u, s.chunks);
+        EXPECT_EQ(static_cast<uint32_t>(others), s.pooled_blocks);
+        EXPECT_EQ(static_cast<uint16_t>(others), chunk->in_use);
+
+        void *first = VXMemAlloc(0, 8);
+        void *second = VXMemAlloc(0, 8);
+        EXPECT_EQ(twice, first);
+        EXPECT_NE(first, second);
+        for (int i = 0; i < others; ++i) {
+            EXPECT_NE(static_cast<void *>(live[i]), second);
+            EXPECT_EQ(0x40 + i, live[i][7]);
+        }
+        VXMemFree(first);
+        VXMemFree(second);
+        for (unsigned char *b : live) VXMemFree(b);
+        s = stats();
+        EXPECT_EQ(0u, s.chunks);
+        EXPECT_EQ(0u, s.pooled_blocks);
+    }
+}
+
+// The free mark given as a caller's mark does not make a live block look
+// released.
+TEST_P(PoolPathTest, BlockHandedOutWithTheFreeMarkIsReleased) {
+    pooled();
+    VXPoolClass *eight = VXPoolClassFor(8);
+    void *keep = VXMemAlloc(0, 8);
+    void *marked = VXPoolAlloc(eight, 0, 8, VX_POOL_FREE_MARK);
+    ASSERT_EQ(chunk_of(keep), chunk_of(marked));
+    VXPoolFree(chunk_of(marked), marked);
+    EXPECT_EQ(1u, stats().pooled_blocks);
+    EXPECT_EQ(marked, VXMemAlloc(0, 8));
+    VXMemFree(marked);
+    VXMemFree(keep);
+    EXPECT_EQ(0u, stats().chunks);
+}
+
 TEST_P(PoolPathTest, ZeroFillsTheWholeRoundedBlock) {
     pooled();
     void *keep = VXMemAlloc(0, 20);  // keeps the chunk of the 32-byte class
@@ -189,6 +242,47 @@ TEST_P(PoolPathTest, ZeroFillsTheWholeRoundedBlock) {
     for (int i = 0; i < 32; ++i) EXPECT_EQ(0, zeroed[i]) << i;
     VXMemFree(zeroed);
     VXMemFree(keep);
+}
+
+// In builds without NDEBUG the invariants written in memory/pool.h are
+// checked: a damaged pool stops the process at its next use instead of
+// handing out a slot twice or releasing a chunk in use.
+TEST_F(PoolTest, DamagedPoolStopsAtItsNextUse) {
+#ifdef NDEBUG
+    GTEST_SKIP() << "assertions are compiled out";
+#else
+    pooled();
+    std::vector<void *> blocks;
+    for (int i = 0; i < 501; ++i) blocks.push_back(VXMemAlloc(0, 8));  // two chunks
+    void *a = blocks[10], *b = blocks[11], *c = blocks[12];
+    VXMemFree(a);
+    VXMemFree(c);  // the free list of the first chunk: c, then a
+    struct Case {
+        const char *damage;
+        void (*run)(void *a, void *b, void *c, void *last);
+    };
+    const Case cases[] = {
+        {"a released block's link overwritten with a live block",
+         [](void *, void *b, void *c, void *) {
+             *static_cast<void **>(c) = b;
+             VXMemAlloc(0, 8);  // takes c; b heads the free list
+         }},
+        {"a chunk's list link broken",
+         [](void *, void *b, void *, void *) {
+             chunk_of(b)->newer = chunk_of(b);
+             VXMemFree(b);
+         }},
+        {"a free list running in a circle",
+         [](void *a, void *, void *c, void *last) {
+             *static_cast<void **>(a) = c;
+             VXMemFree(last);  // releases the second chunk: the class is walked
+         }},
+    };
+    for (const Case &k : cases) {
+        SCOPED_TRACE(k.damage);
+        EXPECT_DEATH(k.run(a, b, c, blocks[500]), "Assertion");
+    }
+#endif
 }
 
 TEST_F(PoolTest, SizesNearTwoGigabytesAreRefusedBeforeTheHeap) {

@@ -38,6 +38,40 @@ TEST_F(RawTest, CountsAndStaysStrictlyBelowTheLimit) {
     EXPECT_EQ(0u, vx_mem.blocks);
 }
 
+// The sum of bytes outstanding and a request is compared with the limit as
+// it is, without wrapping at 2^32: a request near 4 GiB passes neither a
+// small limit nor the default one by wrapping round, and reaches no heap.
+TEST_F(RawTest, RequestsNearFourGigabytesDoNotWrapPastTheLimit) {
+    void *other = VXRawAlloc(200);
+    void *held = VXRawAlloc(100);
+    ASSERT_NE(nullptr, other);
+    ASSERT_NE(nullptr, held);
+    struct Case {
+        uint32_t limit, request;  // 300 bytes outstanding, 100 of them held
+    };
+    const Case cases[] = {
+        {1000, 0xFFFFFFFFu},         // allocation 2^32 + 299, resize 2^32 + 199
+        {1000, 0xFFFFFF38u},         // allocation 2^32 + 100, resize exactly 2^32
+        {1000, 0xFFFFFED4u},         // allocation exactly 2^32
+        {0xFFFFFFFFu, 0xFFFFFFFFu},  // the default limit
+        {0xFFFFFFFFu, 0xFFFFFF38u},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.request);
+        vx_mem.limit = c.limit;
+        seam_fail_heap(2);
+        EXPECT_EQ(nullptr, VXRawAlloc(c.request));
+        EXPECT_EQ(nullptr, VXRawResize(held, 100, c.request));
+        EXPECT_EQ(1, seam_take_heap_failure());  // neither reached the heap
+        EXPECT_EQ(1, seam_take_heap_failure());
+        EXPECT_EQ(300u, vx_mem.bytes);
+        EXPECT_EQ(2u, vx_mem.blocks);
+    }
+    VXRawFree(held, 100);
+    VXRawFree(other, 200);
+    EXPECT_EQ(0u, vx_mem.bytes);
+}
+
 TEST_F(RawTest, FailedHeapRequestUndoesTheCount) {
     seam_fail_heap(1);
     EXPECT_EQ(nullptr, VXRawAlloc(64));

@@ -1,5 +1,6 @@
 #include "support/support.h"
 
+#include <errno.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <stdlib.h>
@@ -88,6 +89,15 @@ int in_child(const std::function<void()> &body) {
     return wait_for(pid);
 }
 
+// The test program's own file, found before any case changes directory.  Not
+// /proc/self/exe: under valgrind that is valgrind's own tool.
+static const std::string self_path = [] {
+    char *path = realpath(program_invocation_name, nullptr);
+    std::string found = path ? path : "/proc/self/exe";
+    free(path);
+    return found;
+}();
+
 int in_new_process(const std::function<void()> &body) {
     const testing::TestInfo *info = testing::UnitTest::GetInstance()->current_test_info();
     const std::string name = std::string(info->test_suite_name()) + "." + info->name();
@@ -102,7 +112,7 @@ int in_new_process(const std::function<void()> &body) {
     if (pid == 0) {
         setenv("VXTEST_NEW_PROCESS", name.c_str(), 1);
         const std::string filter = "--gtest_filter=" + name;
-        execl("/proc/self/exe", "/proc/self/exe", filter.c_str(), static_cast<char *>(nullptr));
+        execl(self_path.c_str(), self_path.c_str(), filter.c_str(), static_cast<char *>(nullptr));
         _exit(127);
     }
     return wait_for(pid);
