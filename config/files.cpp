@@ -314,27 +314,19 @@ int32_t VXFileSearch(char *out, const char *name, const char *ext, const char *v
     if (VXFileExists(out, nullptr, name, ext)) return 1;
     if (vx_start.prog_dir[0] && VXFileExists(out, vx_start.prog_dir, name, ext)) return 1;
 
-    // The list holds Linux directories; they are used as the drive map sees
-    // them.  An element that the map cannot reach or that does not fit a
-    // path is passed over, never cut, and so is the last element of a list
-    // that fills the buffer, which may have lost its tail.
+    // An element that cannot be used is passed over, never cut, and so is
+    // the last element of a list that fills the buffer, which may have lost
+    // its tail.
     char list[8192];
     if (!variable || !plat_env_get(variable, list, sizeof list)) return 0;
     const bool cut = strlen(list) + 1 == sizeof list;
-    for (char *p = list;;) {
-        char *sep = strchr(p, PLAT_PATH_LIST_SEPARATOR);
-        if (!sep && cut) return 0;
-        if (sep) *sep = 0;
-        char seen[VX_PATH_SIZE];
-        const char *dir = p;
-        if (p[0] == '/')
-            dir = plat_path_from_host(p, seen, sizeof seen) == PLAT_FS_OK ? seen : nullptr;
-        else if (strlen(p) >= VX_PATH_SIZE)
-            dir = nullptr;
-        if (dir && VXFileExists(out, dir, name, ext)) return 1;
-        if (!sep) return 0;
-        p = sep + 1;
+    for (const char *p = list; p;) {
+        char dir[VX_PATH_SIZE];
+        int usable = plat_path_list_next(&p, dir, sizeof dir);
+        if (!p && cut) return 0;
+        if (usable && VXFileExists(out, dir, name, ext)) return 1;
     }
+    return 0;
 }
 
 int32_t VXDirRemove(const char *path) {

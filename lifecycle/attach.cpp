@@ -1,9 +1,8 @@
-// Process attach and detach: the library's entry point, called by the
-// library's own constructor and destructor.
+// Process attach and detach: the library's entry point, which the platform
+// layer calls when the system loads and unloads the library.
 #include "core/kernel.h"
 #include "core/lock.h"
 #include "errors/messages.h"
-#include "platform/platform.h"
 
 static void process_attach(void) {
     if (vx_attached) return;
@@ -29,12 +28,4 @@ int32_t VXLibraryEntry(void *module, uint32_t reason, void *reserved) {
         process_detach();
     }
     return 1;
-}
-
-__attribute__((constructor)) static void library_loaded(void) {
-    VXLibraryEntry(plat_module_handle(), 1, nullptr);
-}
-
-__attribute__((destructor)) static void library_unloaded(void) {
-    VXLibraryEntry(plat_module_handle(), 0, nullptr);
 }

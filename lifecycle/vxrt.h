@@ -17,9 +17,14 @@
 #include <stdint.h>
 
 /* On Windows the library's own build (which defines VXRT_EXPORTS) exports
- * the kernel's names and every host imports them. */
+ * the kernel's names and every host imports them; a program that links the
+ * kernel's objects into itself defines VXRT_STATIC.  Every function uses the
+ * platform's default C calling convention (__cdecl on 32-bit Windows), so
+ * the DLLs export the names undecorated, as the header spells them. */
 #if defined(_WIN32) && defined(VXRT_EXPORTS)
 #define VXAPI __declspec(dllexport)
+#elif defined(_WIN32) && defined(VXRT_STATIC)
+#define VXAPI
 #elif defined(_WIN32)
 #define VXAPI __declspec(dllimport)
 #else

@@ -26,15 +26,14 @@ enum PlatFsResult {
     PLAT_FS_FAILED,  // anything else
 };
 
-// Path lists (the "PATH" variable) are split with this character.
-#define PLAT_PATH_LIST_SEPARATOR ':'
-
-// A Linux path as the kernel sees it (drive letter, backslashes), held by
-// the mapped drive with the longest directory.  PLAT_FS_INVALID_NAME for a
-// relative path, PLAT_FS_INVALID_DRIVE when no mapped drive holds it,
-// PLAT_FS_TOO_LONG when the result needs `size` or more bytes (out then
-// holds what fits, for messages only).
-int plat_path_from_host(const char *host_path, char *out, size_t size);
+// The next directory of a path list (the "PATH" variable) into dir, in the
+// Windows view: elements are split at the system's separator (";" on
+// Windows; ":" on Linux, where they are Linux paths and are seen through the
+// drive map).  *list moves past the element and its separator, to null after
+// the last element.  Returns 1 when dir holds the element, 0 when it cannot
+// be used (the drive map does not reach it, or it needs `size` or more
+// bytes).
+int plat_path_list_next(const char **list, char *dir, size_t size);
 
 // Full path of `path` with Windows rules: "." and ".." (never above the
 // root), rooted names on the current drive, drive-relative names ("D:cfg")

@@ -1,26 +1,24 @@
 // The kernel's only way to the operating system.  Everything here is shaped
-// by what the kernel needs of Windows; platform/posix/ implements it on Linux.
+// by what the kernel needs of Windows; platform/posix/ implements it on Linux,
+// platform/win32/ on Windows.
 #pragma once
 
 #include <stddef.h>
 #include <stdint.h>
 
-// Recursive locks (a Windows critical section): the owning thread and its
-// depth over a lock word.  All zero is a free lock.
-struct PlatMutex {
-    uint32_t state;   // 0 free, 1 held, 2 held and maybe waited for
-    uint32_t depth;   // how often the owner has entered
-    uintptr_t owner;  // the owning thread, 0 while free
-};
-
-void plat_lock_init(PlatMutex *m);
-void plat_lock_destroy(PlatMutex *m);
-// plat_lock_enter and plat_lock_leave, inline in the system's own layer.
+// Recursive locks (a Windows critical section).  The system's own layer
+// defines PlatMutex, plat_lock_enter and plat_lock_leave, and
+// plat_one_thread: true only while the process surely has a single thread.
 #if defined(__unix__)
 #include "platform/posix/lock.h"
+#elif defined(_WIN32)
+#include "platform/win32/lock.h"
 #else
 #error "no platform layer for this system"
 #endif
+
+void plat_lock_init(PlatMutex *m);
+void plat_lock_destroy(PlatMutex *m);
 
 // Environment variable into out (cut to size - 1); 1 when it is set, else 0
 // and out is empty.

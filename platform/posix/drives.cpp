@@ -220,6 +220,27 @@ int plat_path_from_host(const char *host_path, char *out, size_t size) {
     return b.over ? PLAT_FS_TOO_LONG : PLAT_FS_OK;
 }
 
+int plat_path_list_next(const char **list, char *dir, size_t size) {
+    const char *p = *list;
+    const char *sep = strchr(p, ':');
+    size_t n = sep ? static_cast<size_t>(sep - p) : strlen(p);
+    *list = sep ? sep + 1 : nullptr;
+    if (size) dir[0] = 0;
+    // A Linux directory is used as the drive map shows it; any other element
+    // as it is written.
+    if (p[0] == '/') {
+        char host[DRIVE_HOST_MAX];
+        if (n >= sizeof host) return 0;
+        memcpy(host, p, n);
+        host[n] = 0;
+        return plat_path_from_host(host, dir, size) == PLAT_FS_OK;
+    }
+    if (n >= size) return 0;
+    memcpy(dir, p, n);
+    dir[n] = 0;
+    return 1;
+}
+
 int plat_full_path(const char *path, char *out, size_t size) {
     // out may be the buffer that holds path: it is written last.
     auto fail = [&](int kind) {

@@ -10,3 +10,10 @@
 // the case rule (a component that does not exist exactly is matched without
 // regard to case).  Returns a PlatFsResult.
 int drive_host_path(const char *path, char *host, size_t size);
+
+// A Linux path as the kernel sees it (drive letter, backslashes), held by
+// the mapped drive with the longest directory.  PLAT_FS_INVALID_NAME for a
+// relative path, PLAT_FS_INVALID_DRIVE when no mapped drive holds it,
+// PLAT_FS_TOO_LONG when the result needs `size` or more bytes (out then
+// holds what fits, for messages only).
+int plat_path_from_host(const char *host_path, char *out, size_t size);

@@ -10,6 +10,13 @@
 
 #include <atomic>
 
+// The owning thread and its depth over a lock word.  All zero is a free lock.
+struct PlatMutex {
+    uint32_t state;   // 0 free, 1 held, 2 held and maybe waited for
+    uint32_t depth;   // how often the owner has entered
+    uintptr_t owner;  // the owning thread, 0 while free
+};
+
 enum : uint32_t { PLAT_LOCK_FREE = 0, PLAT_LOCK_HELD = 1, PLAT_LOCK_WAITED = 2 };
 
 // Takes a lock that another thread holds: spins briefly, then sleeps.

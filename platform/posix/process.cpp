@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include "platform/fs.h"
+#include "platform/posix/drives.h"
 #include "platform/platform.h"
 #include "platform/seam.h"
 

@@ -1,13 +1,19 @@
 // The translation tables against glibc's own mappings of the code pages,
-// with the kernel's listed choices on top.
+// with the kernel's listed choices on top.  The tables are data, the same in
+// every build: the Linux builds check them.
 #include "charset/code_pages.h"
 
 #include <gtest/gtest.h>
-#include <iconv.h>
 
 #include <map>
 
+#if defined(__unix__)
+#include <iconv.h>
+#endif
+
 namespace {
+
+#if defined(__unix__)
 
 using Choices = std::map<int, int>;
 
@@ -89,6 +95,7 @@ TEST(CodePageTables, AnsiToEbcdic37) {
     const Choices choices = {{0x0A, 0x15}, {0x5B, 0xAD}, {0x5D, 0xBD}, {0xA0, 0xA0}};
     expect_table(vx_ansi_to_ebcdic37, "IBM037", "ISO-8859-1", choices, true);
 }
+#endif
 
 TEST(CodePageTables, ListsTheCodePagesInOrder) {
     EXPECT_EQ(VXCHARSET_DOS, vx_code_pages[0].charset);

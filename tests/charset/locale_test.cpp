@@ -261,12 +261,20 @@ TEST_F(Locale, FilesThatAreNoLocaleFileAreRefused) {
     // empty, too short for a header.  A regression would hang.
     for (const char *d : {"dir", "dev", "fifo"}) dir.mkdir(d);
     dir.mkdir("dir/vxlcl.dat");
-    ASSERT_EQ(0, symlink("/dev/null", dir.file("dev/vxlcl.dat").c_str()));
-    ASSERT_EQ(0, mkfifo(dir.file("fifo/vxlcl.dat").c_str(), 0600));
     const struct {
         const char *prog_dir;
         int32_t result;
-    } cases[] = {{"dir", -1074}, {"dev", -1016}, {"fifo", -1012}};
+    } cases[] = {
+        {"dir", -1074},
+#if defined(__unix__)  // a device and a FIFO under the name, as Linux has them
+        {"dev", -1016},
+        {"fifo", -1012},
+#endif
+    };
+#if defined(__unix__)
+    ASSERT_EQ(0, symlink("/dev/null", dir.file("dev/vxlcl.dat").c_str()));
+    ASSERT_EQ(0, mkfifo(dir.file("fifo/vxlcl.dat").c_str(), 0600));
+#endif
     for (const auto &c : cases) {
         EXPECT_IN_CHILD([&] {
             EXPECT_EQ(c.result,

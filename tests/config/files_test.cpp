@@ -84,6 +84,7 @@ const ModeCase mode_cases[] = {
 };
 
 TEST_F(Files, OpenFollowsTheModeRules) {
+    VXTEST_NEEDS_DRIVE_MAP();
     for (const ModeCase &c : mode_cases) {
         SCOPED_TRACE(string(c.name) + " mode " + std::to_string(c.mode));
         if (c.before) dir.write("Home/f", c.before);
@@ -97,6 +98,7 @@ TEST_F(Files, OpenFollowsTheModeRules) {
 }
 
 TEST_F(Files, OpenFailureKinds) {
+    VXTEST_NEEDS_DRIVE_MAP();
     dir.mkdir("Home/sub");
     VXFile file;
     char out[256];
@@ -138,6 +140,7 @@ TEST_F(Files, DevicesOpenWithoutTheirColon) {
 }
 
 TEST_F(Files, BadNamesReportACode) {
+    VXTEST_NEEDS_DRIVE_MAP();
     log_to_file();
     vx_settings.log_trace = 1;
     const string bad[] = {string(1000, 'a'),
@@ -188,6 +191,7 @@ TEST_F(Files, SilentOpensNeitherTraceNorReport) {
 }
 
 TEST_F(Files, TraceLineNamesPathHandleAndResult) {
+    VXTEST_NEEDS_DRIVE_MAP();
     log_to_file();
     VXFile file;
     EXPECT_EQ(-1010, open("untraced", 0, &file));
@@ -204,6 +208,7 @@ TEST_F(Files, TraceLineNamesPathHandleAndResult) {
 }
 
 TEST_F(Files, TraceLinesKeepTheirTextWhileAnotherThreadLooksUpMessages) {
+    VXTEST_NEEDS_DRIVE_MAP();
     // Both threads share the start-up error state and its message buffer.
     log_to_file();
     vx_settings.log_trace = 1;
@@ -234,6 +239,7 @@ TEST_F(Files, TraceLinesKeepTheirTextWhileAnotherThreadLooksUpMessages) {
 }
 
 TEST_F(Files, SharingIsEnforcedBetweenOpens) {
+    VXTEST_NEEDS_DRIVE_MAP();
     dir.write("Home/s", "data");
     VXFile first, second;
     ASSERT_EQ(0, open("s", VXFILE_READWRITE | VXFILE_SILENT, &first, nullptr, nullptr));
@@ -267,6 +273,7 @@ TEST_F(Files, SharingIsEnforcedBetweenOpens) {
 class DataDirs : public Files {
 protected:
     void SetUp() override {
+        VXTEST_NEEDS_DRIVE_MAP();
         Files::SetUp();
         dir.mkdir("one");
         dir.mkdir("two");
@@ -348,6 +355,7 @@ TEST_F(DataDirs, ThreadsSearchingAtOnceKeepTheStartIndexValid) {
 }
 
 TEST_F(Files, DiskPromptRetriesTheOpen) {
+    VXTEST_NEEDS_DRIVE_MAP();
     map_drives("E=e:removable");
     dir.mkdir("e");
     vx_ui_available = 1;
@@ -385,6 +393,7 @@ const LinesCase lines_cases[] = {
 };
 
 TEST_F(Files, ReadLineSplitsEveryLineEnd) {
+    VXTEST_NEEDS_DRIVE_MAP();
     for (const LinesCase &c : lines_cases) {
         SCOPED_TRACE(c.content);
         dir.write("Home/lines", c.content);
@@ -403,6 +412,7 @@ TEST_F(Files, ReadLineSplitsEveryLineEnd) {
 }
 
 TEST_F(Files, ReadLineLeavesThePointerBehindTheLine) {
+    VXTEST_NEEDS_DRIVE_MAP();
     dir.write("Home/lines", "ab\r\ncd");
     VXFile file;
     ASSERT_EQ(0, open("lines", VXFILE_SILENT, &file, nullptr, nullptr));
@@ -413,7 +423,8 @@ TEST_F(Files, ReadLineLeavesThePointerBehindTheLine) {
     VXFileClose(file);
 }
 
-TEST_F(Files, ReadLineTakesAPipeAsAStream) {
+#if defined(__unix__)
+TEST_F(Files, ReadLineTakesAPipeAsAStreamOnLinux) {
     // Nothing read from a pipe can be given back, so no byte behind a line
     // may be taken; a CR LF pair there gives the line and an empty one.
     int ends[2];
@@ -429,8 +440,10 @@ TEST_F(Files, ReadLineTakesAPipeAsAStream) {
                                        "ghi\n", "jkl"};
     EXPECT_EQ(lines, got);
 }
+#endif
 
 TEST_F(Files, WriteTextWritesCrLfEverywhere) {
+    VXTEST_NEEDS_DRIVE_MAP();
     const struct {
         const char *text, *file;
     } cases[] = {
@@ -460,6 +473,7 @@ TEST_F(Files, WriteFailureRaises) {
 }
 
 TEST_F(Files, SeekLengthAndRead) {
+    VXTEST_NEEDS_DRIVE_MAP();
     dir.write("Home/data", "0123456789");
     VXFile file;
     ASSERT_EQ(0, open("data", VXFILE_SILENT, &file, nullptr, nullptr));
@@ -500,6 +514,7 @@ TEST_F(Files, LengthBeyond32BitsFails) {
 }
 
 TEST_F(Files, DeleteExistsAndDirRemove) {
+    VXTEST_NEEDS_DRIVE_MAP();
     dir.write("Home/f.ini", "");
     char out[256];
     EXPECT_EQ(1, VXFileExists(out, nullptr, "F", "ini"));
@@ -537,6 +552,7 @@ protected:
 };
 
 TEST_F(Search, LooksAsNamedThenProgDirThenAlongThePath) {
+    VXTEST_NEEDS_DRIVE_MAP();
     EXPECT_EQ("", search("app"));
     dir.write("p2/app.ini", "");
     EXPECT_EQ("C:\\p2\\app.ini", search("app"));
@@ -551,6 +567,7 @@ TEST_F(Search, LooksAsNamedThenProgDirThenAlongThePath) {
 }
 
 TEST_F(Search, ProgDirOnlyWithTheOption) {
+    VXTEST_NEEDS_DRIVE_MAP();
     dir.write("Home/app.ini", "");
     dir.write("p1/app.ini", "");
     vx_start.options = VXSTART_PROGDIR_INI;
@@ -562,6 +579,7 @@ TEST_F(Search, ProgDirOnlyWithTheOption) {
 // An element of the path variable is used whole or not at all: one cut to
 // fit would name another directory.
 TEST_F(Search, ElementsThatDoNotFitArePassedOver) {
+    VXTEST_NEEDS_DRIVE_MAP();
     // C: is the test directory, so the Windows view of a directory below it
     // is shorter than its Linux path.
     const string a(240, 'a');
@@ -587,6 +605,7 @@ TEST_F(Search, ElementsThatDoNotFitArePassedOver) {
 }
 
 TEST_F(Search, AListThatFillsTheBufferLosesItsLastElement) {
+    VXTEST_NEEDS_DRIVE_MAP();
     // The list is read into 8 KiB (8191 characters): the element that
     // reaches that end may have lost its tail, and cut it might name another
     // directory.  Empty elements fill the list up to p2.
@@ -599,6 +618,7 @@ TEST_F(Search, AListThatFillsTheBufferLosesItsLastElement) {
 }
 
 TEST_F(Search, EmptyElementsAndUnsetVariables) {
+    VXTEST_NEEDS_DRIVE_MAP();
     dir.write("p2/app.ini", "");
     char out[256];
     EXPECT_EQ(0, VXFileSearch(out, "app", "ini", "VXRT_TEST_UNSET"));

@@ -373,10 +373,11 @@ TEST_F(Ini, FilesOf4GiBOrMoreAreTooLarge) {
     }
 }
 
+#if defined(__unix__)
 // Opening waits for nothing: a FIFO without a writer is an empty file, and
 // one with a writer is read until the writer is done.  A regression would
 // hang, so each case runs in a child with a watchdog.
-TEST_F(Ini, APipeIsReadAsAStream) {
+TEST_F(Ini, APipeIsReadAsAStreamOnLinux) {
     // As process substitution hands it over: /proc/self/fd/N, the writer at
     // work, more text than the first buffer holds.  The final "." keeps the
     // name free of the default extension.
@@ -395,8 +396,10 @@ TEST_F(Ini, APipeIsReadAsAStream) {
         EXPECT_EQ("1", get("S", "k"));
     });
 }
+#endif
 
-TEST_F(Ini, AFifoWithoutAWriterIsEmpty) {
+#if defined(__unix__)
+TEST_F(Ini, AFifoWithoutAWriterIsEmptyOnLinux) {
     ASSERT_EQ(0, mkfifo(dir.file("fifo.ini").c_str(), 0600));
     EXPECT_IN_CHILD([&] {
         EXPECT_EQ(0, VXIniOpen(&ini, "fifo"));
@@ -404,6 +407,7 @@ TEST_F(Ini, AFifoWithoutAWriterIsEmpty) {
         EXPECT_EQ(std::nullopt, get("S", "k"));
     });
 }
+#endif
 
 TEST_F(Ini, DevicesAndDirectoriesAreRefused) {
     // Refused as Windows refuses a directory opened as a file.

@@ -412,7 +412,8 @@ TEST_F(IniWrite, SaveFailingAtAStepLeavesTheOldFile) {
     }
 }
 
-TEST_F(IniWrite, SaveKeepsThePermissionBits) {
+#if defined(__unix__)
+TEST_F(IniWrite, SaveKeepsThePermissionBitsOnLinux) {
     open("[A]\nk=1\n");
     for (mode_t mode : {0600, 0640, 0604, 0755, 0666}) {
         SCOPED_TRACE(testing::Message() << std::oct << mode);
@@ -433,9 +434,11 @@ TEST_F(IniWrite, SaveKeepsThePermissionBits) {
         EXPECT_EQ(0666 & ~mask, mode_of(dir.file("new.ini")));
     }
 }
+#endif
 
+#if defined(__unix__)
 // A link stays a link: the file it names is replaced, beside itself.
-TEST_F(IniWrite, SaveThroughALinkReplacesTheFileItNames) {
+TEST_F(IniWrite, SaveThroughALinkReplacesTheFileItNamesOnLinux) {
     open("[A]\nk=1\n");
     dir.mkdir("real");
     for (const std::string &target : {std::string("real/app.ini"), dir.file("real/app.ini")}) {
@@ -459,6 +462,7 @@ TEST_F(IniWrite, SaveThroughALinkReplacesTheFileItNames) {
         EXPECT_EQ((std::set<std::string>{"link.ini", "real", "t.ini"}), names());
     }
 }
+#endif
 
 // A "$" name is saved in the first data directory, created there when a
 // later one holds the file; a failed save takes that new file back, so that
@@ -466,6 +470,7 @@ TEST_F(IniWrite, SaveThroughALinkReplacesTheFileItNames) {
 class IniSaveDataDirs : public FilesTest {};
 
 TEST_F(IniSaveDataDirs, FailedSaveTakesBackTheFileItCreated) {
+    VXTEST_NEEDS_DRIVE_MAP();
     dir.mkdir("one");
     dir.mkdir("two");
     set(vx_start.data_dir, "C:\\one");
@@ -490,8 +495,9 @@ TEST_F(IniSaveDataDirs, FailedSaveTakesBackTheFileItCreated) {
     VXIniClose(&ini);
 }
 
+#if defined(__unix__)
 // A pipe takes the text as it comes and stays a pipe.
-TEST_F(IniWrite, SaveToAPipeWritesIntoIt) {
+TEST_F(IniWrite, SaveToAPipeWritesIntoItOnLinux) {
     open("[A]\nk=1\n");
     ASSERT_EQ(0, mkfifo(dir.file("pipe.ini").c_str(), 0600));
     const int reader = ::open(dir.file("pipe.ini").c_str(), O_RDONLY | O_NONBLOCK);
@@ -506,6 +512,7 @@ TEST_F(IniWrite, SaveToAPipeWritesIntoIt) {
     EXPECT_TRUE(S_ISFIFO(st.st_mode));
     EXPECT_EQ((std::set<std::string>{"pipe.ini", "t.ini"}), names());
 }
+#endif
 
 // The save opens the old file for writing and shares it with no one, as it
 // always did: while the kernel has the file open the save is refused.  An
@@ -522,11 +529,17 @@ TEST_F(IniWrite, SaveIsRefusedWhileTheKernelHasTheFileOpen) {
         EXPECT_EQ("old", dir.read("out.ini"));
         EXPECT_EQ((std::set<std::string>{"out.ini", "t.ini"}), names());
     }
+#if defined(__unix__)
+    // Windows refuses to replace a file that a reader without delete
+    // sharing holds open; Linux lets the reader keep the old file.
     std::ifstream reader(dir.file("out.ini"), std::ios::binary);
     ASSERT_EQ(0, VXIniSave(&ini, "out"));
     std::string seen;
     std::getline(reader, seen);
     EXPECT_EQ("old", seen);
+#else
+    ASSERT_EQ(0, VXIniSave(&ini, "out"));
+#endif
     EXPECT_EQ("[A]\r\nk=1\r\n", dir.read("out.ini"));
 }
 

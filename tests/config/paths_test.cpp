@@ -86,6 +86,7 @@ const MakeCase make_cases[] = {
 };
 
 TEST_F(Paths, MakePathComposesWithWindowsRules) {
+    VXTEST_NEEDS_DRIVE_MAP();
     for (const MakeCase &c : make_cases) {
         SCOPED_TRACE(string(c.name ? c.name : "(null)") + " in " + (c.dir ? c.dir : "(null)"));
         int32_t result;
@@ -103,6 +104,7 @@ TEST_F(Paths, MakePathRaisesOnceWithTheDirectory) {
 }
 
 TEST_F(Paths, EmptyHomeResolvesAgainstTheCurrentDirectory) {
+    VXTEST_NEEDS_DRIVE_MAP();
     set(vx_start.home_dir, "");
     dir.mkdir("x/y");
     ASSERT_EQ(0, chdir("x"));
@@ -112,6 +114,7 @@ TEST_F(Paths, EmptyHomeResolvesAgainstTheCurrentDirectory) {
 }
 
 TEST_F(Paths, DriveRelativeNameUsesThatDrivesCurrentDirectory) {
+    VXTEST_NEEDS_DRIVE_MAP();
     dir.mkdir("d/sub");
     ASSERT_EQ(0, chdir("d/sub"));
     EXPECT_EQ("D:\\sub\\cfg.ini", make(nullptr, "D:cfg", "ini"));
@@ -173,6 +176,7 @@ TEST_F(Paths, BadNamesStayInsideTheBuffer) {
 }
 
 TEST_F(Paths, DollarNamesFollowTheDataDirectories) {
+    VXTEST_NEEDS_DRIVE_MAP();
     EXPECT_EQ("C:\\Data\\cfg.ini", make(nullptr, "$cfg", "ini"));
     dir.mkdir("Data2");
     ASSERT_EQ(0, VXDataDirAdd("C:\\Data2"));
@@ -185,6 +189,7 @@ TEST_F(Paths, DollarNamesFollowTheDataDirectories) {
 }
 
 TEST_F(Paths, DataDirListGrowsFromTheSetting) {
+    VXTEST_NEEDS_DRIVE_MAP();
     set(vx_start.data_dir, "");
     ASSERT_EQ(0, VXDataDirAdd(" C:\\Data\\ "));
     EXPECT_STREQ("C:\\Data", vx_start.data_dir);
@@ -222,6 +227,7 @@ TEST_F(Paths, DataDirListGrowsFromTheSetting) {
 }
 
 TEST_F(Paths, DataDirAddReportsOutOfMemory) {
+    VXTEST_NEEDS_DRIVE_MAP();
     seam_fail_heap(1);
     EXPECT_EQ(-1001, VXDataDirAdd("C:\\x"));
     EXPECT_EQ(0, vx_datadirs.count);
@@ -255,6 +261,7 @@ const DirCheckCase dir_check_cases[] = {
 };
 
 TEST_F(Paths, DirCheckCompletesChecksAndCreates) {
+    VXTEST_NEEDS_DRIVE_MAP();
     dir.write("file", "");
     for (const DirCheckCase &c : dir_check_cases) {
         SCOPED_TRACE(c.path);
@@ -285,6 +292,7 @@ TEST_F(Paths, DirCheckOptions) {
 }
 
 TEST_F(Paths, DirValidateSkipsTheKnownDirectories) {
+    VXTEST_NEEDS_DRIVE_MAP();
     set(vx_start.home_dir, "C:\\gone0");
     set(vx_start.prog_dir, "C:\\gone1");
     set(vx_start.temp_dir, "C:\\gone2");
@@ -304,6 +312,7 @@ TEST_F(Paths, DirValidateSkipsTheKnownDirectories) {
 }
 
 TEST_F(Paths, FullPath) {
+    VXTEST_NEEDS_DRIVE_MAP();
     char out[256];
     char *end = nullptr;
     EXPECT_EQ(0, VXFullPath(out, "", &end));

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
-#include <unistd.h>
+
+#include <future>
 
 #include "lifecycle/vxrt.h"
 #include "support/support.h"
@@ -9,7 +10,7 @@ namespace {
 
 TEST(CaseWatchdog, EndsACaseThatDoesNotEnd) {
     setenv("VXTEST_CASE_SECONDS", "1", 1);
-    EXPECT_EQ(124, vxtest::in_new_process([] { pause(); }));
+    EXPECT_EQ(124, vxtest::in_new_process([] { std::promise<void>().get_future().wait(); }));
 }
 
 // These cases show what a program run by hand gets: the first leaves the

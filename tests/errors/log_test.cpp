@@ -1,9 +1,7 @@
 #include "errors/log.h"
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <stdio.h>
-#include <unistd.h>
 
 #include <atomic>
 #include <filesystem>
@@ -18,6 +16,7 @@
 #include "lifecycle/state.h"
 #include "platform/platform.h"
 #include "platform/seam.h"
+#include "support/stdout_capture.h"
 #include "support/support.h"
 
 namespace {
@@ -28,38 +27,7 @@ const std::string stamp = " 9:05:03  7/03/26";
 
 std::string thread_id() { return "#" + std::to_string(plat_thread_id()); }
 
-// Standard output goes to a file while the object lives.
-class StdoutCapture {
-public:
-    explicit StdoutCapture(const std::string &path) : path_(path) {
-        fflush(stdout);
-        saved_ = dup(1);
-        int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        dup2(fd, 1);
-        close(fd);
-    }
-    ~StdoutCapture() { restore(); }
-    // Restores standard output and returns what reached it.
-    std::string text() {
-        restore();
-        FILE *f = fopen(path_.c_str(), "rb");
-        std::string s;
-        for (int c; f && (c = fgetc(f)) != EOF;) s += static_cast<char>(c);
-        if (f) fclose(f);
-        return s;
-    }
-
-private:
-    void restore() {
-        if (saved_ < 0) return;
-        fflush(stdout);
-        dup2(saved_, 1);
-        close(saved_);
-        saved_ = -1;
-    }
-    std::string path_;
-    int saved_;
-};
+using vxtest::StdoutCapture;
 
 // The kernel's log state as start-up leaves it: the per-start locks exist,
 // nothing is configured, the program title names the event source.

@@ -15,6 +15,7 @@
 #include "core/lock.h"
 #include "errors/errors.h"
 #include "lifecycle/vxrt.h"
+#include "support/support.h"
 
 namespace {
 
@@ -637,7 +638,9 @@ TEST(TextListJoin, StopsWhenFullOrWhenAnEntryAddsNothing) {
 }
 
 TEST(TextLists, CurrentListFollowsSelection) {
-    EXPECT_EQ(nullptr, VXCurrentTextList());
+    // None before the first selection of the process; a start-up in an
+    // earlier case of this program leaves its list current.
+    EXPECT_IN_NEW_PROCESS([] { EXPECT_EQ(nullptr, VXCurrentTextList()); });
     const struct {
         uint16_t current, request, expected;
     } cases[] = {

@@ -246,7 +246,19 @@ TEST_F(Report, CodeWithoutRecordsUsesItsMessage) {
 }
 
 TEST_F(Report, FatalLogsToFileAndConsoleAndEndsTheProcess) {
-    ASSERT_EQ(0, start("[TEST]\nLogFile=test.log\nLogErrors=1\n"));
+#if defined(_WIN32)
+    // Windows runs a death test's statement in a new run of the whole case,
+    // which inherits this variable: that run writes this one's log file,
+    // which this run leaves closed for it.
+    const bool rerun = getenv("VXTEST_FATAL_LOG") != nullptr;
+    setenv("VXTEST_FATAL_LOG", dir.windows("test.log").c_str(), 0);
+    const std::string log_file = getenv("VXTEST_FATAL_LOG");
+    const uint32_t options = rerun ? 0 : VXSTART_NO_LOG_OPEN;
+#else
+    const std::string log_file = "test.log";
+    const uint32_t options = 0;
+#endif
+    ASSERT_EQ(0, start("[TEST]\nLogFile=" + log_file + "\nLogErrors=1\n", options));
     EXPECT_EXIT(VXFatal("FATAL ERROR"), ::testing::ExitedWithCode(1), "");
     EXPECT_EQ("TEST: FATAL ERROR\r\n", log());
 }

@@ -23,40 +23,13 @@
 #include "errors/log.h"
 #include "platform/seam.h"
 #include "support/kernel.h"
+#include "support/stdout_capture.h"
 
 using namespace std::string_literals;
 
 namespace {
 
-// Standard output sent to a file until taken back.
-class Stdout {
-public:
-    explicit Stdout(const std::string &path) {
-        fflush(stdout);
-        saved_ = dup(STDOUT_FILENO);
-        int fd = open(path.c_str(), O_CREAT | O_TRUNC | O_WRONLY, 0644);
-        dup2(fd, STDOUT_FILENO);
-        close(fd);
-        path_ = path;
-    }
-    ~Stdout() { restore(); }
-    // What was written so far; standard output is back in place.
-    std::string take() {
-        restore();
-        std::ifstream in(path_, std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(in), {});
-    }
-
-private:
-    void restore() {
-        if (saved_ < 0) return;
-        dup2(saved_, STDOUT_FILENO);
-        close(saved_);
-        saved_ = -1;
-    }
-    int saved_ = -1;
-    std::string path_;
-};
+using Stdout = vxtest::StdoutCapture;
 
 // The lowest free file descriptor: unchanged when no file was left open.
 int free_descriptor() {
@@ -86,7 +59,7 @@ TEST_F(ApiTrace, NoSettingsFileTurnsTracingOff) {
         Stdout out(dir.file("out.txt"));
         EXPECT_EQ(-3, VXApiReturn(-3));
         VXApiTrace("!     direct\n");
-        EXPECT_EQ("", out.take());
+        EXPECT_EQ("", out.text());
         EXPECT_EQ(0u, vx_api.tracing);
     });
 }
@@ -98,7 +71,7 @@ TEST_F(ApiTrace, ConsoleOffFormatsLinesAndWritesNothing) {
         EXPECT_EQ(5, VXApiInt("Count (viCount)", 5));
         char buffer[8];
         VXApiStrIn("Name (vsName)", "abc", buffer, sizeof buffer);
-        std::string written = out.take();
+        std::string written = out.text();
         EXPECT_EQ(1u, vx_api.tracing);
         EXPECT_EQ(0u, vx_api.pending);
         EXPECT_EQ(0u, vx_api.console);
@@ -127,7 +100,7 @@ TEST_F(ApiTrace, WritesEveryKindOfLine) {
         VXApiStrIn("Missing (vsMissing)", nullptr, buffer, sizeof buffer);
         int32_t code = VXApiReturn(-1010);
         VXApiTrace("! a line of the host's own\n");
-        std::string written = out.take();
+        std::string written = out.text();
         EXPECT_EQ(
             "!     Customer name (vsCustomerName) -> 'Smith'\r\n"
             "!     Buffer length (viBufferLength) -> -1\r\n"
@@ -163,7 +136,7 @@ TEST_F(ApiTrace, TextsAreCutToTheBufferAndTracedWhole) {
         std::string handed = buffer;
         VXApiStrOut("Result (rsResult)", buffer, 0, nullptr, sizeof buffer);
         std::string empty = buffer;
-        std::string written = out.take();
+        std::string written = out.text();
         EXPECT_EQ("0123", in);
         EXPECT_EQ("abc", handed);
         EXPECT_EQ("", empty);
@@ -190,7 +163,7 @@ TEST_F(ApiTrace, LongLabelsAndTextsAreCut) {
         VXApiInt((label + label).c_str(), 12345);
         VXApiStrIn(nullptr, "x", buffer, sizeof buffer);
         VXApiInt(nullptr, 1);
-        std::string written = out.take();
+        std::string written = out.text();
         // "!", five blanks and the label make 196 characters: the arrow still
         // fits, its quote does not.
         const std::string head_in = "!     " + label + " ->", head_out = "!     " + label + " <-";
@@ -240,7 +213,7 @@ TEST_F(ApiTrace, TextsHandedOutAreInTheOemCharacterSet) {
             char buffer[16];
             memset(buffer, '#', sizeof buffer);
             VXApiStrOut("Name (rsName)", buffer, c.language, c.kernel, c.size);
-            std::string written = out.take();
+            std::string written = out.text();
             EXPECT_STREQ(c.expected, buffer);
             EXPECT_EQ("!     Name (rsName) <- '"s + c.kernel + "'\r\n", written);
         });
@@ -264,7 +237,7 @@ TEST_F(ApiTrace, TextsTakenInAreTranslatedFromTheOemCharacterSet) {
             Stdout out(dir.file("out.txt"));
             char buffer[16];
             VXApiStrIn("Name (vsName)", c.kernel, buffer, c.size);
-            std::string written = out.take();
+            std::string written = out.text();
             EXPECT_STREQ(c.expected, buffer);
             EXPECT_EQ("!     Name (vsName) -> '"s + c.kernel + "'\r\n", written);
         });
@@ -326,7 +299,7 @@ TEST_F(ApiTrace, TraceFileThatCannotBeOpenedTurnsFileOutputOff) {
         EXPECT_EQ(2, VXApiInt("Second (viSecond)", 2));
         char buffer[8];
         VXApiStrIn("Text (vsText)", "abc", buffer, sizeof buffer);
-        std::string written = out.take();
+        std::string written = out.text();
         EXPECT_EQ(
             "!     First (viFirst) -> 1\r\n!     Second (viSecond) -> 2\r\n"
             "!     Text (vsText) -> 'abc'\r\n",
@@ -375,7 +348,7 @@ TEST_F(ApiTrace, ReadsAnySettingsFileWithoutFault) {
         in_child([&] {
             Stdout out(dir.file("out.txt"));
             VXApiInt("Count (viCount)", 3);
-            std::string written = out.take();
+            std::string written = out.text();
             EXPECT_EQ(0u, vx_api.pending);
             EXPECT_EQ(c.tracing, vx_api.tracing);
             EXPECT_EQ(c.console, vx_api.console);
@@ -385,10 +358,11 @@ TEST_F(ApiTrace, ReadsAnySettingsFileWithoutFault) {
     }
 }
 
+#if defined(__unix__)
 // A FIFO as the settings file opens without waiting: without a writer it is
 // empty; written and closed, it is read line by line as a stream.  A
 // regression would hang, hence the watchdog.
-TEST_F(ApiTrace, ASettingsFileThatIsAFifoIsReadAsAStream) {
+TEST_F(ApiTrace, ASettingsFileThatIsAFifoIsReadAsAStreamOnLinux) {
     ASSERT_EQ(0, mkfifo(dir.file("vxapi.ini").c_str(), 0600));
     EXPECT_IN_CHILD([] {
         EXPECT_EQ(3, VXApiInt("Count (viCount)", 3));
@@ -411,6 +385,7 @@ TEST_F(ApiTrace, ASettingsFileThatIsAFifoIsReadAsAStream) {
         close(keep);
     });
 }
+#endif
 
 TEST_F(ApiTrace, ASettingsFileOf4GiBOrMoreIsRefused) {
     settings("ApiConsole=1\n");
@@ -453,7 +428,7 @@ TEST_F(ApiTrace, BeforeStartupResetsTheStateOnceAndFindsTheFileAsNamedOrAlongPat
 
         // "ApiLog" reaches no log before start-up: none is open, console and
         // debugger output are off.
-        EXPECT_EQ("", out.take());
+        EXPECT_EQ("", out.text());
         EXPECT_STREQ("", seam_debug_output());
         EXPECT_EQ("!     First (viFirst) -> 1\r\n!     return 0\r\n", file("calls.log"));
     });
@@ -506,7 +481,7 @@ TEST_F(ApiTrace, BeforeAttachConvertsButTracesNothing) {
         char buffer[8];
         VXApiStrIn("Text (vsText)", "abc", buffer, sizeof buffer);
         EXPECT_EQ(4, VXApiInt("Count (viCount)", 4));
-        std::string detached = out.take();
+        std::string detached = out.text();
         EXPECT_EQ("", detached);
         EXPECT_STREQ("abc", buffer);
         EXPECT_EQ(1u, vx_api.pending);  // nothing was read yet
@@ -514,7 +489,7 @@ TEST_F(ApiTrace, BeforeAttachConvertsButTracesNothing) {
         VXLibraryEntry(nullptr, 1, nullptr);
         Stdout again(dir.file("out2.txt"));
         VXApiInt("Count (viCount)", 5);
-        EXPECT_EQ("!     Count (viCount) -> 5\r\n", again.take());
+        EXPECT_EQ("!     Count (viCount) -> 5\r\n", again.text());
     });
 }
 

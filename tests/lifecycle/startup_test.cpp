@@ -128,7 +128,7 @@ TEST_F(Startup, IniFoundAlongPath) {
         dir.mkdir("bin");
         dir.mkdir("work");
         dir.write("bin/report.ini", "[REPORT]\n");
-        setenv("PATH", (dir.path() + "/nothing:" + dir.file("bin")).c_str(), 1);
+        setenv("PATH", (dir.path() + "/nothing" + vxtest::path_list_separator + dir.file("bin")).c_str(), 1);
         ASSERT_EQ(0, chdir(dir.file("work").c_str()));
         EXPECT_EQ(0, VXStartup("report", "1", "", 0, nullptr, nullptr));
         EXPECT_STRCASEEQ(dir.windows("bin\\report.ini").c_str(), VXStartupState()->ini_path);
@@ -307,9 +307,10 @@ TEST_F(Startup, AnIniFileOf4GiBOrMoreIsTooLarge) {
     EXPECT_EQ(44, VXStartupState()->language);
 }
 
+#if defined(__unix__)
 // Files that are no plain files open without waiting.  A regression would
 // hang, so each case runs in a child with a watchdog.
-TEST_F(Startup, FifosOpenWithoutWaiting) {
+TEST_F(Startup, FifosOpenWithoutWaitingOnLinux) {
     ASSERT_EQ(0, mkfifo(dir.file("fifo.ini").c_str(), 0600));
     ASSERT_EQ(0, mkfifo(dir.file("vxcommon.ini").c_str(), 0600));
     ASSERT_EQ(0, mkfifo(dir.file("log.fifo").c_str(), 0600));
@@ -336,6 +337,7 @@ TEST_F(Startup, FifosOpenWithoutWaiting) {
         EXPECT_EQ(49, VXStartupState()->language);
     });
 }
+#endif
 
 TEST_F(Startup, Directories) {
     dir.mkdir("home");

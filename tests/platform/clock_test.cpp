@@ -11,7 +11,8 @@
 
 namespace {
 
-TEST(PlatformIntl, TurnsPosixDateFormatsIntoTokens) {
+#if defined(__unix__)
+TEST(PlatformIntl, TurnsPosixDateFormatsIntoTokensOnLinux) {
     const struct {
         const char *posix, *tokens;
     } cases[] = {
@@ -69,7 +70,7 @@ void set_locale(const char *all, const char *time, const char *lang) {
     }
 }
 
-TEST(PlatformIntl, HasNoDateFormatInTheCLocale) {
+TEST(PlatformIntl, HasNoDateFormatInTheCLocaleOnLinux) {
     const struct {
         const char *all, *time, *lang;
     } cases[] = {
@@ -84,9 +85,8 @@ TEST(PlatformIntl, HasNoDateFormatInTheCLocale) {
         });
     }
 }
-
 // A real locale, compiled for the test when the system has the sources.
-TEST(PlatformIntl, ReadsTheDateFormatOfTheTimeLocale) {
+TEST(PlatformIntl, ReadsTheDateFormatOfTheTimeLocaleOnLinux) {
     vxtest::TempDir dir(false);
     std::string command =
         "localedef -i de_DE -f ISO-8859-1 '" + dir.file("de_DE") + "' >/dev/null 2>&1";
@@ -103,6 +103,7 @@ TEST(PlatformIntl, ReadsTheDateFormatOfTheTimeLocale) {
         expect_short_date("dd.mm.yyyy");
     });
 }
+#endif
 
 TEST(PlatformIntl, SeamFixesTheFormats) {
     seam_fix_intl("dd.mm.yy", nullptr);

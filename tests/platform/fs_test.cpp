@@ -1,14 +1,18 @@
 #include "platform/fs.h"
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <stdlib.h>
+
+#include <string>
+
+#if defined(__unix__)
+#include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <string>
-
+#include "platform/posix/drives.h"
+#endif
 #include "platform/seam.h"
 #include "platform/ui.h"
 #include "support/support.h"
@@ -17,11 +21,14 @@ using std::string;
 
 namespace {
 
+#if defined(__unix__)
+// The Linux layer: the drive map over the Linux file system, sharing kept by
+// the layer itself, descriptors as handles.
 const uint32_t R = PLAT_ACCESS_READ, W = PLAT_ACCESS_WRITE, RW = R | W;
 const uint32_t SR = PLAT_SHARE_READ, SW = PLAT_SHARE_WRITE, SRW = SR | SW;
 
 // C: is a fresh directory, D: its subdirectory d; the current directory is C:\sub.
-class Fs : public ::testing::Test {
+class LinuxFs : public ::testing::Test {
 protected:
     vxtest::TempDir dir;
 
@@ -56,7 +63,7 @@ protected:
     }
 };
 
-TEST_F(Fs, DriveMapFromTheVariable) {
+TEST_F(LinuxFs, DriveMapFromTheVariable) {
     setenv("VXRT_DRIVES",
            "C=/srv/app;d=/mnt/data/;E=/media/cd:CDROM;F=/f:removable;G=rel;1=/x;Z=", 1);
     seam_drive_map(nullptr);
@@ -88,7 +95,7 @@ TEST_F(Fs, DriveMapFromTheVariable) {
     EXPECT_EQ(PLAT_DRIVE_NO_ROOT, plat_drive_type("C:\\"));
 }
 
-TEST_F(Fs, TheLongestMappedDirectoryNamesAHostPath) {
+TEST_F(LinuxFs, TheLongestMappedDirectoryNamesAHostPath) {
     char out[256];
     ASSERT_EQ(PLAT_FS_OK, plat_path_from_host(dir.file("sub/x").c_str(), out, sizeof out));
     EXPECT_STREQ("C:\\sub\\x", out);
@@ -98,7 +105,7 @@ TEST_F(Fs, TheLongestMappedDirectoryNamesAHostPath) {
     EXPECT_STREQ("Z:\\usr", out);
 }
 
-TEST_F(Fs, HostPathsThatDoNotFitFail) {
+TEST_F(LinuxFs, HostPathsThatDoNotFitFail) {
     // C: is the test directory, so a name of n characters under it is
     // "C:\" and n characters in the Windows view.
     const struct {
@@ -119,7 +126,7 @@ TEST_F(Fs, HostPathsThatDoNotFitFail) {
     }
 }
 
-TEST_F(Fs, ACurrentDirectoryThatDoesNotFitIsNoBase) {
+TEST_F(LinuxFs, ACurrentDirectoryThatDoesNotFitIsNoBase) {
     // Five components of 250 characters: more than any Windows path the
     // layer resolves.
     string deep = dir.path();
@@ -174,7 +181,7 @@ const FullCase full_cases[] = {
     {"CON:", "\\\\.\\CON"},
 };
 
-TEST_F(Fs, FullPathFollowsWindowsRules) {
+TEST_F(LinuxFs, FullPathFollowsWindowsRules) {
     for (const FullCase &c : full_cases) {
         int kind;
         EXPECT_EQ(c.full, full(c.path, &kind)) << c.path;
@@ -182,7 +189,7 @@ TEST_F(Fs, FullPathFollowsWindowsRules) {
     }
 }
 
-TEST_F(Fs, FullPathLimits) {
+TEST_F(LinuxFs, FullPathLimits) {
     int kind;
     EXPECT_EQ("", full("", &kind));
     EXPECT_EQ(PLAT_FS_INVALID_NAME, kind);
@@ -203,7 +210,7 @@ TEST_F(Fs, FullPathLimits) {
     EXPECT_STREQ("C:\\sub\\y", inout);
 }
 
-TEST_F(Fs, CurrentDirectoryIsSeenThroughTheMap) {
+TEST_F(LinuxFs, CurrentDirectoryIsSeenThroughTheMap) {
     dir.mkdir("sub/end.");
     ASSERT_EQ(0, chdir("end."));
     EXPECT_EQ("C:\\sub\\end.", full("."));
@@ -215,7 +222,7 @@ TEST_F(Fs, CurrentDirectoryIsSeenThroughTheMap) {
     EXPECT_EQ(PLAT_FS_PATH_NOT_FOUND, kind);
 }
 
-TEST_F(Fs, NamesMatchWithoutRegardToCase) {
+TEST_F(LinuxFs, NamesMatchWithoutRegardToCase) {
     dir.mkdir("Data/Deep");
     dir.write("Data/Deep/Report.ini", "report");
     dir.write("two", "lower");
@@ -261,7 +268,7 @@ const FailCase fail_cases[] = {
     {"\\\\.\\PRN", R, PLAT_OPEN_EXISTING, PLAT_FS_PATH_NOT_FOUND},
 };
 
-TEST_F(Fs, OpenFailuresHaveWindowsKinds) {
+TEST_F(LinuxFs, OpenFailuresHaveWindowsKinds) {
     dir.write("file", "x");
     for (const FailCase &c : fail_cases) {
         VXFile file = 0;
@@ -271,7 +278,7 @@ TEST_F(Fs, OpenFailuresHaveWindowsKinds) {
     EXPECT_FALSE(dir.exists("none"));
 }
 
-TEST_F(Fs, Dispositions) {
+TEST_F(LinuxFs, Dispositions) {
     VXFile file;
     ASSERT_EQ(PLAT_FS_OK, open("C:\\f", RW, 0, &file, PLAT_OPEN_ALWAYS));
     ASSERT_EQ(PLAT_FS_OK, plat_file_write(file, "hello", 5));
@@ -287,7 +294,7 @@ TEST_F(Fs, Dispositions) {
     EXPECT_TRUE(dir.exists("g"));
 }
 
-TEST_F(Fs, ReadWriteSeek) {
+TEST_F(LinuxFs, ReadWriteSeek) {
     VXFile file;
     ASSERT_EQ(PLAT_FS_OK, open("C:\\f", RW, 0, &file, PLAT_CREATE_NEW));
     ASSERT_EQ(PLAT_FS_OK, plat_file_write(file, "hello", 5));
@@ -325,7 +332,7 @@ TEST_F(Fs, ReadWriteSeek) {
     EXPECT_NE(PLAT_FS_OK, plat_file_read(VXFILE_INVALID, buf, 1, &n));
 }
 
-TEST_F(Fs, AFullDiskKeepsWhatFitsAndTheEndCanBeMovedBack) {
+TEST_F(LinuxFs, AFullDiskKeepsWhatFitsAndTheEndCanBeMovedBack) {
     VXFile file;
     ASSERT_EQ(PLAT_FS_OK, open("C:\\f", RW, 0, &file, PLAT_CREATE_ALWAYS));
     seam_disk_space(8);
@@ -359,7 +366,7 @@ const ShareCase share_cases[] = {
     {R, SRW, R, 0, false},  {RW, SRW, RW, SRW, true}, {R, SR, RW, SRW, false},
 };
 
-TEST_F(Fs, SharingHoldsWithinAndBetweenProcesses) {
+TEST_F(LinuxFs, SharingHoldsWithinAndBetweenProcesses) {
     dir.write("s", "data");
     for (const ShareCase &c : share_cases) {
         SCOPED_TRACE(std::to_string(c.access1) + "/" + std::to_string(c.share1) + " then " +
@@ -379,7 +386,7 @@ TEST_F(Fs, SharingHoldsWithinAndBetweenProcesses) {
     }
 }
 
-TEST_F(Fs, RefusedOpenLeavesTheFileAlone) {
+TEST_F(LinuxFs, RefusedOpenLeavesTheFileAlone) {
     dir.write("s", "data");
     VXFile first, second;
     ASSERT_EQ(PLAT_FS_OK, open("C:\\s", R, 0, &first));
@@ -388,7 +395,7 @@ TEST_F(Fs, RefusedOpenLeavesTheFileAlone) {
     plat_file_close(first);
 }
 
-TEST_F(Fs, DevicesAreNotShared) {
+TEST_F(LinuxFs, DevicesAreNotShared) {
     VXFile first, second;
     ASSERT_EQ(PLAT_FS_OK, open("NUL", RW, 0, &first));
     ASSERT_EQ(PLAT_FS_OK, open("nul:", W, 0, &second, PLAT_CREATE_ALWAYS));
@@ -397,7 +404,7 @@ TEST_F(Fs, DevicesAreNotShared) {
     plat_file_close(second);
 }
 
-TEST_F(Fs, TooManyOpenFiles) {
+TEST_F(LinuxFs, TooManyOpenFiles) {
     dir.write("many", "");
     EXPECT_IN_CHILD([] {
         struct rlimit lim;
@@ -413,7 +420,7 @@ TEST_F(Fs, TooManyOpenFiles) {
     });
 }
 
-TEST_F(Fs, AttributesAndDirectories) {
+TEST_F(LinuxFs, AttributesAndDirectories) {
     dir.write("file", "x");
     dir.write("ro", "x");
     chmod(dir.file("ro").c_str(), 0444);
@@ -452,7 +459,7 @@ TEST_F(Fs, AttributesAndDirectories) {
     EXPECT_EQ(PLAT_FS_NOT_FOUND, plat_dir_remove("C:\\new"));
 }
 
-TEST_F(Fs, StandardOutputIsAFile) {
+TEST_F(LinuxFs, StandardOutputIsAFile) {
     EXPECT_IN_CHILD([this] {
         int fd = ::open(dir.file("stdout").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         ASSERT_GE(fd, 0);
@@ -462,7 +469,7 @@ TEST_F(Fs, StandardOutputIsAFile) {
     EXPECT_EQ("line\r\n", dir.read("stdout"));
 }
 
-TEST_F(Fs, WriteToAPipeWithoutReaderFails) {
+TEST_F(LinuxFs, WriteToAPipeWithoutReaderFails) {
     EXPECT_IN_CHILD([] {
         int ends[2];
         ASSERT_EQ(0, pipe(ends));
@@ -473,7 +480,7 @@ TEST_F(Fs, WriteToAPipeWithoutReaderFails) {
 }
 
 // Opening a FIFO waits for nothing; reading it waits for its writers.
-TEST_F(Fs, OpeningNeverWaits) {
+TEST_F(LinuxFs, OpeningNeverWaits) {
     ASSERT_EQ(0, mkfifo(dir.file("fifo").c_str(), 0600));
     EXPECT_IN_CHILD([] {
         VXFile file;
@@ -499,7 +506,7 @@ TEST_F(Fs, OpeningNeverWaits) {
     });
 }
 
-TEST_F(Fs, TypesAndSizesOfOpenHandles) {
+TEST_F(LinuxFs, TypesAndSizesOfOpenHandles) {
     dir.write("ten", "0123456789");
     VXFile file;
     uint64_t size = 1;
@@ -524,6 +531,8 @@ TEST_F(Fs, TypesAndSizesOfOpenHandles) {
     EXPECT_EQ((uint64_t{4} << 30) + 5, size);
     plat_file_close(file);
 }
+
+#endif
 
 TEST(PlatformUi, WithoutAnAnswerNoBoxIsShown) {
     EXPECT_EQ(0, plat_message_box("text", "caption", PLAT_MB_RETRYCANCEL));

@@ -1,12 +1,15 @@
 #include "platform/output.h"
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include "support/support.h"
 
-TEST(PlatformOutput, DebuggerOutputGoesToStandardError) {
+#if defined(__unix__)
+#include <fcntl.h>
+#include <unistd.h>
+
+// Linux has no debugger output of its own: standard error stands in.
+TEST(PlatformOutput, DebuggerOutputGoesToStandardErrorOnLinux) {
     vxtest::TempDir dir;
     int saved = dup(2);
     int fd = open(dir.file("stderr").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
@@ -17,3 +20,4 @@ TEST(PlatformOutput, DebuggerOutputGoesToStandardError) {
     close(saved);
     EXPECT_EQ("to the debugger\n", dir.read("stderr"));
 }
+#endif

@@ -4,8 +4,11 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+
+#if defined(__unix__)
 #include <sys/syscall.h>
 #include <unistd.h>
+#endif
 
 #include <atomic>
 #include <string>
@@ -14,6 +17,10 @@
 
 #include "platform/fs.h"
 #include "platform/seam.h"
+#include "support/support.h"
+#if defined(__unix__)
+#include "platform/posix/drives.h"
+#endif
 
 TEST(PlatformLock, IsRecursiveAndExcludesOtherThreads) {
     // Entered twice while the process has one thread; a second thread waits
@@ -39,6 +46,7 @@ TEST(PlatformLock, IsRecursiveAndExcludesOtherThreads) {
     plat_lock_destroy(&m);
 }
 
+#if defined(__unix__)
 // Whether thread `tid` of this process sleeps in the kernel.
 static bool sleeping(long tid) {
     char path[64], stat[512] = "";
@@ -52,7 +60,7 @@ static bool sleeping(long tid) {
     return end && end[1] == ' ' && end[2] == 'S';
 }
 
-TEST(PlatformLock, ASleepingWaiterIsWoken) {
+TEST(LinuxLock, ASleepingWaiterIsWoken) {
     // The waiter is seen asleep on the lock word before the owner leaves, so
     // leaving must wake it; a lost wake-up leaves join() waiting, and the case
     // watchdog fails the case.
@@ -76,6 +84,7 @@ TEST(PlatformLock, ASleepingWaiterIsWoken) {
     EXPECT_EQ(1, entered);
     plat_lock_destroy(&m);
 }
+#endif
 
 TEST(PlatformLock, ThreadsTakeTurns) {
     PlatMutex m;
@@ -132,7 +141,8 @@ TEST(PlatformProcess, ModulePathIsAWindowsPath) {
     seam_module_path(nullptr);
 }
 
-TEST(PlatformDrives, RootMapsToZ) {
+#if defined(__unix__)
+TEST(LinuxDrives, RootMapsToZ) {
     char out[256];
     ASSERT_EQ(PLAT_FS_OK, plat_path_from_host("/usr//lib/x", out, sizeof out));
     EXPECT_STREQ("Z:\\usr\\lib\\x", out);
@@ -140,6 +150,7 @@ TEST(PlatformDrives, RootMapsToZ) {
     EXPECT_STREQ("Z:\\", out);
     EXPECT_EQ(PLAT_FS_INVALID_NAME, plat_path_from_host("relative", out, sizeof out));
 }
+#endif
 
 TEST(PlatformBreak, WithoutDebuggerTheCallerContinues) {
     seam_debugger(0);

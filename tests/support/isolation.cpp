@@ -11,10 +11,20 @@
 #include <signal.h>
 #include <stdlib.h>
 #include <string.h>
-#include <unistd.h>
 
 #include <string>
 #include <vector>
+
+#if defined(_WIN32)
+#include <windows.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+#else
+#include <unistd.h>
+#endif
 
 #include "config/datadir.h"
 #include "core/kernel.h"
@@ -24,27 +34,29 @@
 #include "platform/seam.h"
 #include "support/support.h"
 
-extern char **environ;
-
 namespace {
 
 char running_case[256];
 
+// Safe in a signal handler.
 void write_text(const char *text) {
+#if defined(_WIN32)
+    fputs(text, stderr);
+#else
     for (size_t n = strlen(text); n > 0;) {
         ssize_t done = write(2, text, n);
         if (done <= 0) return;
         text += done;
         n -= static_cast<size_t>(done);
     }
+#endif
 }
 
-void on_alarm(int) {
-    if (vxtest::running_child > 0) kill(vxtest::running_child, SIGKILL);
+void report_deadlock() {
     write_text("\n");
     write_text(running_case);
     write_text(" did not end in time (VXTEST_CASE_SECONDS): a deadlock?\n");
-    _exit(124);
+    fflush(stderr);
 }
 
 unsigned case_seconds() {
@@ -53,23 +65,107 @@ unsigned case_seconds() {
     return seconds > 0 ? static_cast<unsigned>(seconds) : 30;
 }
 
+#if defined(_WIN32)
+// Windows has no alarm: a watchdog thread waits for the case's end.
+class Watchdog {
+    std::mutex lock_;
+    std::condition_variable changed_;
+    bool armed_ = false;
+    std::chrono::steady_clock::time_point deadline_;
+
+    void watch() {
+        std::unique_lock<std::mutex> hold(lock_);
+        for (;;) {
+            if (!armed_) {
+                changed_.wait(hold);
+            } else if (changed_.wait_until(hold, deadline_) == std::cv_status::timeout && armed_) {
+                if (DWORD child = static_cast<DWORD>(vxtest::running_child)) {
+                    if (HANDLE h = OpenProcess(PROCESS_TERMINATE, FALSE, child)) TerminateProcess(h, 137);
+                }
+                report_deadlock();
+                _exit(124);
+            }
+        }
+    }
+
+public:
+    void start() { std::thread([this] { watch(); }).detach(); }
+    void arm(unsigned seconds) {
+        std::lock_guard<std::mutex> hold(lock_);
+        armed_ = true;
+        deadline_ = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+        changed_.notify_one();
+    }
+    void disarm() {
+        std::lock_guard<std::mutex> hold(lock_);
+        armed_ = false;
+        changed_.notify_one();
+    }
+};
+
+// Never destroyed: its thread waits on it until the process ends.
+Watchdog &watchdog = *new Watchdog;
+
+std::vector<std::string> environment_now() {
+    std::vector<std::string> entries;
+    char *block = GetEnvironmentStringsA();
+    for (const char *e = block; e && *e; e += strlen(e) + 1)
+        if (e[0] != '=') entries.emplace_back(e);  // "=C:" entries are the drives' directories
+    FreeEnvironmentStringsA(block);
+    return entries;
+}
+
+void clear_environment() {
+    for (const std::string &entry : environment_now())
+        _putenv_s(entry.substr(0, entry.find('=')).c_str(), "");
+}
+#else
+extern "C" char **environ;
+
+void on_alarm(int) {
+    if (vxtest::running_child > 0) kill(vxtest::running_child, SIGKILL);
+    report_deadlock();
+    _exit(124);
+}
+
+std::vector<std::string> environment_now() {
+    std::vector<std::string> entries;
+    for (char **e = environ; *e; ++e) entries.emplace_back(*e);
+    return entries;
+}
+
+void clear_environment() { clearenv(); }
+#endif
+
 class Isolation : public testing::EmptyTestEventListener {
     std::vector<std::string> environment_;
     unsigned seconds_ = 30;
 
     void OnTestProgramStart(const testing::UnitTest &) override {
-        for (char **e = environ; *e; ++e) environment_.emplace_back(*e);
+        environment_ = environment_now();
         seconds_ = case_seconds();
+#if defined(_WIN32)
+        watchdog.start();
+#else
         signal(SIGALRM, on_alarm);
+#endif
     }
 
     void OnTestStart(const testing::TestInfo &info) override {
         snprintf(running_case, sizeof running_case, "%s.%s", info.test_suite_name(), info.name());
+#if defined(_WIN32)
+        watchdog.arm(seconds_);
+#else
         alarm(seconds_);
+#endif
     }
 
     void OnTestEnd(const testing::TestInfo &) override {
+#if defined(_WIN32)
+        watchdog.disarm();
+#else
         alarm(0);
+#endif
         while (VXStartupState()->start_count > 0) VXShutdown(0);
         // What the final shutdown leaves, whatever the case set by hand.
         VXLogClose();
@@ -79,7 +175,7 @@ class Isolation : public testing::EmptyTestEventListener {
         vx_state_release();
         vx_start.language = 0;
         seam_reset();
-        clearenv();
+        clear_environment();
         for (const std::string &entry : environment_) {
             size_t eq = entry.find('=');
             if (eq != std::string::npos)

@@ -6,6 +6,8 @@
 #include <functional>
 #include <string>
 
+#include "support/portable.h"
+
 namespace vxtest {
 
 // A fresh directory under the system's temporary directory, removed with
@@ -38,22 +40,40 @@ private:
     std::string previous_;
 };
 
-// The Windows view of a Linux path under drive Z: ("/a/b" -> "Z:\a\b").
+// The Windows view of a Linux path under drive Z: ("/a/b" -> "Z:\a\b"); on
+// Windows the path itself, with backslashes.
 std::string windows_path(const std::string &linux_path);
+
+// What separates the elements of PATH, whose elements are the system's paths.
+#if defined(_WIN32)
+constexpr const char *path_list_separator = ";";
+#else
+constexpr const char *path_list_separator = ":";
+#endif
 
 // Runs body in a forked child process and returns its exit status: 0 when
 // body ran without a test failure.  For cases that need a second process
 // beside this one (sharing between processes, rlimits, a changed locale).
+// Windows cannot fork: there the child runs the case again up to this call
+// (in a directory of its own) and then body, as in_new_process does.
 int in_child(const std::function<void()> &body);
 // Runs the current case again in a new process of this program, which runs
 // body, and returns its exit status.  For cases that need what lasts for a
 // process fresh (the ini base name, the API settings read once), whatever the
 // cases before them did.
 int in_new_process(const std::function<void()> &body);
-// The child in_child waits for, 0 while none.
+// The child in_child waits for (its process id), 0 while none.
 extern volatile int running_child;
 
 }  // namespace vxtest
+
+// For cases whose paths rely on the Linux layer's drive map (C: is the test
+// directory): Windows resolves C: itself, so there they are skipped.
+#if defined(_WIN32)
+#define VXTEST_NEEDS_DRIVE_MAP() GTEST_SKIP() << "C: as the test directory needs the Linux drive map"
+#else
+#define VXTEST_NEEDS_DRIVE_MAP() (void)0
+#endif
 
 #define EXPECT_IN_CHILD(body) EXPECT_EQ(0, vxtest::in_child(body))
 #define EXPECT_IN_NEW_PROCESS(body) EXPECT_EQ(0, vxtest::in_new_process(body))

@@ -1,0 +1,79 @@
+// The test seam's capture of debugger output and event reports, shared by
+// the platform layers: plain C++, no system call.
+#include <string.h>
+
+#include <mutex>
+#include <utility>
+
+#include "platform/seam.h"
+
+static std::mutex seam_lock;
+static int capturing;
+static char debug_text[64 * 1024];
+static size_t debug_length;
+static SeamEvent events[16];
+static int event_count;
+static uint32_t event_failure;
+
+void seam_capture_output(int on) {
+    std::lock_guard<std::mutex> hold(seam_lock);
+    capturing = on;
+    debug_text[0] = 0;
+    debug_length = 0;
+    event_count = 0;
+}
+
+int seam_output_captured(void) {
+    std::lock_guard<std::mutex> hold(seam_lock);
+    return capturing;
+}
+
+const char *seam_debug_output(void) { return debug_text; }
+
+void seam_note_debug_output(const char *text) {
+    std::lock_guard<std::mutex> hold(seam_lock);
+    size_t n = strnlen(text, sizeof debug_text - 1 - debug_length);
+    memcpy(debug_text + debug_length, text, n);
+    debug_length += n;
+    debug_text[debug_length] = 0;
+}
+
+int seam_event_count(void) {
+    std::lock_guard<std::mutex> hold(seam_lock);
+    return event_count;
+}
+
+const SeamEvent *seam_event(int index) {
+    std::lock_guard<std::mutex> hold(seam_lock);
+    return index >= 0 && index < event_count && index < 16 ? &events[index] : nullptr;
+}
+
+static void copy_cut(char *out, size_t size, const char *text) {
+    size_t n = strnlen(text, size - 1);
+    memcpy(out, text, n);
+    out[n] = 0;
+}
+
+void seam_note_event(const char *source, uint16_t type, uint16_t category, uint32_t id,
+                     const char *text) {
+    std::lock_guard<std::mutex> hold(seam_lock);
+    if (event_count < 16) {
+        SeamEvent &e = events[event_count];
+        copy_cut(e.source, sizeof e.source, source);
+        e.type = type;
+        e.category = category;
+        e.id = id;
+        copy_cut(e.text, sizeof e.text, text);
+    }
+    ++event_count;
+}
+
+void seam_fail_event(uint32_t error) {
+    std::lock_guard<std::mutex> hold(seam_lock);
+    event_failure = error;
+}
+
+uint32_t seam_take_event_failure(void) {
+    std::lock_guard<std::mutex> hold(seam_lock);
+    return std::exchange(event_failure, 0u);
+}

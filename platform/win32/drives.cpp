@@ -1,0 +1,75 @@
+// Paths and drives on Windows: the system resolves them itself.  The test
+// seam can give a drive another type ("E=:cdrom" in the form of the Linux
+// layer's drive map); the rest of a map entry means nothing here.
+#include <windows.h>
+
+#include <string.h>
+
+#include "platform/fs.h"
+#include "platform/seam.h"
+
+namespace {
+
+int drive_types[26];  // 0: as Windows tells it
+
+char upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+bool is_letter(char c) { return upper(c) >= 'A' && upper(c) <= 'Z'; }
+
+// The type word at the end of one entry "L=...:type".
+void type_entry(const char *entry, size_t n) {
+    if (n < 2 || !is_letter(entry[0]) || entry[1] != '=') return;
+    static const struct {
+        const char *name;
+        int type;
+    } types[] = {{"fixed", PLAT_DRIVE_FIXED}, {"removable", PLAT_DRIVE_REMOVABLE}, {"cdrom", PLAT_DRIVE_CDROM}};
+    const char *colon = entry + n;
+    while (colon > entry + 2 && colon[-1] != ':') --colon;
+    if (colon == entry + 2) return;
+    size_t word = static_cast<size_t>(entry + n - colon);
+    for (const auto &t : types)
+        if (word == strlen(t.name) && _strnicmp(colon, t.name, word) == 0)
+            drive_types[upper(entry[0]) - 'A'] = t.type;
+}
+
+}  // namespace
+
+void seam_drive_map(const char *spec) {
+    memset(drive_types, 0, sizeof drive_types);
+    while (spec && *spec) {
+        const char *end = strchr(spec, ';');
+        size_t n = end ? static_cast<size_t>(end - spec) : strlen(spec);
+        type_entry(spec, n);
+        spec = end ? end + 1 : spec + n;
+    }
+}
+
+int plat_drive_type(const char *root) {
+    if (!root || !is_letter(root[0]) || root[1] != ':') return PLAT_DRIVE_NO_ROOT;
+    if (int fixed = drive_types[upper(root[0]) - 'A']) return fixed;
+    const char drive[] = {root[0], ':', '\\', 0};
+    return static_cast<int>(GetDriveTypeA(drive));
+}
+
+int plat_full_path(const char *path, char *out, size_t size) {
+    // out may be the buffer that holds path: the result goes through buf.
+    char buf[1024];
+    if (size) out[0] = 0;
+    if (!path || !path[0]) return PLAT_FS_INVALID_NAME;
+    DWORD n = GetFullPathNameA(path, sizeof buf, buf, nullptr);
+    if (n == 0) return PLAT_FS_INVALID_NAME;
+    if (n >= sizeof buf || n >= size) return PLAT_FS_TOO_LONG;
+    memcpy(out, buf, n + 1);
+    return PLAT_FS_OK;
+}
+
+int plat_path_list_next(const char **list, char *dir, size_t size) {
+    const char *p = *list;
+    const char *sep = strchr(p, ';');
+    size_t n = sep ? static_cast<size_t>(sep - p) : strlen(p);
+    *list = sep ? sep + 1 : nullptr;
+    if (size) dir[0] = 0;
+    if (n >= size) return 0;
+    memcpy(dir, p, n);
+    dir[n] = 0;
+    return 1;
+}

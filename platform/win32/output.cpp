@@ -1,0 +1,36 @@
+// Debugger output and the event log, unless the test seam captures them.
+#include <windows.h>
+
+#include "platform/output.h"
+#include "platform/seam.h"
+
+void plat_debug_output(const char *text) {
+    if (seam_output_captured()) {
+        seam_note_debug_output(text);
+        return;
+    }
+    OutputDebugStringA(text);
+}
+
+int plat_event_report(const char *source, uint16_t type, uint16_t category, uint32_t id,
+                      const char *text, uint32_t *error) {
+    *error = 0;
+    if (uint32_t failure = seam_take_event_failure()) {
+        *error = failure;
+        return PLAT_EVENT_FAILED;
+    }
+    if (seam_output_captured()) {
+        seam_note_event(source, type, category, id, text);
+        return PLAT_EVENT_OK;
+    }
+    HANDLE log = RegisterEventSourceA(nullptr, source);
+    if (!log) return PLAT_EVENT_NO_SOURCE;
+    const char *strings[] = {text};
+    int result = PLAT_EVENT_OK;
+    if (!ReportEventA(log, type, category, id, nullptr, 1, 0, strings, nullptr)) {
+        *error = GetLastError();
+        result = PLAT_EVENT_FAILED;
+    }
+    DeregisterEventSource(log);
+    return result;
+}
