@@ -4,6 +4,10 @@
 #include <string.h>
 #include <unistd.h>
 
+#if defined(_WIN32)
+#include <io.h>
+#endif
+
 #include "cli/cli.h"
 
 const char charset_usage[] =
@@ -47,7 +51,12 @@ bool read_more(std::string *pending, bool *error) {
     char buffer[piece_size];
     size_t want = piece_size - pending->size();
     ssize_t got;
+#if defined(_WIN32)
+    // _read counts in unsigned int: want is at most piece_size.
+    do got = _read(STDIN_FILENO, buffer, static_cast<unsigned>(want));
+#else
     do got = read(STDIN_FILENO, buffer, want);
+#endif
     while (got < 0 && errno == EINTR);
     *error = got < 0;
     if (got <= 0) return false;

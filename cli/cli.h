@@ -16,7 +16,11 @@
 extern FILE *out;
 
 // Prints "vxrt: " and the message to standard error; returns exit status 1.
+#if defined(__MINGW32__)
+int fail(const char *format, ...) __attribute__((format(gnu_printf, 1, 2)));  // mingw's own printf
+#else
 int fail(const char *format, ...) __attribute__((format(printf, 1, 2)));
+#endif
 
 // A subcommand's words after its name: options and their values, and the
 // other words (operands) in order.
@@ -103,3 +107,25 @@ extern const char date_usage[];
 extern const char charset_usage[];
 extern const char plain_usage[];
 extern const char locale_usage[];
+
+// ---- The command's own files (files.cpp) ----
+
+// TMPDIR, else the system's temporary directory.
+std::string temp_dir();
+// A new file, opened for reading and writing, whose name is `pattern` with
+// the six X before its last suffix_length characters replaced (mkstemps);
+// -1 with errno set on failure.
+int create_temp_file(std::string *pattern, int suffix_length);
+// A new directory named like `pattern`, whose last six characters are X
+// (mkdtemp).
+bool create_temp_dir(std::string *pattern);
+// Writes all of text to the descriptor.
+bool write_all(int fd, const std::string &text);
+// The absolute path of an existing file, links resolved where the system has
+// them.
+bool full_path(const char *file, std::string *path);
+bool is_regular_file(const std::string &path);
+// `link` names the file `target` (on Windows: a copy of it).
+bool link_file(const std::string &target, const std::string &link);
+// Moves `from` over the file `to` (which may exist) in one step.
+bool replace_file(const std::string &from, const char *to);

@@ -59,18 +59,17 @@ public:
     // The settings line that points the kernel at FILE; false with a
     // message when FILE is not a regular file.
     bool prepare(const char *file, std::string *settings) {
-        char real[PATH_MAX];
+        std::string real;
         struct stat st;
-        if (!realpath(file, real) || stat(real, &st) != 0)
+        if (!full_path(file, &real) || stat(real.c_str(), &st) != 0)
             return !fail("locale: %s: %s", file, strerror(errno));
-        if (!S_ISREG(st.st_mode)) return !fail("locale: %s: not a file", file);
-        const char *tmp = getenv("TMPDIR");
-        std::string dir = std::string(tmp && *tmp ? tmp : "/tmp") + "/vxrt-XXXXXX";
-        if (!mkdtemp(dir.data()))
-            return !fail("locale: cannot create a directory in %s: %s", tmp && *tmp ? tmp : "/tmp",
-                         strerror(errno));
+        if (!is_regular_file(real)) return !fail("locale: %s: not a file", file);
+        const std::string tmp = temp_dir();
+        std::string dir = tmp + "/vxrt-XXXXXX";
+        if (!create_temp_dir(&dir))
+            return !fail("locale: cannot create a directory in %s: %s", tmp.c_str(), strerror(errno));
         dir_ = dir;
-        if (symlink(real, (dir + "/vxlcl.dat").c_str()) != 0)
+        if (!link_file(real, dir + "/vxlcl.dat"))
             return !fail("locale: cannot link %s: %s", file, strerror(errno));
         link_ = dir + "/vxlcl.dat";
         *settings = "ProgDir=" + dir + "\n";

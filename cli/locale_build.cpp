@@ -307,12 +307,12 @@ int locale_build(const Args &args) {
     // Written beside the target and renamed over it, so that a failed write
     // leaves no half file.
     std::string temp = std::string(target) + ".XXXXXX";
-    int fd = mkstemp(temp.data());
+    int fd = create_temp_file(&temp, 0);
     if (fd < 0) return fail("locale build: %s: %s", target, strerror(errno));
-    bool written = write(fd, file.data(), file.size()) == static_cast<ssize_t>(file.size());
+    bool written = write_all(fd, file);
     int write_errno = errno;
     written = close(fd) == 0 && written;
-    if (!written || chmod(temp.c_str(), 0644) != 0 || rename(temp.c_str(), target) != 0) {
+    if (!written || chmod(temp.c_str(), 0644) != 0 || !replace_file(temp, target)) {
         int e = written ? errno : write_errno;
         unlink(temp.c_str());
         return fail("locale build: %s: %s", target, strerror(e));

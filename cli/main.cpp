@@ -4,7 +4,14 @@
 #include <stdarg.h>
 #include <stdlib.h>
 #include <string.h>
+
+#if defined(_WIN32)
+#include <fcntl.h>
+#include <io.h>
+#include <windows.h>
+#else
 #include <unistd.h>
+#endif
 
 #include "cli/cli.h"
 
@@ -22,14 +29,13 @@ int fail(const char *format, ...) {
 }
 
 int start_kernel(uint16_t language, const std::string &settings) {
-    const char *tmp = getenv("TMPDIR");
-    std::string dir = tmp && *tmp ? tmp : "/tmp";
+    std::string dir = temp_dir();
     std::string path = dir + "/vxrt-XXXXXX.ini";
     std::string ini = "[VXDefault]\nLanguage=" + std::to_string(language) + "\n" + settings;
-    int fd = mkstemps(path.data(), 4);
+    int fd = create_temp_file(&path, 4);
     if (fd < 0)
         return fail("cannot create a settings file in %s: %s", dir.c_str(), strerror(errno));
-    if (write(fd, ini.data(), ini.size()) != static_cast<ssize_t>(ini.size())) {
+    if (!write_all(fd, ini)) {
         close(fd);
         unlink(path.c_str());
         return fail("cannot write a settings file in %s", dir.c_str());
@@ -138,6 +144,13 @@ int main(int argc, char **argv) {
         dup2(STDERR_FILENO, STDOUT_FILENO);
     else
         out = stdout;
+#if defined(_WIN32)
+    // There the kernel's console is the system's standard output handle, and
+    // the command's input and output are bytes, not text.
+    SetStdHandle(STD_OUTPUT_HANDLE, GetStdHandle(STD_ERROR_HANDLE));
+    _setmode(_fileno(out), _O_BINARY);
+    _setmode(_fileno(stdin), _O_BINARY);
+#endif
 
     int rc = run(argc, argv);
     if (VXStartupState()->start_count > 0) VXShutdown(0);

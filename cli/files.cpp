@@ -1,0 +1,117 @@
+// The command's own files: temporary files and directories, whole writes and
+// links, on Linux and on Windows.
+#include <errno.h>
+#include <fcntl.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <sys/stat.h>
+
+#if defined(_WIN32)
+#include <direct.h>
+#include <io.h>
+#include <windows.h>
+#else
+#include <unistd.h>
+#endif
+
+#include "cli/cli.h"
+
+std::string temp_dir() {
+    const char *tmp = getenv("TMPDIR");
+    if (tmp && *tmp) return tmp;
+#if defined(_WIN32)
+    char path[MAX_PATH + 1];
+    DWORD n = GetTempPathA(sizeof path, path);
+    if (n > 0 && n < sizeof path) {
+        if (path[n - 1] == '\\') path[n - 1] = 0;
+        return path;
+    }
+    return ".";
+#else
+    return "/tmp";
+#endif
+}
+
+int create_temp_file(std::string *pattern, int suffix_length) {
+#if defined(_WIN32)
+    // The six X before the suffix become a name no file has.
+    const size_t at = pattern->size() - static_cast<size_t>(suffix_length) - 6;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        std::string name = pattern->substr(0, at) + "XXXXXX";
+        if (_mktemp_s(name.data(), name.size() + 1) != 0) return -1;
+        std::string path = name + pattern->substr(at + 6);
+        int fd = _open(path.c_str(), _O_RDWR | _O_CREAT | _O_EXCL | _O_BINARY, _S_IREAD | _S_IWRITE);
+        if (fd >= 0 || errno != EEXIST) {
+            if (fd >= 0) *pattern = path;
+            return fd;
+        }
+    }
+    return -1;
+#else
+    return mkstemps(pattern->data(), suffix_length);
+#endif
+}
+
+bool create_temp_dir(std::string *pattern) {
+#if defined(_WIN32)
+    return _mktemp_s(pattern->data(), pattern->size() + 1) == 0 && _mkdir(pattern->c_str()) == 0;
+#else
+    return mkdtemp(pattern->data()) != nullptr;
+#endif
+}
+
+bool write_all(int fd, const std::string &text) {
+    const char *p = text.data();
+    size_t left = text.size();
+    while (left > 0) {
+#if defined(_WIN32)
+        // _write takes an unsigned count: a piece of at most 1 MiB fits.
+        const unsigned piece = left < (1u << 20) ? static_cast<unsigned>(left) : 1u << 20;
+        const int n = _write(fd, p, piece);
+#else
+        const ssize_t n = write(fd, p, left);
+        if (n < 0 && errno == EINTR) continue;
+#endif
+        if (n <= 0) return false;
+        p += n;
+        left -= static_cast<size_t>(n);
+    }
+    return true;
+}
+
+bool full_path(const char *file, std::string *path) {
+#if defined(_WIN32)
+    char *found = _fullpath(nullptr, file, 0);
+#else
+    char *found = realpath(file, nullptr);
+#endif
+    if (!found) return false;
+    *path = found;
+    free(found);
+    return true;
+}
+
+bool is_regular_file(const std::string &path) {
+    struct stat st;
+    return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+bool link_file(const std::string &target, const std::string &link) {
+#if defined(_WIN32)
+    // Links need a privilege on Windows: a copy serves while the command runs.
+    return CopyFileA(target.c_str(), link.c_str(), TRUE) != 0;
+#else
+    return symlink(target.c_str(), link.c_str()) == 0;
+#endif
+}
+
+bool replace_file(const std::string &from, const char *to) {
+#if defined(_WIN32)
+    if (MoveFileExA(from.c_str(), to, MOVEFILE_REPLACE_EXISTING)) return true;
+    errno = EACCES;
+    return false;
+#else
+    return rename(from.c_str(), to) == 0;
+#endif
+}
