@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <string.h>
 
 #include <string>
 
@@ -21,11 +22,24 @@ using std::string;
 
 namespace {
 
+const uint32_t R = PLAT_ACCESS_READ, W = PLAT_ACCESS_WRITE, RW = R | W;
+const uint32_t SR = PLAT_SHARE_READ, SW = PLAT_SHARE_WRITE, SRW = SR | SW;
+
+struct ShareCase {
+    uint32_t access1, share1, access2, share2;
+    bool shared;
+};
+
+const ShareCase share_cases[] = {
+    {R, SR, R, SR, true},   {R, SR, W, SRW, false},   {R, SRW, W, SRW, true},
+    {RW, 0, R, SRW, false}, {W, SR, R, SR, false},    {W, SR, R, SRW, true},
+    {R, 0, R, SR, false},   {W, SW, W, SW, true},     {W, SW, R, SRW, false},
+    {R, SRW, R, 0, false},  {RW, SRW, RW, SRW, true}, {R, SR, RW, SRW, false},
+};
+
 #if defined(__unix__)
 // The Linux layer: the drive map over the Linux file system, sharing kept by
 // the layer itself, descriptors as handles.
-const uint32_t R = PLAT_ACCESS_READ, W = PLAT_ACCESS_WRITE, RW = R | W;
-const uint32_t SR = PLAT_SHARE_READ, SW = PLAT_SHARE_WRITE, SRW = SR | SW;
 
 // C: is a fresh directory, D: its subdirectory d; the current directory is C:\sub.
 class LinuxFs : public ::testing::Test {
@@ -354,17 +368,6 @@ TEST_F(LinuxFs, AFullDiskKeepsWhatFitsAndTheEndCanBeMovedBack) {
     EXPECT_NE(PLAT_FS_OK, plat_file_set_end(VXFILE_INVALID));
 }
 
-struct ShareCase {
-    uint32_t access1, share1, access2, share2;
-    bool shared;
-};
-
-const ShareCase share_cases[] = {
-    {R, SR, R, SR, true},   {R, SR, W, SRW, false},   {R, SRW, W, SRW, true},
-    {RW, 0, R, SRW, false}, {W, SR, R, SR, false},    {W, SR, R, SRW, true},
-    {R, 0, R, SR, false},   {W, SW, W, SW, true},     {W, SW, R, SRW, false},
-    {R, SRW, R, 0, false},  {RW, SRW, RW, SRW, true}, {R, SR, RW, SRW, false},
-};
 
 TEST_F(LinuxFs, SharingHoldsWithinAndBetweenProcesses) {
     dir.write("s", "data");
@@ -532,6 +535,189 @@ TEST_F(LinuxFs, TypesAndSizesOfOpenHandles) {
     plat_file_close(file);
 }
 
+#endif
+
+#if defined(_WIN32)
+// The Windows layer: Windows resolves the names and enforces the sharing
+// itself.  The current directory is the test directory's "sub"; the
+// documented examples hold as Windows resolves them.
+class WindowsFs : public ::testing::Test {
+protected:
+    vxtest::TempDir dir;
+    string sub;    // the current directory
+    string drive;  // its drive, "C:"
+
+    void SetUp() override {
+        dir.mkdir("sub");
+        sub = dir.windows("sub");
+        drive = sub.substr(0, 2);
+        ASSERT_EQ(0, _chdir(sub.c_str()));
+    }
+
+    static string full(const string &path, int *kind = nullptr) {
+        char out[256];
+        int k = plat_full_path(path.c_str(), out, sizeof out);
+        if (kind) *kind = k;
+        return out;
+    }
+
+    static int open(const string &path, uint32_t access, uint32_t share, VXFile *file,
+                    PlatDisposition disposition = PLAT_OPEN_EXISTING) {
+        return plat_file_open(path.c_str(), access, share, disposition, 0, file);
+    }
+};
+
+TEST_F(WindowsFs, FullPathsOfTheDocumentedExamples) {
+    const string parent = dir.windows();
+    const struct {
+        string path, full;
+    } cases[] = {
+        {"C:\\Home\\cfg.ini", "C:\\Home\\cfg.ini"},
+        {"c:/Home//cfg.ini", "C:\\Home\\cfg.ini"},
+        {"..\\cfg", parent + "\\cfg"},
+        {"\\x\\cfg", drive + "\\x\\cfg"},
+        {"cfg. .", sub + "\\cfg"},
+        {"a\\.\\b\\..\\c", sub + "\\a\\c"},
+        {"\\\\srv\\share\\a\\..\\..\\b", "\\\\srv\\share\\b"},
+        {"//srv/share", "\\\\srv\\share"},
+        {"nul", "\\\\.\\nul"},
+        {"C:\\a\\CON", "\\\\.\\CON"},
+    };
+    for (const auto &c : cases) {
+        int kind;
+        EXPECT_STRCASEEQ(c.full.c_str(), full(c.path, &kind).c_str()) << c.path;
+        EXPECT_EQ(PLAT_FS_OK, kind) << c.path;
+    }
+    int kind;
+    EXPECT_EQ("", full("", &kind));
+    EXPECT_EQ(PLAT_FS_INVALID_NAME, kind);
+    EXPECT_EQ("", full("C:\\" + string(253, 'a'), &kind));
+    EXPECT_EQ(PLAT_FS_TOO_LONG, kind);
+}
+
+TEST_F(WindowsFs, PathListsAreSplitAtSemicolons) {
+    const char *list = "C:\\a;;Z:\\b c;" ;
+    char element[8];
+    const struct {
+        int usable;
+        const char *element;
+        bool last;
+    } expected[] = {{1, "C:\\a", false}, {1, "", false}, {1, "Z:\\b c", false}, {1, "", true}};
+    for (const auto &e : expected) {
+        ASSERT_NE(nullptr, list);
+        EXPECT_EQ(e.usable, plat_path_list_next(&list, element, sizeof element));
+        EXPECT_STREQ(e.element, element);
+        EXPECT_EQ(e.last, list == nullptr);
+    }
+    const char *too_long = "C:\\longer;x";
+    EXPECT_EQ(0, plat_path_list_next(&too_long, element, sizeof element));
+    EXPECT_STREQ("", element);
+    EXPECT_STREQ("x", too_long);
+}
+
+TEST_F(WindowsFs, OpenFailuresHaveWindowsKinds) {
+    dir.write("sub/file", "x");
+    const struct {
+        const char *path;
+        uint32_t access;
+        PlatDisposition disposition;
+        int kind;
+    } cases[] = {
+        {"missing", R, PLAT_OPEN_EXISTING, PLAT_FS_NOT_FOUND},
+        {"none\\x", R, PLAT_OPEN_EXISTING, PLAT_FS_PATH_NOT_FOUND},
+        {"none\\x", W, PLAT_CREATE_ALWAYS, PLAT_FS_PATH_NOT_FOUND},
+        {"..\\sub", R, PLAT_OPEN_EXISTING, PLAT_FS_ACCESS_DENIED},
+        {"bad?name", R, PLAT_OPEN_EXISTING, PLAT_FS_INVALID_NAME},
+        {"file", W, PLAT_CREATE_NEW, PLAT_FS_EXISTS},
+    };
+    for (const auto &c : cases) {
+        VXFile file = 0;
+        EXPECT_EQ(c.kind, open(c.path, c.access, SRW, &file, c.disposition)) << c.path;
+        EXPECT_EQ(VXFILE_INVALID, file) << c.path;
+    }
+    EXPECT_FALSE(dir.exists("sub/none"));
+}
+
+TEST_F(WindowsFs, SharingIsWindowsOwn) {
+    dir.write("sub/s", "data");
+    for (const ShareCase &c : share_cases) {
+        SCOPED_TRACE(std::to_string(c.access1) + "/" + std::to_string(c.share1) + " then " +
+                     std::to_string(c.access2) + "/" + std::to_string(c.share2));
+        VXFile first, second;
+        ASSERT_EQ(PLAT_FS_OK, open("s", c.access1, c.share1, &first));
+        EXPECT_EQ(c.shared ? PLAT_FS_OK : PLAT_FS_SHARING_VIOLATION, open("s", c.access2, c.share2, &second));
+        plat_file_close(second);
+        plat_file_close(first);
+    }
+    // A refused open that would empty the file leaves it as it was.
+    VXFile first, second;
+    ASSERT_EQ(PLAT_FS_OK, open("s", R, 0, &first));
+    EXPECT_EQ(PLAT_FS_SHARING_VIOLATION, open("s", W, SRW, &second, PLAT_CREATE_ALWAYS));
+    plat_file_close(first);
+    EXPECT_EQ("data", dir.read("sub/s"));
+}
+
+TEST_F(WindowsFs, ReadWriteSeekAndTheEnd) {
+    VXFile file;
+    ASSERT_EQ(PLAT_FS_OK, open("f", RW, 0, &file, PLAT_CREATE_NEW));
+    ASSERT_EQ(PLAT_FS_OK, plat_file_write(file, "hello", 5));
+    uint64_t at = 0, size = 0;
+    ASSERT_EQ(PLAT_FS_OK, plat_file_seek(file, -2, PLAT_SEEK_END, &at));
+    EXPECT_EQ(3u, at);
+    char buf[8];
+    uint32_t n = 0;
+    ASSERT_EQ(PLAT_FS_OK, plat_file_read(file, buf, sizeof buf, &n));
+    EXPECT_EQ("lo", string(buf, n));
+    ASSERT_EQ(PLAT_FS_OK, plat_file_read(file, buf, sizeof buf, &n));
+    EXPECT_EQ(0u, n);
+    ASSERT_EQ(PLAT_FS_OK, plat_file_seek(file, 4, PLAT_SEEK_SET, nullptr));
+    ASSERT_EQ(PLAT_FS_OK, plat_file_set_end(file));
+    EXPECT_EQ(PLAT_FILE_DISK, plat_file_type(file, &size));
+    EXPECT_EQ(4u, size);
+    plat_file_close(file);
+    EXPECT_EQ("hell", dir.read("sub/f"));
+    ASSERT_EQ(PLAT_FS_OK, open("nul", R, SRW, &file));
+    EXPECT_EQ(PLAT_FILE_DEVICE, plat_file_type(file, &size));
+    plat_file_close(file);
+}
+
+TEST_F(WindowsFs, AttributesDirectoriesAndDrives) {
+    uint32_t attributes = 0;
+    ASSERT_EQ(PLAT_FS_OK, plat_dir_create("made"));
+    EXPECT_EQ(PLAT_FS_EXISTS, plat_dir_create("made"));
+    ASSERT_EQ(PLAT_FS_OK, plat_file_attributes("made", &attributes));
+    EXPECT_EQ(PLAT_ATTR_DIRECTORY, attributes);
+    dir.write("sub/made/x", "x");
+    EXPECT_EQ(PLAT_FS_DIR_NOT_EMPTY, plat_dir_remove("made"));
+    EXPECT_EQ(PLAT_FS_OK, plat_file_delete("made\\x"));
+    EXPECT_EQ(PLAT_FS_NOT_FOUND, plat_file_delete("made\\x"));
+    EXPECT_EQ(PLAT_FS_OK, plat_dir_remove("made"));
+    EXPECT_EQ(PLAT_FS_NOT_FOUND, plat_file_attributes("made", &attributes));
+
+    EXPECT_EQ(PLAT_DRIVE_FIXED, plat_drive_type((drive + "\\").c_str()));
+    seam_drive_map("E=:cdrom;F=:removable");
+    EXPECT_EQ(PLAT_DRIVE_CDROM, plat_drive_type("e:\\"));
+    EXPECT_EQ(PLAT_DRIVE_REMOVABLE, plat_drive_type("F:\\"));
+    seam_drive_map(nullptr);
+    EXPECT_EQ(PLAT_DRIVE_NO_ROOT, plat_drive_type(nullptr));
+}
+
+TEST_F(WindowsFs, AFileIsReplacedWholeBesideItself) {
+    dir.write("sub/cfg.ini", "old");
+    char temp[256];
+    VXFile file;
+    ASSERT_EQ(PLAT_FS_OK, plat_file_create_temp("cfg.ini", temp, sizeof temp, &file));
+    EXPECT_EQ(0, strncmp(temp, "~vx", 3)) << temp;
+    ASSERT_EQ(PLAT_FS_OK, plat_file_write(file, "new", 3));
+    ASSERT_EQ(PLAT_FS_OK, plat_file_flush(file));
+    plat_file_close(file);
+    char final_path[256];
+    ASSERT_EQ(PLAT_FS_OK, plat_file_final_path("cfg.ini", final_path, sizeof final_path));
+    EXPECT_STREQ("cfg.ini", final_path);  // no link: the name itself
+    ASSERT_EQ(PLAT_FS_OK, plat_file_replace(temp, "cfg.ini"));
+    EXPECT_EQ("new", dir.read("sub/cfg.ini"));
+    EXPECT_FALSE(dir.exists(string("sub/") + temp));
+}
 #endif
 
 TEST(PlatformUi, WithoutAnAnswerNoBoxIsShown) {
