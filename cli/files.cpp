@@ -41,7 +41,8 @@ int create_temp_file(std::string *pattern, int suffix_length) {
         std::string name = pattern->substr(0, at) + "XXXXXX";
         if (_mktemp_s(name.data(), name.size() + 1) != 0) return -1;
         std::string path = name + pattern->substr(at + 6);
-        int fd = _open(path.c_str(), _O_RDWR | _O_CREAT | _O_EXCL | _O_BINARY, _S_IREAD | _S_IWRITE);
+        int fd =
+            _open(path.c_str(), _O_RDWR | _O_CREAT | _O_EXCL | _O_BINARY, _S_IREAD | _S_IWRITE);
         if (fd >= 0 || errno != EEXIST) {
             if (fd >= 0) *pattern = path;
             return fd;

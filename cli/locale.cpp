@@ -67,7 +67,8 @@ public:
         const std::string tmp = temp_dir();
         std::string dir = tmp + "/vxrt-XXXXXX";
         if (!create_temp_dir(&dir))
-            return !fail("locale: cannot create a directory in %s: %s", tmp.c_str(), strerror(errno));
+            return !fail("locale: cannot create a directory in %s: %s", tmp.c_str(),
+                         strerror(errno));
         dir_ = dir;
         if (!link_file(real, dir + "/vxlcl.dat"))
             return !fail("locale: cannot link %s: %s", file, strerror(errno));

@@ -11,8 +11,8 @@
 #include <unistd.h>
 
 #include "platform/fs.h"
-#include "platform/posix/drives.h"
 #include "platform/platform.h"
+#include "platform/posix/drives.h"
 #include "platform/seam.h"
 
 static void copy_cut(char *out, size_t size, const char *text) {

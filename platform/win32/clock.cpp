@@ -1,8 +1,8 @@
-#include <windows.h>
+#include "platform/clock.h"
 
 #include <string.h>
+#include <windows.h>
 
-#include "platform/clock.h"
 #include "platform/platform.h"
 #include "platform/seam.h"
 

@@ -1,9 +1,8 @@
 // Paths and drives on Windows: the system resolves them itself.  The test
 // seam can give a drive another type ("E=:cdrom" in the form of the Linux
 // layer's drive map); the rest of a map entry means nothing here.
-#include <windows.h>
-
 #include <string.h>
+#include <windows.h>
 
 #include "platform/fs.h"
 #include "platform/seam.h"
@@ -21,7 +20,9 @@ void type_entry(const char *entry, size_t n) {
     static const struct {
         const char *name;
         int type;
-    } types[] = {{"fixed", PLAT_DRIVE_FIXED}, {"removable", PLAT_DRIVE_REMOVABLE}, {"cdrom", PLAT_DRIVE_CDROM}};
+    } types[] = {{"fixed", PLAT_DRIVE_FIXED},
+                 {"removable", PLAT_DRIVE_REMOVABLE},
+                 {"cdrom", PLAT_DRIVE_CDROM}};
     const char *colon = entry + n;
     while (colon > entry + 2 && colon[-1] != ':') --colon;
     if (colon == entry + 2) return;

@@ -1,13 +1,13 @@
 // Files and directories on the Win32 API.  A file handle is the Windows
 // handle; Windows itself enforces the sharing rules of every open.
-#include <windows.h>
+#include "platform/fs.h"
 
 #include <stdio.h>
 #include <string.h>
+#include <windows.h>
 
 #include <atomic>
 
-#include "platform/fs.h"
 #include "platform/seam.h"
 
 namespace {
@@ -110,8 +110,10 @@ int plat_file_open(const char *path, uint32_t access, uint32_t share, PlatDispos
                     (access & PLAT_ACCESS_WRITE ? GENERIC_WRITE : 0);
     DWORD sharing = (share & PLAT_SHARE_READ ? FILE_SHARE_READ : 0) |
                     (share & PLAT_SHARE_WRITE ? FILE_SHARE_WRITE : 0);
-    DWORD attributes = FILE_ATTRIBUTE_NORMAL | (flags & PLAT_OPEN_SEQUENTIAL ? FILE_FLAG_SEQUENTIAL_SCAN : 0);
-    HANDLE h = CreateFileA(path, desired, sharing, nullptr, creation[disposition], attributes, nullptr);
+    DWORD attributes =
+        FILE_ATTRIBUTE_NORMAL | (flags & PLAT_OPEN_SEQUENTIAL ? FILE_FLAG_SEQUENTIAL_SCAN : 0);
+    HANDLE h =
+        CreateFileA(path, desired, sharing, nullptr, creation[disposition], attributes, nullptr);
     if (h == INVALID_HANDLE_VALUE) return last_kind();
     *file = reinterpret_cast<VXFile>(h);
     return PLAT_FS_OK;
@@ -165,7 +167,9 @@ int plat_file_seek(VXFile file, int64_t offset, int origin, uint64_t *position) 
     return PLAT_FS_OK;
 }
 
-int plat_file_set_end(VXFile file) { return SetEndOfFile(handle_of(file)) ? PLAT_FS_OK : last_kind(); }
+int plat_file_set_end(VXFile file) {
+    return SetEndOfFile(handle_of(file)) ? PLAT_FS_OK : last_kind();
+}
 
 VXFile plat_file_stdout(void) { return reinterpret_cast<VXFile>(GetStdHandle(STD_OUTPUT_HANDLE)); }
 
@@ -197,7 +201,9 @@ int plat_file_attributes(const char *path, uint32_t *attributes) {
     return PLAT_FS_OK;
 }
 
-int plat_dir_create(const char *path) { return CreateDirectoryA(path, nullptr) ? PLAT_FS_OK : last_kind(); }
+int plat_dir_create(const char *path) {
+    return CreateDirectoryA(path, nullptr) ? PLAT_FS_OK : last_kind();
+}
 int plat_dir_remove(const char *path) { return RemoveDirectoryA(path) ? PLAT_FS_OK : last_kind(); }
 int plat_file_delete(const char *path) { return DeleteFileA(path) ? PLAT_FS_OK : last_kind(); }
 
@@ -235,7 +241,8 @@ int plat_file_final_path(const char *path, char *out, size_t size) {
                            OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
     if (h == INVALID_HANDLE_VALUE) return last_kind();
     char final[1024];
-    DWORD n = GetFinalPathNameByHandleA(h, final, sizeof final, FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+    DWORD n =
+        GetFinalPathNameByHandleA(h, final, sizeof final, FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
     DWORD error = GetLastError();
     CloseHandle(h);
     if (n == 0) return kind_of(error);
@@ -288,12 +295,14 @@ int plat_file_copy_attributes(VXFile from, VXFile to) {
     BY_HANDLE_FILE_INFORMATION info;
     if (!GetFileInformationByHandle(handle_of(from), &info)) return last_kind();
     FILE_BASIC_INFO basic = {};  // zero times leave them as they are
-    basic.FileAttributes = info.dwFileAttributes &
-                           (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM |
-                            FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED);
+    basic.FileAttributes =
+        info.dwFileAttributes &
+        (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM |
+         FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED);
     if (!basic.FileAttributes) basic.FileAttributes = FILE_ATTRIBUTE_NORMAL;
-    return SetFileInformationByHandle(handle_of(to), FileBasicInfo, &basic, sizeof basic) ? PLAT_FS_OK
-                                                                                         : last_kind();
+    return SetFileInformationByHandle(handle_of(to), FileBasicInfo, &basic, sizeof basic)
+               ? PLAT_FS_OK
+               : last_kind();
 }
 
 int plat_file_flush(VXFile file) {
@@ -304,5 +313,5 @@ int plat_file_flush(VXFile file) {
 int plat_file_replace(const char *from, const char *to) {
     if (take_one(replace_failures)) return PLAT_FS_FAILED;
     return MoveFileExA(from, to, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) ? PLAT_FS_OK
-                                                                                      : last_kind();
+                                                                                     : last_kind();
 }

@@ -1,7 +1,6 @@
-#include <windows.h>
-
 #include <stdlib.h>
 #include <string.h>
+#include <windows.h>
 
 #include "platform/platform.h"
 #include "platform/seam.h"

@@ -1,7 +1,8 @@
 // Debugger output and the event log, unless the test seam captures them.
+#include "platform/output.h"
+
 #include <windows.h>
 
-#include "platform/output.h"
 #include "platform/seam.h"
 
 void plat_debug_output(const char *text) {

@@ -1,9 +1,8 @@
 // Process facts on Windows: environment, the library's own file, thread ids,
 // debugger presence, the guarded breakpoint and the file handle count.
-#include <windows.h>
-
 #include <stdio.h>
 #include <string.h>
+#include <windows.h>
 
 #include "platform/fs.h"
 #include "platform/platform.h"
@@ -30,8 +29,9 @@ int plat_env_get(const char *name, char *out, size_t size) {
 
 void *plat_module_handle(void) {
     HMODULE module = nullptr;
-    GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
-                       reinterpret_cast<LPCSTR>(&plat_module_handle), &module);
+    GetModuleHandleExA(
+        GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+        reinterpret_cast<LPCSTR>(&plat_module_handle), &module);
     return module;
 }
 
@@ -72,9 +72,10 @@ static LONG CALLBACK take_break(EXCEPTION_POINTERS *info) {
     LPTOP_LEVEL_EXCEPTION_FILTER filter = SetUnhandledExceptionFilter(nullptr);
     SetUnhandledExceptionFilter(filter);
     if (filter) filter(info);
-    // The one-byte int3 of DebugBreak.
+        // The one-byte int3 of DebugBreak.
 #if defined(_WIN64)
-    info->ContextRecord->Rip = reinterpret_cast<DWORD64>(info->ExceptionRecord->ExceptionAddress) + 1;
+    info->ContextRecord->Rip =
+        reinterpret_cast<DWORD64>(info->ExceptionRecord->ExceptionAddress) + 1;
 #else
     info->ContextRecord->Eip = reinterpret_cast<DWORD>(info->ExceptionRecord->ExceptionAddress) + 1;
 #endif

@@ -1,12 +1,12 @@
 // Message boxes.  user32 is loaded when the first box is asked for, so that a
 // host without a user interface never loads it.  While the test seam has
 // answers queued it stands in for the user.
-#include <windows.h>
+#include "platform/ui.h"
 
 #include <string.h>
+#include <windows.h>
 
 #include "platform/seam.h"
-#include "platform/ui.h"
 
 namespace {
 

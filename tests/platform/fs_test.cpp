@@ -368,7 +368,6 @@ TEST_F(LinuxFs, AFullDiskKeepsWhatFitsAndTheEndCanBeMovedBack) {
     EXPECT_NE(PLAT_FS_OK, plat_file_set_end(VXFILE_INVALID));
 }
 
-
 TEST_F(LinuxFs, SharingHoldsWithinAndBetweenProcesses) {
     dir.write("s", "data");
     for (const ShareCase &c : share_cases) {
@@ -596,7 +595,7 @@ TEST_F(WindowsFs, FullPathsOfTheDocumentedExamples) {
 }
 
 TEST_F(WindowsFs, PathListsAreSplitAtSemicolons) {
-    const char *list = "C:\\a;;Z:\\b c;" ;
+    const char *list = "C:\\a;;Z:\\b c;";
     char element[8];
     const struct {
         int usable;
@@ -645,7 +644,8 @@ TEST_F(WindowsFs, SharingIsWindowsOwn) {
                      std::to_string(c.access2) + "/" + std::to_string(c.share2));
         VXFile first, second;
         ASSERT_EQ(PLAT_FS_OK, open("s", c.access1, c.share1, &first));
-        EXPECT_EQ(c.shared ? PLAT_FS_OK : PLAT_FS_SHARING_VIOLATION, open("s", c.access2, c.share2, &second));
+        EXPECT_EQ(c.shared ? PLAT_FS_OK : PLAT_FS_SHARING_VIOLATION,
+                  open("s", c.access2, c.share2, &second));
         plat_file_close(second);
         plat_file_close(first);
     }

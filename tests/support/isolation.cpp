@@ -80,7 +80,8 @@ class Watchdog {
                 changed_.wait(hold);
             } else if (changed_.wait_until(hold, deadline_) == std::cv_status::timeout && armed_) {
                 if (DWORD child = static_cast<DWORD>(vxtest::running_child)) {
-                    if (HANDLE h = OpenProcess(PROCESS_TERMINATE, FALSE, child)) TerminateProcess(h, 137);
+                    if (HANDLE h = OpenProcess(PROCESS_TERMINATE, FALSE, child))
+                        TerminateProcess(h, 137);
                 }
                 report_deadlock();
                 _exit(124);
@@ -89,7 +90,9 @@ class Watchdog {
     }
 
 public:
-    void start() { std::thread([this] { watch(); }).detach(); }
+    void start() {
+        std::thread([this] { watch(); }).detach();
+    }
     void arm(unsigned seconds) {
         std::lock_guard<std::mutex> hold(lock_);
         armed_ = true;

@@ -26,8 +26,8 @@ public:
         // The kernel writes its console to the handle that start-up took
         // from the system, so that handle is swapped too.
         saved_ = GetStdHandle(STD_OUTPUT_HANDLE);
-        file_ = CreateFileA(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                            CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+        file_ = CreateFileA(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                            nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
         SetStdHandle(STD_OUTPUT_HANDLE, file_);
         if (vx_log.console_handle == reinterpret_cast<VXFile>(saved_))
             vx_log.console_handle = reinterpret_cast<VXFile>(file_);

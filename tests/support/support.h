@@ -70,7 +70,8 @@ extern volatile int running_child;
 // For cases whose paths rely on the Linux layer's drive map (C: is the test
 // directory): Windows resolves C: itself, so there they are skipped.
 #if defined(_WIN32)
-#define VXTEST_NEEDS_DRIVE_MAP() GTEST_SKIP() << "C: as the test directory needs the Linux drive map"
+#define VXTEST_NEEDS_DRIVE_MAP() \
+    GTEST_SKIP() << "C: as the test directory needs the Linux drive map"
 #else
 #define VXTEST_NEEDS_DRIVE_MAP() (void)0
 #endif
