@@ -8,6 +8,8 @@
 #if defined(__unix__)
 #include <sys/syscall.h>
 #include <unistd.h>
+#else
+#include <windows.h>
 #endif
 
 #include <atomic>
@@ -159,6 +161,29 @@ TEST(PlatformBreak, WithoutDebuggerTheCallerContinues) {
     EXPECT_EQ(before + 1, seam_break_count());
     seam_debugger(-1);
 }
+
+#if defined(_WIN32)
+static int filter_calls;
+
+static LONG WINAPI breakpoint_filter(EXCEPTION_POINTERS *info) {
+    if (info->ExceptionRecord->ExceptionCode == EXCEPTION_BREAKPOINT) ++filter_calls;
+    return EXCEPTION_EXECUTE_HANDLER;
+}
+
+// Without a debugger the breakpoint goes to the unhandled-exception filter
+// the process installed, and the caller goes on behind it.
+TEST(WindowsBreak, TheFilterSeesTheBreakpointAndTheCallerGoesOn) {
+    seam_debugger(0);
+    LPTOP_LEVEL_EXCEPTION_FILTER previous = SetUnhandledExceptionFilter(breakpoint_filter);
+    plat_break();
+    plat_break();
+    SetUnhandledExceptionFilter(previous);
+    EXPECT_EQ(2, filter_calls);
+    plat_break();  // without a filter: passed over
+    EXPECT_EQ(2, filter_calls);
+    seam_debugger(-1);
+}
+#endif
 
 TEST(PlatformHeap, SeamFailsTheNextRequests) {
     seam_fail_heap(1);
