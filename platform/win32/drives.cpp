@@ -34,13 +34,13 @@ void type_entry(const char *entry, size_t n) {
 
 }  // namespace
 
-void seam_drive_map(const char *spec) {
+void seam_drive_map(const char *map) {
     memset(drive_types, 0, sizeof drive_types);
-    while (spec && *spec) {
-        const char *end = strchr(spec, ';');
-        size_t n = end ? static_cast<size_t>(end - spec) : strlen(spec);
-        type_entry(spec, n);
-        spec = end ? end + 1 : spec + n;
+    while (map && *map) {
+        const char *end = strchr(map, ';');
+        size_t n = end ? static_cast<size_t>(end - map) : strlen(map);
+        type_entry(map, n);
+        map = end ? end + 1 : map + n;
     }
 }
 
