@@ -30,7 +30,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
         VXApiStrIn("Name (vsName)", nullptr, buffer, sizeof buffer);
         VXApiStrOut(line.c_str(), buffer, 49, line.c_str(), sizeof buffer);
         FUZZ_CHECK(strlen(buffer) < sizeof buffer);
-        VXApiStrOut("Result (rsResult)", nullptr, 0, "M\xfc" "ller", 0);
+        VXApiStrOut("Result (rsResult)", nullptr, 0,
+                    "M\xfc"
+                    "ller",
+                    0);
         FUZZ_CHECK(VXApiReturn(-1010) == -1010);
     }
     FUZZ_CHECK(VXApiReturn(0) == 0);

@@ -11,7 +11,8 @@ using vxfuzz::Pieces;
 
 // A descriptor named by its text, or given as eight hexadecimal digits.
 static uint32_t descriptor(const std::string &spec) {
-    if (spec.size() == 9 && spec[0] == '#') return static_cast<uint32_t>(strtoul(&spec[1], nullptr, 16));
+    if (spec.size() == 9 && spec[0] == '#')
+        return static_cast<uint32_t>(strtoul(&spec[1], nullptr, 16));
     return VXCharsetParse(spec.c_str());
 }
 
@@ -25,8 +26,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     const uint16_t length = in.word();
     const std::string_view bytes = in.rest();
     const std::string text(bytes);  // NUL-terminated, possibly holding NULs
-    const uint16_t count = length == 0xFFFF || length <= text.size() ? length
-                                                                     : static_cast<uint16_t>(text.size());
+    const uint16_t count =
+        length == 0xFFFF || length <= text.size() ? length : static_cast<uint16_t>(text.size());
 
     std::vector<char> out(out_size);
     VXCharsetTranslate(out.data(), out_size, target, text.c_str(), source);

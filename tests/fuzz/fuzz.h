@@ -25,8 +25,7 @@ namespace vxfuzz {
 // next NUL (all of the rest when there is none), rest() all that is left.
 class Pieces {
 public:
-    Pieces(const uint8_t *data, size_t size)
-        : left_(reinterpret_cast<const char *>(data), size) {}
+    Pieces(const uint8_t *data, size_t size) : left_(reinterpret_cast<const char *>(data), size) {}
     std::string next() {
         size_t nul = left_.find('\0');
         std::string piece(left_.substr(0, nul));
@@ -166,12 +165,12 @@ public:
 
 // A fault the sanitizers would not see: the input broke a rule of the
 // interface.
-#define FUZZ_CHECK(cond)                                                         \
-    do {                                                                         \
-        if (!(cond)) {                                                           \
+#define FUZZ_CHECK(cond)                                                             \
+    do {                                                                             \
+        if (!(cond)) {                                                               \
             fprintf(stderr, "%s:%d: check failed: %s\n", __FILE__, __LINE__, #cond); \
-            abort();                                                             \
-        }                                                                        \
+            abort();                                                                 \
+        }                                                                            \
     } while (0)
 
 }  // namespace vxfuzz

@@ -33,22 +33,22 @@ static void change(VXIniHandle *ini, unsigned op, const std::string &section,
                    const std::string &key, const std::string &value) {
     const char *name = op & 4 ? nullptr : section.c_str();
     switch (op & 3) {
-    case 0:
-        VXIniSetValue(ini, name, key.c_str(), value.c_str());
-        break;
-    case 1:
-        VXIniSetValue(ini, name, key.c_str(), nullptr);
-        break;
-    case 2:
-        VXIniSetInt(ini, name, key.c_str(), VXParseNumber(value.c_str(), nullptr));
-        break;
-    default: {
-        // Reading between changes moves the handle's section and cursor.
-        char out[80];
-        VXIniGetString(ini, name, key.c_str(), "", out, sizeof out);
-        VXIniNextLine(ini, out, sizeof out);
-        break;
-    }
+        case 0:
+            VXIniSetValue(ini, name, key.c_str(), value.c_str());
+            break;
+        case 1:
+            VXIniSetValue(ini, name, key.c_str(), nullptr);
+            break;
+        case 2:
+            VXIniSetInt(ini, name, key.c_str(), VXParseNumber(value.c_str(), nullptr));
+            break;
+        default: {
+            // Reading between changes moves the handle's section and cursor.
+            char out[80];
+            VXIniGetString(ini, name, key.c_str(), "", out, sizeof out);
+            VXIniNextLine(ini, out, sizeof out);
+            break;
+        }
     }
 }
 

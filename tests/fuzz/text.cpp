@@ -47,8 +47,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     // The register carries over: two pieces give what their join gives.
     const uint32_t whole = VXCrc32(0xFFFFFFFFu, data, static_cast<uint32_t>(size));
     const uint32_t half = static_cast<uint32_t>(size / 2);
-    const uint32_t split = VXCrc32(VXCrc32(0xFFFFFFFFu, data, half), data + half,
-                                   static_cast<uint32_t>(size) - half);
+    const uint32_t split =
+        VXCrc32(VXCrc32(0xFFFFFFFFu, data, half), data + half, static_cast<uint32_t>(size) - half);
     FUZZ_CHECK(whole == split);
     return 0;
 }
