@@ -66,7 +66,6 @@ public:
         static Sandbox box;
         return box;
     }
-    const std::string &path() const { return path_; }
 
     void write(const char *name, std::string_view text) const {
         std::string file = path_ + "/" + name;
