@@ -9,11 +9,11 @@
 
 using vxfuzz::Pieces;
 
-// A descriptor named by its text, or given as eight hexadecimal digits.
-static uint32_t descriptor(const std::string &spec) {
-    if (spec.size() == 9 && spec[0] == '#')
-        return static_cast<uint32_t>(strtoul(&spec[1], nullptr, 16));
-    return VXCharsetParse(spec.c_str());
+// A descriptor named by its text, or given as "#" and eight hexadecimal digits.
+static uint32_t descriptor(const std::string &name) {
+    if (name.size() == 9 && name[0] == '#')
+        return static_cast<uint32_t>(strtoul(&name[1], nullptr, 16));
+    return VXCharsetParse(name.c_str());
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
