@@ -18,8 +18,8 @@
 VXLock vx_log_lock;
 VXLock vx_console_lock;
 
-// VXFILE_SILENT | VXFILE_SHARE_READ | VXFILE_OUTPUT | VXFILE_SEQUENTIAL
-static const uint32_t log_open_mode = 0x10200060u;
+static const uint32_t log_open_mode =
+    VXFILE_SILENT | VXFILE_SHARE_READ | VXFILE_OUTPUT | VXFILE_SEQUENTIAL;
 static const uint32_t event_id = 0xC00003E8u;
 static const uint16_t event_category = 1;
 
