@@ -13,6 +13,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "core/text.h"
 #include "platform/fs.h"
 #include "platform/seam.h"
 
@@ -32,17 +33,6 @@ Drive drive_map[26];
 bool is_sep(char c) { return c == '\\' || c == '/'; }
 bool is_letter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 char upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
-
-bool same_nocase(const char *a, const char *b, size_t n) {
-    for (size_t i = 0; i < n; ++i)
-        if (upper(a[i]) != upper(b[i])) return false;
-    return true;
-}
-
-bool same_nocase(const char *a, const char *b) {
-    size_t n = strlen(a);
-    return n == strlen(b) && same_nocase(a, b, n);
-}
 
 void map_default() {
     memset(drive_map, 0, sizeof drive_map);
@@ -67,7 +57,7 @@ void map_entry(const char *entry, size_t n) {
                      {"removable", PLAT_DRIVE_REMOVABLE},
                      {"cdrom", PLAT_DRIVE_CDROM}};
         for (const auto &t : types) {
-            if (word_len == strlen(t.name) && same_nocase(word, t.name, word_len)) {
+            if (word_len == strlen(t.name) && vx_ascii_same(word, t.name, word_len)) {
                 type = t.type;
                 len = static_cast<size_t>(colon - dir);
                 break;
@@ -148,7 +138,7 @@ const char *device_name(const char *path) {
     if (n != 3) return nullptr;
     static const char *const devices[] = {"NUL", "CON"};
     for (const char *name : devices)
-        if (same_nocase(path, name, 3)) return name;
+        if (vx_ascii_same(path, name, 3)) return name;
     return nullptr;
 }
 
@@ -173,7 +163,7 @@ void match_case(char *host, size_t at) {
     const char *want = host + at;
     char best[256] = "";
     while (const struct dirent *entry = readdir(dir)) {
-        if (same_nocase(entry->d_name, want) && (!best[0] || strcmp(entry->d_name, best) < 0))
+        if (vx_ascii_casecmp(entry->d_name, want) == 0 && (!best[0] || strcmp(entry->d_name, best) < 0))
             memcpy(best, entry->d_name, strlen(entry->d_name) + 1);
     }
     closedir(dir);
@@ -321,8 +311,8 @@ int drive_host_path(const char *path, char *host, size_t size) {
     Builder b(host, size);
     if (full[0] == '\\') {
         // Of the names that begin "\\", only the devices reach something here.
-        const char *device = same_nocase(full, "\\\\.\\NUL")   ? "/dev/null"
-                             : same_nocase(full, "\\\\.\\CON") ? "/dev/tty"
+        const char *device = vx_ascii_casecmp(full, "\\\\.\\NUL") == 0   ? "/dev/null"
+                             : vx_ascii_casecmp(full, "\\\\.\\CON") == 0 ? "/dev/tty"
                                                                : nullptr;
         if (!device) return PLAT_FS_PATH_NOT_FOUND;
         b.put(device, strlen(device));

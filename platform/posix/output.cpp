@@ -8,6 +8,7 @@
 #include <syslog.h>
 #include <unistd.h>
 
+#include "core/text.h"
 #include "platform/seam.h"
 
 void plat_debug_output(const char *text) {
@@ -96,22 +97,16 @@ const SeamEvent *seam_event(int index) {
     return event;
 }
 
-static void copy_cut(char *out, size_t size, const char *text) {
-    size_t n = strnlen(text, size - 1);
-    memcpy(out, text, n);
-    out[n] = 0;
-}
-
 void seam_note_event(const char *source, uint16_t type, uint16_t category, uint32_t id,
                      const char *text) {
     pthread_mutex_lock(&seam_lock);
     if (event_count < 16) {
         SeamEvent &e = events[event_count];
-        copy_cut(e.source, sizeof e.source, source);
+        vx_copy(e.source, source);
         e.type = type;
         e.category = category;
         e.id = id;
-        copy_cut(e.text, sizeof e.text, text);
+        vx_copy(e.text, text);
     }
     ++event_count;
     pthread_mutex_unlock(&seam_lock);
