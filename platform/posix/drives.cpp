@@ -163,7 +163,8 @@ void match_case(char *host, size_t at) {
     const char *want = host + at;
     char best[256] = "";
     while (const struct dirent *entry = readdir(dir)) {
-        if (vx_ascii_casecmp(entry->d_name, want) == 0 && (!best[0] || strcmp(entry->d_name, best) < 0))
+        if (vx_ascii_casecmp(entry->d_name, want) == 0 &&
+            (!best[0] || strcmp(entry->d_name, best) < 0))
             memcpy(best, entry->d_name, strlen(entry->d_name) + 1);
     }
     closedir(dir);
@@ -210,25 +211,30 @@ int plat_path_from_host(const char *host_path, char *out, size_t size) {
     return b.over ? PLAT_FS_TOO_LONG : PLAT_FS_OK;
 }
 
-int plat_full_path(const char *path, char *out, size_t size) {
-    // out may be the buffer that holds path: it is written last.
-    auto fail = [&](int kind) {
-        if (size) out[0] = 0;
-        return kind;
-    };
-    if (!path || !path[0]) return fail(PLAT_FS_INVALID_NAME);
+namespace {
+
+// A full path being built: its text, how far ".." may go back (the root),
+// and how much came from the current directory (left as it is).
+struct FullPath {
     char buf[full_max];
-    Builder b(buf, sizeof buf);
-    size_t root;       // ".." never goes below this
-    size_t kept;       // what came from the current directory: left as it is
-    const char *rest;  // the components still to add
-    char cwd[full_max];
+    Builder b{buf, sizeof buf};
+    size_t root = 3;
+    size_t kept = 0;
+};
+
+// The start of the full path of `path`: a device, a UNC root, a drive with
+// its current directory or its root, or the current directory.  *rest is
+// what the components still to add begin with.
+int full_path_start(const char *path, FullPath *f, const char **rest) {
+    Builder &b = f->b;
     if (const char *device = device_name(path)) {
         b.put("\\\\.\\", 4);
         b.put(device, 3);
-        root = kept = b.len;
-        rest = "";
-    } else if (is_sep(path[0]) && is_sep(path[1])) {
+        f->root = f->kept = b.len;
+        *rest = "";
+        return PLAT_FS_OK;
+    }
+    if (is_sep(path[0]) && is_sep(path[1])) {
         // \\server\share is the root of a UNC name.
         const char *p = path + 2;
         b.put("\\\\", 2);
@@ -238,31 +244,38 @@ int plat_full_path(const char *path, char *out, size_t size) {
             ++p;
             while (*p && !is_sep(*p)) b.put(*p++);
         }
-        root = kept = b.len;
-        rest = p;
-    } else if (is_letter(path[0]) && path[1] == ':') {
+        f->root = f->kept = b.len;
+        *rest = p;
+        return PLAT_FS_OK;
+    }
+    char cwd[full_max];
+    if (is_letter(path[0]) && path[1] == ':') {
         char drive = upper(path[0]);
         int cwd_kind = is_sep(path[2]) ? PLAT_FS_PATH_NOT_FOUND : current_dir(cwd, sizeof cwd);
         bool on_drive = cwd_kind != PLAT_FS_PATH_NOT_FOUND && cwd[0] == drive;
         // A current directory too long to tell its drive may be on this one.
-        if (cwd_kind == PLAT_FS_TOO_LONG && (on_drive || !cwd[0])) return fail(PLAT_FS_TOO_LONG);
+        if (cwd_kind == PLAT_FS_TOO_LONG && (on_drive || !cwd[0])) return PLAT_FS_TOO_LONG;
         if (on_drive) {
             b.put(cwd, strlen(cwd));
         } else {
             const char root_text[] = {drive, ':', '\\'};
             b.put(root_text, 3);
         }
-        root = 3;
-        kept = b.len;
-        rest = path + 2;
-    } else {
-        if (int kind = current_dir(cwd, sizeof cwd)) return fail(kind);
-        b.put(cwd, is_sep(path[0]) ? 3 : strlen(cwd));
-        root = 3;
-        kept = b.len;
-        rest = path;
+        f->kept = b.len;
+        *rest = path + 2;
+        return PLAT_FS_OK;
     }
+    if (int kind = current_dir(cwd, sizeof cwd)) return kind;
+    b.put(cwd, is_sep(path[0]) ? 3 : strlen(cwd));
+    f->kept = b.len;
+    *rest = path;
+    return PLAT_FS_OK;
+}
 
+// Adds the components of `rest`: "." stays, ".." goes back (never below the
+// root), a component ending in a single "." loses it.
+void full_path_add(FullPath *f, const char *rest) {
+    Builder &b = f->b;
     for (const char *q = rest; *q;) {
         if (is_sep(*q)) {
             ++q;
@@ -274,28 +287,48 @@ int plat_full_path(const char *path, char *out, size_t size) {
         if (n == 1 && seg[0] == '.') continue;
         if (n == 2 && seg[0] == '.' && seg[1] == '.') {
             size_t len = b.len;
-            while (len > root && buf[len - 1] != '\\') --len;
-            if (len > root) --len;
+            while (len > f->root && f->buf[len - 1] != '\\') --len;
+            if (len > f->root) --len;
             b.cut(len);
-            if (kept > len) kept = len;
+            if (f->kept > len) f->kept = len;
             continue;
         }
-        // A component ending in a single "." loses it.
         if (n > 1 && seg[n - 1] == '.' && seg[n - 2] != '.') --n;
         if (b.last() != '\\') b.put('\\');
         b.put(seg, n);
     }
+}
+
+// A final separator stays; without one, final dots and blanks are dropped.
+void full_path_end(FullPath *f, const char *path) {
+    Builder &b = f->b;
     if (is_sep(path[strlen(path) - 1])) {
         if (b.last() != '\\') b.put('\\');
-    } else {
-        // Without a final separator, final dots and blanks are dropped.
-        size_t len = b.len;
-        size_t floor = kept > root ? kept : root;
-        while (len > floor && (buf[len - 1] == '.' || buf[len - 1] == ' ')) --len;
-        b.cut(len);
+        return;
     }
-    if (b.over || b.len >= size) return fail(PLAT_FS_TOO_LONG);
-    memcpy(out, buf, b.len + 1);
+    size_t len = b.len;
+    size_t floor = f->kept > f->root ? f->kept : f->root;
+    while (len > floor && (f->buf[len - 1] == '.' || f->buf[len - 1] == ' ')) --len;
+    b.cut(len);
+}
+
+}  // namespace
+
+int plat_full_path(const char *path, char *out, size_t size) {
+    // out may be the buffer that holds path: it is written last.
+    int kind = PLAT_FS_INVALID_NAME;
+    FullPath f;
+    const char *rest = "";
+    if (path && path[0] && (kind = full_path_start(path, &f, &rest)) == PLAT_FS_OK) {
+        full_path_add(&f, rest);
+        full_path_end(&f, path);
+        if (f.b.over || f.b.len >= size) kind = PLAT_FS_TOO_LONG;
+    }
+    if (kind != PLAT_FS_OK) {
+        if (size) out[0] = 0;
+        return kind;
+    }
+    memcpy(out, f.buf, f.b.len + 1);
     return PLAT_FS_OK;
 }
 
@@ -313,7 +346,7 @@ int drive_host_path(const char *path, char *host, size_t size) {
         // Of the names that begin "\\", only the devices reach something here.
         const char *device = vx_ascii_casecmp(full, "\\\\.\\NUL") == 0   ? "/dev/null"
                              : vx_ascii_casecmp(full, "\\\\.\\CON") == 0 ? "/dev/tty"
-                                                               : nullptr;
+                                                                         : nullptr;
         if (!device) return PLAT_FS_PATH_NOT_FOUND;
         b.put(device, strlen(device));
         return b.over ? PLAT_FS_TOO_LONG : PLAT_FS_OK;
