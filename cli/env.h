@@ -8,22 +8,9 @@
 
 #include "lifecycle/vxrt.h"
 
-// A setting that start-up reads, with the default and the buffer size it
-// reads it with.
-enum Kind { BOOL, INT, TEXT };
-
-struct Setting {
-    const char *key;
-    Kind kind;
-    long long def = 0;
-    const char *def_text = "";
-    uint16_t size = VX_PATH_SIZE;  // the buffer for a text and for its "+" lines
-    bool continued = false;        // followed by "+" lines
-};
-
 // A setting as start-up found it.
 struct SettingRow {
-    const Setting *setting;
+    const VXSettingInfo *setting;  // the kernel's own description (VXSettingTable)
     long long number = 0;
     std::string text;
     std::string source = "default";  // or "section", "VXDefault", "option"

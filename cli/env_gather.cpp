@@ -9,41 +9,6 @@
 
 namespace {
 
-// The settings that start-up reads, in its order; the defaults that depend
-// on the start-up follow in read_settings.
-const Setting settings[] = {
-    {"Language", INT, 44},
-    {"DebugDumpOnException", BOOL, 1},
-    {"MiniDumpType", INT},
-    {"LogConsole", BOOL},
-    {"LogDebugger", BOOL},
-    {"LogTimeStamp", BOOL},
-    {"LogMillisecs", BOOL},
-    {"LogThreadId", BOOL},
-    {"ShortDate", TEXT, 0, "", 60},
-    {"LongDate", TEXT, 0, "", 60},
-    {"BuildDate", TEXT, 0, "dd MMMM yyyy", 60},
-    {"HighResTiming", BOOL},
-    {"LogErrors", BOOL},
-    {"BreakOnStart", BOOL},
-    {"BreakOnError", BOOL},
-    {"LogTrace", INT},
-    {"Files", TEXT},
-    {"OemCharacterSet", TEXT, 0, "", 32},
-    {"OemCodePage", INT},
-    {"LogFile", TEXT},
-    {"ProgDir", TEXT},
-    {"HomeDir", TEXT},
-    {"TempDir", TEXT},
-    {"DebugAlloc", BOOL},
-    {"MemAllocator", TEXT, 0, "Plain NoStats", 100},
-    {"MemBlocks", INT, 0, "", 100, true},
-    {"MemLimit", TEXT, 0, "", 100},
-    {"DataDir", TEXT, 0, "", VX_PATH_SIZE, true},
-    {"Locale", TEXT, 0, "C", 8},
-    {"LocaleCollation", TEXT, 0, "", 8},
-};
-
 // VXINI as start-up reads it: "file[,section[,ignored]]".
 void split_vxini(std::string *file, std::string *section) {
     const char *value = getenv("VXINI");
@@ -121,12 +86,16 @@ void read_settings(Report *r, VXIniHandle *h) {
     const VXStartState *s = r->state;
     const char *section = s->section;
     bool log_errors = VXIniGetBool(h, section, "LogErrors", 0);
-    for (const Setting &setting : settings) {
+    // The kernel's table gives the keys in start-up's order, their kinds,
+    // defaults and buffer sizes; the defaults that depend on the start-up
+    // follow here.
+    for (const VXSettingInfo *entry = VXSettingTable(); entry->key; ++entry) {
+        const VXSettingInfo &setting = *entry;
         SettingRow row;
         row.setting = &setting;
         const char *key = setting.key;
-        long long def = setting.def;
-        std::string def_text = setting.def_text;
+        long long def = setting.number;
+        std::string def_text = setting.text;
         if (strcmp(key, "MiniDumpType") == 0) def = r->kernel->dump_type;
         if (strcmp(key, "LogConsole") == 0) def = (s->options & VXSTART_CONSOLE_DEFAULT) != 0;
         if (strcmp(key, "LogFile") == 0 && log_errors) def_text = "vxerrors";
@@ -137,11 +106,11 @@ void read_settings(Report *r, VXIniHandle *h) {
             def_text = std::string(getenv("TEMP")).substr(0, 255);
 
         bool found = h->text && locate(h, section, key, &row);
-        if (setting.kind == BOOL)
+        if (setting.kind == VXSETTING_BOOL)
             row.number = VXIniGetBool(h, section, key, static_cast<int32_t>(def));
-        if (setting.kind == INT)
+        if (setting.kind == VXSETTING_INT)
             row.number = VXIniGetInt(h, section, key, static_cast<int32_t>(def));
-        if (setting.kind == TEXT) {
+        if (setting.kind == VXSETTING_TEXT) {
             std::vector<char> text(setting.size);
             VXIniGetString(h, section, key, def_text.c_str(), text.data(), setting.size);
             row.text = text.data();

@@ -57,7 +57,7 @@ void print_line(const char *label, const std::string &value) {
 std::string yes_no(bool on) { return on ? "on" : "off"; }
 
 std::string row_value(const SettingRow &row) {
-    if (row.setting->kind != TEXT) return std::to_string(row.number);
+    if (row.setting->kind != VXSETTING_TEXT) return std::to_string(row.number);
     return row.text.empty() ? "\"\"" : row.text;
 }
 
@@ -165,9 +165,9 @@ void json_settings(Json &j, const Report &r) {
     for (const SettingRow &row : r.rows) {
         j.begin_object();
         j.string("key", row.setting->key);
-        if (row.setting->kind == BOOL) j.boolean("value", row.number != 0);
-        if (row.setting->kind == INT) j.number("value", row.number);
-        if (row.setting->kind == TEXT) j.string("value", row.text);
+        if (row.setting->kind == VXSETTING_BOOL) j.boolean("value", row.number != 0);
+        if (row.setting->kind == VXSETTING_INT) j.number("value", row.number);
+        if (row.setting->kind == VXSETTING_TEXT) j.string("value", row.text);
         j.string("source", row.source);
         if (row.found_in.empty())
             j.null("found_in");

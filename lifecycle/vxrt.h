@@ -170,6 +170,29 @@ VXAPI int32_t VXConfigGetBool(const char *section, const char *key, int32_t def)
 VXAPI int32_t VXConfigNextLine(char *out, uint16_t size);
 VXAPI VXIniHandle *VXConfigHandle(void);
 
+/* The settings that start-up reads from the settings section (with the
+ * fallback to "VXDefault"), in the order it reads them: each with its kind,
+ * the default it is read with, and the size of the buffer a text (and each
+ * of its "+" lines) is read into.  A few defaults depend on the start-up and
+ * stand here as start-up takes them when nothing else decides:
+ * "MiniDumpType" (the dump type before start-up), "LogConsole"
+ * (VXSTART_CONSOLE_DEFAULT), "LogFile" ("vxerrors" with "LogErrors" on),
+ * "ProgDir" and "DataDir" (the library's directory), "TempDir" ("TEMP"),
+ * "LocaleCollation" ("Locale"). */
+#define VXSETTING_BOOL 1u
+#define VXSETTING_INT 2u
+#define VXSETTING_TEXT 3u
+typedef struct VXSettingInfo {
+    const char *key;
+    uint16_t kind;      /* VXSETTING_... */
+    uint16_t size;      /* the buffer of a text and of its "+" lines */
+    uint16_t continued; /* 1: "+" lines follow the key */
+    int32_t number;     /* the default of a BOOL or INT setting */
+    const char *text;   /* the default of a TEXT setting */
+} VXSettingInfo;
+/* The table, ended by an entry whose key is null. */
+VXAPI const VXSettingInfo *VXSettingTable(void);
+
 /* ------------------------------------------------------------------------
  * Paths and directories
  * ------------------------------------------------------------------------ */

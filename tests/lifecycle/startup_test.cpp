@@ -5,11 +5,13 @@
 #include <unistd.h>
 
 #include <latch>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "config/datadir.h"
+#include "config/settings.h"
 #include "core/kernel.h"
 #include "core/lock.h"
 #include "errors/log.h"
@@ -621,3 +623,48 @@ TEST_F(Shutdown, DetachWhileStartedOnlyDeletesTheProcessLocks) {
 }
 
 }  // namespace
+
+// The kernel's settings table: every setting once, in start-up's order,
+// each with a kind, and start-up reads each key the table names.
+TEST(SettingTable, NamesEverySettingOnce) {
+    std::set<std::string> keys;
+    int n = 0;
+    for (const VXSettingInfo *s = VXSettingTable(); s->key; ++s, ++n) {
+        EXPECT_TRUE(keys.insert(s->key).second) << s->key;
+        EXPECT_TRUE(s->kind == VXSETTING_BOOL || s->kind == VXSETTING_INT ||
+                    s->kind == VXSETTING_TEXT)
+            << s->key;
+        EXPECT_NE(nullptr, s->text) << s->key;
+        EXPECT_GT(s->size, 1) << s->key;
+    }
+    EXPECT_EQ(VX_SET_COUNT, n);
+    EXPECT_STREQ("Language", VXSettingTable()[0].key);
+    EXPECT_EQ(44, VXSettingTable()[0].number);
+}
+
+TEST_F(Startup, ReadsTheKeysTheTableNames) {
+    // A value for each key that the start-up state shows; a read through
+    // the wrong table entry would miss it.
+    const VXSettingInfo *t = VXSettingTable();
+    dir.mkdir("home");
+    dir.mkdir("data");
+    std::string ini = "[TEST]\n";
+    ini += std::string(t[VX_SET_LANGUAGE].key) + "=49\n";
+    ini += std::string(t[VX_SET_LOG_ERRORS].key) + "=1\n";
+    ini += std::string(t[VX_SET_BREAK_ON_ERROR].key) + "=0\n";
+    ini += std::string(t[VX_SET_LOG_TRACE].key) + "=6\n";
+    ini += std::string(t[VX_SET_HOME_DIR].key) + "=" + dir.windows("home") + "\n";
+    ini += std::string(t[VX_SET_DATA_DIR].key) + "=" + dir.windows("data") + "\n";
+    ini += std::string(t[VX_SET_OEM_CHARACTER_SET].key) + "=Dos\n";
+    ini += std::string(t[VX_SET_LOG_FILE].key) + "=named\n";
+    ASSERT_EQ(0, start(ini));
+    EXPECT_EQ(49, VXStartupState()->language);
+    EXPECT_EQ(1u, VXKernelSettings()->log_errors);
+    EXPECT_EQ(6, VXKernelSettings()->log_trace);
+    EXPECT_STRCASEEQ(dir.windows("home").c_str(), VXStartupState()->home_dir);
+    EXPECT_STRCASEEQ(dir.windows("data").c_str(), VXStartupState()->data_dir);
+    EXPECT_EQ(VXCHARSET_DOS, VXCharsetOem());
+    VXLogInfo log;
+    VXLogStatus(&log);
+    EXPECT_STRCASEEQ(dir.windows("named.log").c_str(), log.file);
+}
