@@ -102,8 +102,8 @@ void read_settings(Report *r, VXIniHandle *h) {
         // Without the key, ProgDir is the directory of the library's own file.
         if (strcmp(key, "ProgDir") == 0 || strcmp(key, "DataDir") == 0) def_text = s->prog_dir;
         if (strcmp(key, "LocaleCollation") == 0) def_text = r->rows.back().text;  // "Locale"
-        if (strcmp(key, "TempDir") == 0 && getenv("TEMP"))
-            def_text = std::string(getenv("TEMP")).substr(0, 255);
+        // Without the key, TempDir is what the system names (TEMP, TMPDIR, /tmp).
+        if (strcmp(key, "TempDir") == 0) def_text = s->temp_dir;
 
         bool found = h->text && locate(h, section, key, &row);
         if (setting.kind == VXSETTING_BOOL)

@@ -132,6 +132,13 @@ static char *next_header(char *from, char *end) {
     return nullptr;
 }
 
+// A UTF-8 byte-order mark, as Windows editors write one, stands before the
+// first line, which begins behind it; it stays in the text, so that a save
+// keeps it.  (The tail makes three bytes readable in any text.)
+static char *first_line(char *text) {
+    return memcmp(text, "\xEF\xBB\xBF", 3) == 0 ? text + 3 : text;
+}
+
 int32_t VXIniFindSection(VXIniHandle *ini, const char *name) {
     if (!ini->text) return 0;
     if (ini->section) {
@@ -140,7 +147,8 @@ int32_t VXIniFindSection(VXIniHandle *ini, const char *name) {
     }
     char *end = text_end(ini);
     char *close = nullptr;  // the first "]" behind the current "["
-    for (char *open = ini->text[0] == '[' ? ini->text : next_header(ini->text, end); open;
+    char *start = first_line(ini->text);
+    for (char *open = *start == '[' ? start : next_header(start, end); open;
          open = next_header(open + 1, end)) {
         // A "]" found for an earlier "[" also closes this one when it lies
         // behind it, which keeps runs of unclosed headers linear.

@@ -93,6 +93,11 @@ static int32_t write_to_file(const char *piece) {
     return rc;
 }
 
+static void console_write(const char *text) {
+    plat_stdout_flush();
+    VXFileWriteText(console_handle(), text);
+}
+
 // One piece to every selected sink.  The first failed log file write of a
 // call is kept as its result; a later success does not hide it.
 static void write_piece(uint16_t flags, const char *piece, int32_t *result) {
@@ -102,10 +107,10 @@ static void write_piece(uint16_t flags, const char *piece, int32_t *result) {
     }
     if (vx_log.console || (flags & VXLW_CONSOLE)) {
         if (flags & VXLW_NOLOCK) {
-            VXFileWriteText(console_handle(), piece);
+            console_write(piece);
         } else {
             VXLockGuard guard(vx_console_lock);
-            VXFileWriteText(console_handle(), piece);
+            console_write(piece);
         }
     }
     if (vx_log.debugger) plat_debug_output(piece);
@@ -177,7 +182,7 @@ void VXLogConsole(const char *text) {
     VXErrorSuppress();
     {
         VXLockGuard guard(vx_console_lock);
-        VXFileWriteText(console_handle(), text ? text : "");
+        console_write(text ? text : "");
     }
     VXErrorResume();
 }

@@ -148,7 +148,7 @@ void set_prog_dir(Result &result) {
 
 void set_temp_dir(Result &result) {
     if (!vx_setting_text(VX_SET_TEMP_DIR, vx_start.temp_dir, sizeof vx_start.temp_dir))
-        plat_env_get("TEMP", vx_start.temp_dir, sizeof vx_start.temp_dir);
+        plat_temp_dir(vx_start.temp_dir, sizeof vx_start.temp_dir);
     if (VXDirCheck(vx_start.temp_dir, 1) != 0) result.raise_if_first(-1038, vx_start.temp_dir);
 }
 

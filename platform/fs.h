@@ -35,6 +35,11 @@ enum PlatFsResult {
 // PLAT_FS_TOO_LONG when the result needs `size` or more bytes (out then
 // holds what fits, for messages only).
 int plat_path_from_host(const char *host_path, char *out, size_t size);
+// The other way: the system's own path of a kernel path (completed as
+// plat_full_path does), each component that exists in the case it has there.
+// PLAT_FS_INVALID_DRIVE for a drive the map does not name, PLAT_FS_TOO_LONG
+// when the result needs `size` or more bytes; out is empty on failure.
+int plat_path_to_host(const char *path, char *out, size_t size);
 
 // Full path of `path` with Windows rules: "." and ".." (never above the
 // root), rooted names on the current drive, drive-relative names ("D:cfg")

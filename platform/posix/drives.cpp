@@ -370,3 +370,9 @@ int drive_host_path(const char *path, char *host, size_t size) {
     if (b.len == 0 || (n > 3 && full[n - 1] == '\\')) b.put('/');
     return b.over ? PLAT_FS_TOO_LONG : PLAT_FS_OK;
 }
+
+int plat_path_to_host(const char *path, char *out, size_t size) {
+    int kind = drive_host_path(path, out, size);
+    if (kind != PLAT_FS_OK && size) out[0] = 0;
+    return kind;
+}

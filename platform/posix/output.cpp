@@ -4,12 +4,15 @@
 
 #include <errno.h>
 #include <pthread.h>
+#include <stdio.h>
 #include <string.h>
 #include <syslog.h>
 #include <unistd.h>
 
 #include "core/text.h"
 #include "platform/seam.h"
+
+void plat_stdout_flush(void) { fflush(stdout); }
 
 void plat_debug_output(const char *text) {
     if (seam_output_captured()) {

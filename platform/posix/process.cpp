@@ -21,6 +21,14 @@ int plat_env_get(const char *name, char *out, size_t size) {
     return value != nullptr;
 }
 
+int plat_temp_dir(char *out, size_t size) {
+    const char *value = getenv("TEMP");
+    if (!value || !*value) value = getenv("TMPDIR");
+    if (!value || !*value) value = "/tmp";
+    vx_copy(out, value, size);
+    return 1;
+}
+
 int plat_module_path(char *out, size_t size) {
     if (const char *fake = seam_module_path_override()) {
         vx_copy(out, fake, size);

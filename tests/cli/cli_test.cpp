@@ -281,7 +281,7 @@ OemCodePage           default       0
 LogFile               [EXAMPLE]     example
 ProgDir               default       {lib}
 HomeDir               default       ""
-TempDir               default       ""
+TempDir               default       {dir}
 DebugAlloc            default       0
 MemAllocator          default       Plain NoStats
 MemBlocks             default       0
@@ -466,7 +466,7 @@ const char json_env[] = R"({
     },
     {
       "key": "TempDir",
-      "value": "",
+      "value": "{jdir}",
       "source": "default",
       "found_in": null
     },
@@ -639,6 +639,7 @@ const Case cases[] = {
     {.name = "env_example",
      .words = {"env", "--program", "example", "--ini", "example.ini"},
      .out = example_env,
+     .env = {"TEMP={path}"},
      .prepare = HOST_LOGS,
      .file = "example.log",
      .content = host_log},
@@ -680,7 +681,8 @@ const Case cases[] = {
      .err = "start-up failed: -1032"},
     {.name = "env_json",
      .words = {"env", "--program=json", "--ini=json.ini", "--options=NO_LOG_OPEN", "--json"},
-     .out = json_env},
+     .out = json_env,
+     .env = {"TEMP={path}"}},
     {.name = "env_base_name_and_pattern_section",
      .words = {"env", "--program", "tool.exe"},
      .lines = {"program         TOOL.EXE", "ini file        {dir}\\TOOL.ini",
@@ -695,7 +697,7 @@ const Case cases[] = {
      .words = {"env"},
      .lines = {"ini file        {dir}\\tool.ini", "ini found by    the name in VXINI (tool.ini)",
                "section         TOOLS", "section from    the section in VXINI",
-               "TempDir               default       {path}/sub", "TempDir         {dir}\\sub",
+               "TempDir               default       {dir}\\sub", "TempDir         {dir}\\sub",
                "language        49 German", "start-up        0 OK"},
      .env = {"VXINI=tool.ini,TOOLS,ignored", "TEMP={path}/sub"}},
     {.name = "env_section_spec_wins_over_vxini",

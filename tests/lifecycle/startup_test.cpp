@@ -43,7 +43,7 @@ TEST_F(Startup, NoIniAnywhereFailsButSetsEverythingUp) {
     EXPECT_STREQ("", s->ini_path);
     EXPECT_EQ(44, s->language);
     EXPECT_EQ(dir.windows(), s->home_dir);
-    EXPECT_EQ(dir.windows(), s->temp_dir);
+    EXPECT_STREQ("Z:\\tmp", s->temp_dir);  // neither TEMP nor TMPDIR: /tmp
     EXPECT_EQ(0u, vx_log.console);
     EXPECT_EQ(0, VXKernelSettings()->log_trace);
     EXPECT_STREQ(s->prog_dir, s->data_dir);
@@ -281,7 +281,7 @@ TEST_F(Startup, LogAppendOptionKeepsTheLog) {
 
 TEST_F(Startup, UnopenableLogFileFails) {
     EXPECT_EQ(-1032, start("[TEST]\nLogFile=nodir/x.log\n"));
-    EXPECT_EQ(dir.windows(), VXStartupState()->temp_dir);  // later steps still ran
+    EXPECT_STREQ("Z:\\tmp", VXStartupState()->temp_dir);  // later steps still ran
 }
 
 TEST_F(Startup, ALibraryPathThatDoesNotFitIsReported) {
@@ -667,4 +667,31 @@ TEST_F(Startup, ReadsTheKeysTheTableNames) {
     VXLogInfo log;
     VXLogStatus(&log);
     EXPECT_STRCASEEQ(dir.windows("named.log").c_str(), log.file);
+}
+
+TEST_F(Startup, TempDirIsTheSettingElseTempElseTmpdirElseTmp) {
+    // Linux programs look at TMPDIR where Windows programs look at TEMP.
+    dir.mkdir("set");
+    dir.mkdir("temp");
+    dir.mkdir("tmpdir");
+    struct Case {
+        const char *setting, *temp, *tmpdir, *expected;
+    } cases[] = {
+        {"set", "temp", "tmpdir", "set"},
+        {nullptr, "temp", "tmpdir", "temp"},
+        {nullptr, "", "tmpdir", "tmpdir"},  // an empty TEMP names nothing
+        {nullptr, nullptr, "tmpdir", "tmpdir"},
+        {nullptr, nullptr, nullptr, nullptr},  // /tmp
+    };
+    for (const Case &c : cases) {
+        c.temp ? setenv("TEMP", c.temp[0] ? dir.file(c.temp).c_str() : "", 1) : unsetenv("TEMP");
+        c.tmpdir ? setenv("TMPDIR", dir.file(c.tmpdir).c_str(), 1) : unsetenv("TMPDIR");
+        std::string ini = "[TEST]\n";
+        if (c.setting) ini += "TempDir=" + dir.windows(c.setting) + "\n";
+        ASSERT_EQ(0, start(ini));
+        EXPECT_STRCASEEQ(c.expected ? dir.windows(c.expected).c_str() : "Z:\\tmp",
+                         VXStartupState()->temp_dir)
+            << (c.setting ? "setting" : c.temp ? "TEMP" : c.tmpdir ? "TMPDIR" : "none");
+        VXShutdown(0);
+    }
 }
