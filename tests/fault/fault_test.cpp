@@ -160,10 +160,15 @@ protected:
         return VXStartup("TEST", "1.0", "$Revision$", 0, dir.windows("test.ini").c_str(), nullptr);
     }
 
-    // The final shutdown, after which the allocator holds nothing and no
-    // file is left open.
+    // The final shutdown, which takes everything down: the allocator holds
+    // nothing and no file is left open.
     void shut_down() {
         VXShutdown(0);
+        EXPECT_EQ(0, VXStartupState()->start_count);
+        EXPECT_EQ(nullptr, VXDataDirEntry(0));
+        EXPECT_EQ(nullptr, VXLocaleCurrent());
+        EXPECT_EQ(0, VXKernelSettings()->log_trace);
+        EXPECT_EQ(nullptr, VXConfigHandle()->text);
         VXMemStats stats;
         VXMemStatistics(&stats);
         EXPECT_EQ(0u, stats.bytes_outstanding);
@@ -565,6 +570,53 @@ void WriteFault::write_loop() {
     }
     EXPECT_GT(failed, 0);
     expect_second_start_up(full);
+}
+
+// The lines of a log without their prefixes and with file handles as "H";
+// a last line without its line end is marked torn.
+std::vector<std::string> log_lines(const std::string &text) {
+    static const std::regex prefix("^[0-9]+ +[0-9:.]+ [0-9/]+ #[0-9]+ "), handle(" : [0-9]+\\)");
+    std::vector<std::string> lines;
+    for (size_t at = 0; at < text.size();) {
+        size_t end = text.find("\r\n", at);
+        std::string line = text.substr(at, end == std::string::npos ? end : end - at);
+        line = std::regex_replace(std::regex_replace(line, prefix, ""), handle, " : H)");
+        lines.push_back(end == std::string::npos ? "torn: " + line : line);
+        at = end == std::string::npos ? text.size() : end + 2;
+    }
+    return lines;
+}
+
+// Start-up's own lines (the traced opens of the locale file) are lost one at
+// a time; start-up goes on as if nothing happened.
+TEST_P(WriteFault, EveryWriteOfStartUp) {
+    const Services full = full_start_up();
+    shut_down();
+    const std::vector<std::string> all = log_lines(dir.read("test.log"));
+    ASSERT_FALSE(all.empty());
+    int failed = 0;
+    for (int n = 0;; ++n) {
+        SCOPED_TRACE("write " + std::to_string(n));
+        const int events = seam_event_count();
+        seam_fail_write_after(n);
+        EXPECT_EQ(full, services_now(start_up()));
+        const bool reached = seam_fail_write_after(-1) == -1;
+        shut_down();
+        const std::vector<std::string> lines = log_lines(dir.read("test.log"));
+        if (!reached) {
+            EXPECT_EQ(all, lines);
+            break;
+        }
+        ++failed;
+        // The same lines but one, reported once.
+        ASSERT_EQ(all.size() - 1, lines.size());
+        size_t same = 0;
+        while (same < lines.size() && lines[same] == all[same]) ++same;
+        EXPECT_TRUE(std::equal(lines.begin() + same, lines.end(), all.begin() + same + 1));
+        EXPECT_EQ(1, seam_event_count() - events);
+        if (HasFailure()) break;
+    }
+    EXPECT_GT(failed, 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Log, WriteFault, testing::Bool(),
