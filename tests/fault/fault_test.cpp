@@ -475,6 +475,7 @@ protected:
         return (prefixes_ ? "[0-9]+ +[0-9:.]+ [0-9/]+ #[0-9]+ " : "") + text + "\r\n";
     }
     void write_loop();
+    void full_disk_loop();
 };
 
 // In a new process, since API tracing reads its settings once per process.
@@ -617,6 +618,48 @@ TEST_P(WriteFault, EveryWriteOfStartUp) {
         if (HasFailure()) break;
     }
     EXPECT_GT(failed, 0);
+}
+
+// How many of `lines` (patterns of whole lines) `text` holds, from the first
+// on; -1 when it holds anything else, such as a line cut short.
+int lines_kept(const std::string &text, const std::vector<std::string> &lines) {
+    std::string pattern;
+    for (size_t k = 0; k <= lines.size(); ++k) {
+        if (std::regex_match(text, std::regex(pattern))) return static_cast<int>(k);
+        if (k < lines.size()) pattern += lines[k];
+    }
+    return -1;
+}
+
+// A disk that fills up after each byte of trace output in turn: the trace
+// file and the log keep the lines that fitted, whole, and lose the rest.
+TEST_P(WriteFault, TraceLinesOnAFullDiskStayWhole) {
+    EXPECT_IN_NEW_PROCESS([this] { full_disk_loop(); });
+}
+
+void WriteFault::full_disk_loop() {
+    dir.write("vxapi.ini", "ApiFile=" + dir.windows("calls.log") + "\nApiLog=1\n");
+    const std::vector<std::string> traced_lines = {"!     Count \\(viCount\\) -> 7\r\n",
+                                                   "!     return -5\r\n"};
+    const std::vector<std::string> logged_lines = {line("!     Count \\(viCount\\) -> 7"),
+                                                   line("!     return -5")};
+    full_start_up();
+    for (int64_t room = 0;; ++room) {
+        SCOPED_TRACE("room for " + std::to_string(room) + " bytes");
+        const std::string calls = dir.read("calls.log"), log = dir.read("test.log");
+        seam_disk_space(room);
+        VXApiInt("Count (viCount)", 7);
+        VXApiReturn(-5);
+        seam_disk_space(-1);
+        const std::string traced = added(calls, dir.read("calls.log"));
+        const std::string logged = added(log, dir.read("test.log"));
+        const int kept = lines_kept(traced, traced_lines);
+        EXPECT_LE(0, kept) << traced;
+        EXPECT_LE(0, lines_kept(logged, logged_lines)) << logged;
+        if (kept == 2 && lines_kept(logged, logged_lines) == 2) break;
+        if (HasFailure()) break;
+    }
+    shut_down();
 }
 
 INSTANTIATE_TEST_SUITE_P(Log, WriteFault, testing::Bool(),
