@@ -281,10 +281,10 @@ private:
     const vxtest::TempDir &dir_;
     int failed_ = 0;
 
-    // A failed operation gives `code`.
-    bool ok(int32_t rc, int32_t code = -1001) {
+    // A failed operation gives out of memory.
+    bool ok(int32_t rc) {
         if (rc == 0) return true;
-        EXPECT_EQ(code, rc);
+        EXPECT_EQ(-1001, rc);
         ++failed_;
         return false;
     }
@@ -670,13 +670,12 @@ INSTANTIATE_TEST_SUITE_P(Log, WriteFault, testing::Bool(),
 // ---- File opens ----
 
 struct OpenCase {
+    const char *name;
     int kind;          // how the open fails
     int32_t ini_code;  // what start-up gives when it is the kernel ini's
 };
 
-void PrintTo(const OpenCase &c, std::ostream *out) {
-    *out << "kind " << c.kind << ", kernel ini " << c.ini_code;
-}
+void PrintTo(const OpenCase &c, std::ostream *out) { *out << c.name; }
 
 class OpenFault : public Fault, public testing::WithParamInterface<OpenCase> {};
 
@@ -721,11 +720,11 @@ TEST_P(OpenFault, EveryOpenOfStartUp) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, OpenFault,
-                         testing::Values(OpenCase{PLAT_FS_NOT_FOUND, -1031},
-                                         OpenCase{PLAT_FS_ACCESS_DENIED, -1016},
-                                         OpenCase{PLAT_FS_TOO_MANY_FILES, -1018}),
+                         testing::Values(OpenCase{"NotFound", PLAT_FS_NOT_FOUND, -1031},
+                                         OpenCase{"AccessDenied", PLAT_FS_ACCESS_DENIED, -1016},
+                                         OpenCase{"TooManyFiles", PLAT_FS_TOO_MANY_FILES, -1018}),
                          [](const testing::TestParamInfo<OpenCase> &info) {
-                             return std::to_string(info.param.kind);
+                             return std::string(info.param.name);
                          });
 
 }  // namespace
