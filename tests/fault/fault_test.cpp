@@ -390,14 +390,8 @@ private:
         VXApiStrIn("Customer name (vsCustomerName)", "M\x81ller", in, sizeof in);
         EXPECT_STREQ("M\xFCller", in);
         EXPECT_EQ(7, VXApiInt("Count (viCount)", 7));
-        VXApiStrOut("Result text (rsResultText)", out, 0,
-                    "Gr\xFC\xDF"
-                    "e",
-                    sizeof out);
-        EXPECT_STREQ(
-            "Gr\x81\xE1"
-            "e",
-            out);
+        VXApiStrOut("Result text (rsResultText)", out, 0, "Gr\374\337e", sizeof out);
+        EXPECT_STREQ("Gr\201\341e", out);  // code page 850
         EXPECT_EQ(0, VXApiReturn(0));
     }
 };
@@ -408,30 +402,28 @@ TEST_P(HeapFault, EveryHeapRequestOfAWorkload) {
 }
 
 void Fault::workload_loop() {
-    {
-        dir.write("vxapi.ini", "ApiFile=" + dir.windows("calls.log") + "\nApiLog=1\n");
-        const Services full = full_start_up();
-        ASSERT_EQ(0, Workload(dir).run());
+    dir.write("vxapi.ini", "ApiFile=" + dir.windows("calls.log") + "\nApiLog=1\n");
+    const Services full = full_start_up();
+    ASSERT_EQ(0, Workload(dir).run());
+    shut_down();
+    int failed = 0;
+    for (int n = 0;; ++n) {
+        SCOPED_TRACE("heap request " + std::to_string(n));
+        ASSERT_EQ(full, services_now(start_up()));
+        seam_fail_heap_after(n);
+        const int failures = Workload(dir).run();
+        const bool reached = seam_fail_heap_after(-1) == -1;
         shut_down();
-        int failed = 0;
-        for (int n = 0;; ++n) {
-            SCOPED_TRACE("heap request " + std::to_string(n));
-            ASSERT_EQ(full, services_now(start_up()));
-            seam_fail_heap_after(n);
-            const int failures = Workload(dir).run();
-            const bool reached = seam_fail_heap_after(-1) == -1;
-            shut_down();
-            if (!reached) {
-                EXPECT_EQ(0, failures);
-                break;
-            }
-            ++failed;
-            EXPECT_EQ(1, failures);  // the one failure shows, once
-            if (HasFailure()) break;
+        if (!reached) {
+            EXPECT_EQ(0, failures);
+            break;
         }
-        EXPECT_GT(failed, 0);
-        expect_second_start_up(full);
+        ++failed;
+        EXPECT_EQ(1, failures);  // the one failure shows, once
+        if (HasFailure()) break;
     }
+    EXPECT_GT(failed, 0);
+    expect_second_start_up(full);
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, HeapFault, testing::Values(pooled, plain, debug),
@@ -463,8 +455,8 @@ int pieces_left_out(const std::string &text, const std::vector<std::string> &pie
     return left_out;
 }
 
-// The log's lines with their prefix (counter, time stamp, thread id) or
-// without.
+// The write loops run with the log's lines prefixed (counter, time stamp,
+// thread id) and without.
 class WriteFault : public Fault, public testing::WithParamInterface<bool> {
 protected:
     WriteFault() {
