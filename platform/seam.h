@@ -9,8 +9,15 @@
 // Every switch below back to idle (the drive map read from VXRT_DRIVES).
 void seam_reset(void);
 
+// Planned failures, for heap requests, file opens and file writes: the
+// request after `good` more that succeed fails, once; -1 disarms.  Each call
+// returns what was left of the plan it replaces, -1 once its failure has
+// happened, so that a test can tell whether a run reached the planned request.
+
 // Heap: the next `count` heap requests (alloc or resize) fail.
 void seam_fail_heap(int count);
+// Heap: a planned failure (above).
+int seam_fail_heap_after(int good);
 int seam_take_heap_failure(void);
 // Heap: new blocks (not resized ones) come filled with `byte`; -1 leaves them
 // as the heap gives them.
@@ -83,6 +90,8 @@ uint32_t seam_take_event_failure(void);
 void seam_drive_map(const char *spec);
 // The next file open fails with `kind` (a PlatFsResult); 0 disarms.
 void seam_fail_open(int kind);
+// A planned failure of an open (above), with `kind`.
+int seam_fail_open_after(int good, int kind);
 // The next `count` file reads, or writes, fail.
 void seam_fail_read(int count);
 void seam_fail_write(int count);
@@ -90,8 +99,8 @@ void seam_fail_write(int count);
 // the write that reaches the limit writes what still fits and fails with
 // PLAT_FS_DISK_FULL, as do all writes after it; -1 (the default) has no limit.
 void seam_disk_space(int64_t bytes);
-// The write after `good` more writes that succeed fails, once; -1 disarms.
-void seam_fail_write_after(int good);
+// A planned failure of a write (above).
+int seam_fail_write_after(int good);
 // The next temporary file fails to be created with `kind` (a PlatFsResult);
 // 0 disarms.  The next `count` flushes, or replacing moves, fail.
 void seam_fail_temp(int kind);

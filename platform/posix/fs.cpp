@@ -27,15 +27,18 @@
 #include <atomic>
 
 #include "platform/posix/drives.h"
+#include "platform/posix/seam_plan.h"
 #include "platform/seam.h"
 
 namespace {
 
 std::atomic<int> open_failure{0};
+SeamPlan planned_open;
+std::atomic<int> planned_open_kind{PLAT_FS_FAILED};
 std::atomic<int> read_failures{0};
 std::atomic<int> write_failures{0};
 std::atomic<int64_t> disk_space{-1};
-std::atomic<int> writes_before_failure{-1};
+SeamPlan planned_write;
 
 bool take_one(std::atomic<int> &counter) {
     int n = counter.load(std::memory_order_relaxed);
@@ -53,14 +56,6 @@ uint32_t take_disk_space(uint32_t count) {
         if (disk_space.compare_exchange_weak(left, left - taken))
             return static_cast<uint32_t>(taken);
     }
-}
-
-// Counts down the writes that succeed; the one at 0 fails and disarms.
-bool take_planned_write_failure() {
-    int n = writes_before_failure.load(std::memory_order_relaxed);
-    while (n >= 0)
-        if (writes_before_failure.compare_exchange_weak(n, n - 1)) return n == 0;
-    return false;
 }
 
 enum Marker { HAS_READ, HAS_WRITE, DENIES_READ, DENIES_WRITE };
@@ -151,15 +146,20 @@ int missing_kind(int err, char *host) {
 }  // namespace
 
 void seam_fail_open(int kind) { open_failure = kind; }
+int seam_fail_open_after(int good, int kind) {
+    planned_open_kind = kind;
+    return planned_open.arm(good);
+}
 void seam_fail_read(int count) { read_failures = count; }
 void seam_fail_write(int count) { write_failures = count; }
 void seam_disk_space(int64_t bytes) { disk_space = bytes; }
-void seam_fail_write_after(int good) { writes_before_failure = good; }
+int seam_fail_write_after(int good) { return planned_write.arm(good); }
 
 int plat_file_open(const char *path, uint32_t access, uint32_t share, PlatDisposition disposition,
                    uint32_t flags, VXFile *file) {
     *file = VXFILE_INVALID;
     if (int kind = open_failure.exchange(0)) return kind;
+    if (planned_open.take()) return planned_open_kind;
     char host[DRIVE_HOST_MAX];
     if (int r = drive_host_path(path, host, sizeof host)) return r;
 
@@ -228,7 +228,7 @@ int plat_file_read(VXFile file, void *buffer, uint32_t count, uint32_t *done) {
 }
 
 int plat_file_write(VXFile file, const void *buffer, uint32_t count) {
-    if (take_one(write_failures) || take_planned_write_failure()) return PLAT_FS_FAILED;
+    if (take_one(write_failures) || planned_write.take()) return PLAT_FS_FAILED;
     // A pipe whose reader is gone fails the write, as on Windows, instead of
     // ending the process with SIGPIPE.
     sigset_t pipe_signal, mask;
