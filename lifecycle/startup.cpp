@@ -216,6 +216,7 @@ int32_t VXStartup(const char *program, const char *version, const char *revision
 
     vx_start.language = static_cast<uint16_t>(get_int("Language", 44));
     vx_settings.dump_on_exception = get_bool("DebugDumpOnException", 1);
+    if (!vx_settings.dump_on_exception) VXCrashFilterRemove();
     vx_settings.dump_type = static_cast<uint32_t>(
         get_int("MiniDumpType", static_cast<int32_t>(vx_settings.dump_type)));
     decide_console();

@@ -1,0 +1,272 @@
+// The dump writer: what it imports, the threads it lists, a dump taken with
+// the heap corrupted or in a thread other than the main one, and lldb
+// opening its dumps.
+#include <gtest/gtest.h>
+#include <pthread.h>
+#include <sched.h>
+#include <signal.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <set>
+#include <string>
+
+#include "cli/dump_read.h"
+#include "dumpwriter/minidump.h"
+#include "lifecycle/vxrt.h"
+#include "platform/crash.h"
+#include "platform/seam.h"
+#include "support/crash.h"
+#include "support/support.h"
+
+using vxtest::TempDir;
+
+CRASH_SECTION(crash_in_writer_test);
+CRASH_SECTION(blocked_reading);
+
+namespace {
+
+CRASH_FUNCTION(crash_in_writer_test)() {
+    volatile int *volatile target = nullptr;
+    *target = 1;
+}
+
+int never_written[2];
+
+// Waits for ever in a read of a pipe nobody writes.
+__attribute__((noinline, used, section("blocked_reading"))) void *blocked_reading(void *ready) {
+    *static_cast<volatile uint32_t *>(ready) = static_cast<uint32_t>(syscall(SYS_gettid));
+    char c;
+    while (read(never_written[0], &c, 1) != 0) {
+    }
+    return nullptr;
+}
+
+// True once the thread waits in read (the first field of its "syscall" file
+// is the call's number).
+bool waits_in_read(uint32_t id) {
+    std::string path = "/proc/self/task/" + std::to_string(id) + "/syscall";
+    FILE *f = fopen(path.c_str(), "r");
+    if (!f) return false;
+    long number = -2;
+    bool got = fscanf(f, "%ld", &number) == 1;
+    fclose(f);
+    return got && number == SYS_read;
+}
+
+std::string self_path() {
+    char self[4096];
+    ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
+    self[n > 0 ? n : 0] = 0;
+    return self;
+}
+
+// Starts the kernel as "report" 2.1 with HomeDir in dir and the writer in
+// ProgDir; the dump of a crash is dir/home/Error.mdmp's directory.
+struct Kernel {
+    TempDir dir;
+    Kernel() {
+        dir.mkdir("home");
+        dir.write("app.ini", "[VXDefault]\nProgDir=" VXTEST_DUMPWRITER_DIR "\nHomeDir=" +
+                                 dir.file("home") + "\n");
+    }
+    void start() const {
+        static const PlatClock at = {2024, 3, 3, 0, 14, 5, 9, 0};
+        seam_fix_clock(&at);
+        seam_debugger(0);
+        ASSERT_EQ(0, VXStartup("report", "2.1", "", 0, dir.file("app.ini").c_str(), nullptr));
+    }
+    std::string dump_path() const {
+        return dir.file("home/REPORT-2.1-2024-03-03-14-05-09/Error.mdmp");
+    }
+    Dump read() const {
+        Dump dump;
+        std::string error;
+        EXPECT_TRUE(read_dump(dump_path(), &dump, &error)) << error;
+        return dump;
+    }
+};
+
+// The writer's dump of a child with three threads waiting in read.
+void crash_with_waiting_threads(const Kernel &kernel, uint32_t *waiting) {
+    int status = vxtest::crash_in_child([&] {
+        kernel.start();
+        ASSERT_EQ(0, pipe(never_written));
+        volatile uint32_t ready[3] = {0, 0, 0};
+        pthread_t threads[3];
+        for (int i = 0; i < 3; ++i)
+            pthread_create(&threads[i], nullptr, blocked_reading,
+                           const_cast<uint32_t *>(&ready[i]));
+        for (int i = 0; i < 3; ++i) {
+            while (!ready[i] || !waits_in_read(ready[i])) sched_yield();
+            // Tell the parent the ids through the file system: the child's
+            // memory is its own.
+            kernel.dir.write("thread" + std::to_string(i), std::to_string(ready[i]));
+        }
+        crash_in_writer_test();
+    });
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGSEGV) << status;
+    for (int i = 0; i < 3; ++i)
+        waiting[i] =
+            static_cast<uint32_t>(std::stoul(kernel.dir.read("thread" + std::to_string(i))));
+}
+
+// lldb's answers to commands on a dump (its Python messages aside).
+std::string lldb(const std::string &dump, const std::string &commands) {
+    std::string line = "lldb --batch --no-lldbinit -o 'target create --core " + dump + "'" +
+                       commands + " 2>/dev/null";
+    FILE *p = popen(line.c_str(), "r");
+    if (!p) return "";
+    std::string text;
+    char buf[4096];
+    size_t n;
+    while ((n = fread(buf, 1, sizeof buf, p)) > 0) text.append(buf, n);
+    pclose(p);
+    return text;
+}
+
+bool have_lldb() { return system("lldb --version >/dev/null 2>&1") == 0; }
+
+}  // namespace
+
+TEST(DumpWriter, ImportsOnlyAsyncSignalSafeCalls) {
+    // System calls and string functions of the C library; no heap, no
+    // stdio, no locks, nothing of the C++ library.
+    const std::set<std::string> allowed = {"__errno_location",
+                                           "__sched_cpucount",
+                                           "close",
+                                           "ftruncate",
+                                           "ftruncate64",
+                                           "getpid",
+                                           "memcpy",
+                                           "memset",
+                                           "open",
+                                           "open64",
+                                           "process_vm_readv",
+                                           "pwrite",
+                                           "pwrite64",
+                                           "read",
+                                           "sched_getaffinity",
+                                           "stpcpy",
+                                           "strcmp",
+                                           "strncmp",
+                                           "strnlen",
+                                           "syscall",
+                                           "time",
+                                           "uname",
+                                           "__cxa_finalize",
+                                           "__stack_chk_fail",
+                                           "__stack_chk_fail_local"};
+    std::string library = VXTEST_DUMPWRITER_DIR "/" PLAT_DUMP_LIBRARY "." PLAT_DUMP_LIBRARY_EXT;
+    FILE *p = popen(("nm -D --undefined-only " + library).c_str(), "r");
+    ASSERT_NE(nullptr, p);
+    char line[512];
+    int imports = 0;
+    while (fgets(line, sizeof line, p)) {
+        char kind[8], name[400];
+        if (sscanf(line, " %7s %399s", kind, name) != 2 || strcmp(kind, "w") == 0) continue;
+        std::string symbol = name;
+        symbol = symbol.substr(0, symbol.find('@'));
+        EXPECT_TRUE(allowed.count(symbol)) << symbol;
+        ++imports;
+    }
+    EXPECT_EQ(0, pclose(p));
+    EXPECT_GT(imports, 0);
+}
+
+TEST(DumpWriter, ListsEveryThreadWithItsPointersAndStack) {
+    SKIP_WHERE_SIGNALS_ARE_TAKEN();
+    Kernel kernel;
+    uint32_t waiting[3];
+    crash_with_waiting_threads(kernel, waiting);
+    Dump dump = kernel.read();
+    ASSERT_EQ(4u, dump.threads.size());
+    for (uint32_t id : waiting) {
+        SCOPED_TRACE(id);
+        const DumpThread *t = dump.thread(id);
+        ASSERT_NE(nullptr, t);
+        EXPECT_TRUE(t->context_flags & MD_CONTEXT_CONTROL);
+        const DumpModule *module = dump.module_at(t->pc);
+        ASSERT_NE(nullptr, module) << "the thread waits in read";
+        EXPECT_TRUE(vxtest::in_system_call(module->path)) << module->path;
+        EXPECT_GT(t->stack_size, 0u);
+        EXPECT_TRUE(t->sp >= t->stack_start && t->sp < t->stack_start + t->stack_size);
+    }
+    EXPECT_TRUE(dump.thread(dump.thread_id)->context_flags & MD_CONTEXT_INTEGER);
+}
+
+TEST(DumpWriter, DumpsAFaultOfAThreadOtherThanTheMainOne) {
+    SKIP_WHERE_SIGNALS_ARE_TAKEN();
+    Kernel kernel;
+    int status = vxtest::crash_in_child([&] {
+        kernel.start();
+        pthread_t thread;
+        pthread_create(
+            &thread, nullptr,
+            [](void *) -> void * {
+                crash_in_writer_test();
+                return nullptr;
+            },
+            nullptr);
+        pthread_join(thread, nullptr);
+    });
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGSEGV) << status;
+    Dump dump = kernel.read();
+    ASSERT_TRUE(dump.has_exception);
+    EXPECT_EQ(2u, dump.threads.size());
+    EXPECT_NE(dump.threads[0].id == dump.thread_id ? dump.threads[1].id : dump.threads[0].id,
+              dump.thread_id);
+    const DumpThread *faulting = dump.thread(dump.thread_id);
+    ASSERT_NE(nullptr, faulting);
+    EXPECT_TRUE(faulting->context_flags & MD_CONTEXT_INTEGER);
+    EXPECT_TRUE(IN_SECTION(crash_in_writer_test, static_cast<uintptr_t>(faulting->pc)));
+    EXPECT_GT(faulting->stack_size, 0u);
+}
+
+TEST(DumpWriter, WritesItsDumpWhenTheHeapIsCorrupted) {
+    SKIP_WHERE_SIGNALS_ARE_TAKEN();
+    Kernel kernel;
+    int status = vxtest::crash_in_child([&] {
+        kernel.start();
+        // A block written past its end over the header and the free-list
+        // link of the freed block after it: malloc's lists now lead into
+        // garbage.
+        char *block = static_cast<char *>(malloc(24));
+        char *next = static_cast<char *>(malloc(24));
+        free(next);
+        memset(block, 0x5a, static_cast<size_t>(next - block) + 16);
+        crash_in_writer_test();
+    });
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGSEGV) << status;
+    Dump dump = kernel.read();
+    ASSERT_TRUE(dump.has_exception);
+    EXPECT_EQ(1u, dump.threads.size());
+    EXPECT_TRUE(IN_SECTION(crash_in_writer_test, static_cast<uintptr_t>(dump.fault.pc)));
+    EXPECT_FALSE(dump.modules.empty());
+}
+
+TEST(DumpWriter, LldbOpensTheDumpWithTheThreadsRegistersAndModules) {
+    SKIP_WHERE_SIGNALS_ARE_TAKEN();
+    if (!have_lldb()) GTEST_SKIP() << "lldb is not installed (scripts/deps test installs it)";
+    Kernel kernel;
+    uint32_t waiting[3];
+    crash_with_waiting_threads(kernel, waiting);
+    std::string text = lldb(kernel.dump_path(),
+                            " -o 'thread list' -o 'register read' -o 'image list'"
+                            " -o 'thread backtrace all'");
+    EXPECT_NE(std::string::npos, text.find("stop reason = signal SIGSEGV")) << text;
+    EXPECT_NE(std::string::npos, text.find(sizeof(void *) == 8 ? "rip = 0x" : "eip = 0x")) << text;
+    EXPECT_NE(std::string::npos, text.find("crash_in_writer_test")) << text;
+    EXPECT_NE(std::string::npos, text.find(self_path())) << text;
+    for (uint32_t id : waiting)
+        EXPECT_NE(std::string::npos, text.find("tid = " + std::to_string(id))) << text;
+    // A 32-bit thread waits in the vDSO, whose unwind tables lldb does not
+    // take from a minidump: its backtrace ends there.
+    if (sizeof(void *) == 8) {
+        EXPECT_NE(std::string::npos, text.find("blocked_reading")) << text;
+    }
+}
