@@ -67,10 +67,11 @@ void run_filter(PlatFaultFilter filter, int sig, siginfo_t *info, void *context)
 void on_fault(int sig, siginfo_t *info, void *context) {
     uint32_t me = plat_thread_id();
     uint32_t none = 0;
-    if (!faulting_thread.compare_exchange_strong(none, me) && none != me) {
+    if (faulting_thread.compare_exchange_strong(none, me)) {
+        if (PlatFaultFilter filter = fault_filter.load()) run_filter(filter, sig, info, context);
+    } else if (none != me) {
         for (;;) pause();
-    }
-    if (PlatFaultFilter filter = fault_filter.load()) run_filter(filter, sig, info, context);
+    }  // else the filter itself failed (an abort in it): no second dump
     // The default action, raised again: the signal stays blocked until this
     // handler returns, and then ends the process as if nobody had caught it.
     set_action(sig, nullptr, nullptr);

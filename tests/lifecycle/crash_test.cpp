@@ -148,6 +148,18 @@ TEST(CrashFilter, NothingIsInstalledUnderADebugger) {
     EXPECT_EQ(SIG_DFL, action.sa_handler);
 }
 
+TEST(CrashFilter, ProcessDetachRemovesIt) {
+    EXPECT_IN_CHILD([] {
+        seam_debugger(0);
+        VXCrashFilterInstall();
+        VXLibraryEntry(nullptr, 0, nullptr);
+        EXPECT_EQ(0u, vx_crash_filter_installed);
+        struct sigaction action;
+        sigaction(SIGSEGV, nullptr, &action);
+        EXPECT_EQ(SIG_DFL, action.sa_handler);
+    });
+}
+
 TEST(CrashFilter, StartUpInstallsRemovesAndReadsTheDumpType) {
     struct Case {
         const char *settings;
