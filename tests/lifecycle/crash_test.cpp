@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <stdint.h>
+#include <stdio.h>
 #include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -140,12 +141,13 @@ TEST(CrashFilter, InstallResetsTheDumpTypeAndRemoveGivesTheDefaultActions) {
 TEST(CrashFilter, NothingIsInstalledUnderADebugger) {
     seam_debugger(1);
     vx_settings.dump_type = 6;
+    struct sigaction before, after;
+    sigaction(SIGSEGV, nullptr, &before);  // a sanitizer may have one of its own
     VXCrashFilterInstall();
     EXPECT_EQ(0u, vx_crash_filter_installed);
     EXPECT_EQ(6u, vx_settings.dump_type);
-    struct sigaction action;
-    sigaction(SIGSEGV, nullptr, &action);
-    EXPECT_EQ(SIG_DFL, action.sa_handler);
+    sigaction(SIGSEGV, nullptr, &after);
+    EXPECT_EQ(before.sa_handler, after.sa_handler);
 }
 
 TEST(CrashFilter, ProcessDetachRemovesIt) {
@@ -299,6 +301,34 @@ TEST(CrashFilter, NoWriterLibraryLeavesNoDumpAndNoLogLine) {
     EXPECT_EQ(0, entries(setup.home));
     EXPECT_EQ(0, entries(setup.temp));
     EXPECT_EQ("", empty.exists("crash.log") ? empty.read("crash.log") : "");
+}
+
+TEST(CrashFilter, AWriterOutsideProgDirIsFoundByTheSystemsLibrarySearch) {
+    SKIP_WHERE_SIGNALS_ARE_TAKEN();
+    // The library search path is read when a program starts: the case runs
+    // again in a new process, with the directory the two processes share.
+    const char *shared = getenv("VXTEST_CRASH_DIR");
+    TempDir empty(false);
+    std::string home = shared ? shared : empty.path();
+    if (!shared) {
+        setenv("VXTEST_CRASH_DIR", home.c_str(), 1);
+        setenv("LD_LIBRARY_PATH", VXTEST_DUMPWRITER_DIR, 1);
+    }
+    int status = vxtest::in_new_process([&] {
+        std::string ini = home + "/app.ini";
+        FILE *f = fopen(ini.c_str(), "w");
+        ASSERT_NE(nullptr, f);
+        fprintf(f, "[VXDefault]\nProgDir=%s\nHomeDir=%s\n", home.c_str(), home.c_str());
+        fclose(f);
+        seam_fix_clock(&crash_time);
+        seam_debugger(0);
+        ASSERT_EQ(0, VXStartup("report", "2.1", "", 0, ini.c_str(), nullptr));
+        crash_null();
+    });
+    EXPECT_EQ(128 + SIGSEGV, status);
+    std::string path = home + "/" + dump_dir + "/Error.mdmp";
+    ASSERT_TRUE(exists(path));
+    EXPECT_EQ(static_cast<uint32_t>(SIGSEGV), read(path).signal);
 }
 
 TEST(CrashFilter, BreakOnStartWithoutADebuggerWritesADumpAndStartUpGoesOn) {
