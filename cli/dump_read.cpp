@@ -153,6 +153,27 @@ bool read_dump(const std::string &path, Dump *dump, std::string *error) {
                 read_context(file, dump->cpu, t.context, &thread);
                 dump->threads.push_back(thread);
             }
+        } else if (d.type == MD_MEMORY_LIST) {
+            uint32_t count;
+            if (!file.get(at, &count) || !file.has(at + 4ull, 16ull * count))
+                return *error = path + ": the memory list is cut off", false;
+            for (uint32_t i = 0; i < count; ++i) {
+                MdMemory m;
+                file.get(at + 4ull + 16ull * i, &m);
+                dump->memory.push_back({m.start, m.memory.size, m.memory.rva});
+            }
+        } else if (d.type == MD_MEMORY64_LIST) {
+            uint64_t head[2];  // the count, and where the memory of all ranges begins
+            if (!file.get(at, &head) || head[0] > file.bytes.size() / 16 ||
+                !file.has(at + 16ull, 16 * head[0]))
+                return *error = path + ": the 64-bit memory list is cut off", false;
+            uint64_t offset = head[1];
+            for (uint64_t i = 0; i < head[0]; ++i) {
+                MdMemory64 m;
+                file.get(at + 16 + 16 * i, &m);
+                dump->full_memory.push_back({m.start, m.size, offset});
+                offset += m.size;
+            }
         } else if (d.type == MD_MODULE_LIST) {
             uint32_t count;
             if (!file.get(at, &count) || !file.has(at + 4ull, 108ull * count))

@@ -19,6 +19,13 @@ struct DumpModule {
     std::string build_id;  // hex, empty when the dump has none
 };
 
+// Memory the dump holds: where it lay in the process and where it lies in
+// the file.
+struct DumpMemory {
+    uint64_t start = 0, size = 0;
+    uint64_t offset = 0;
+};
+
 struct Dump {
     uint32_t version = 0;
     uint64_t flags = 0;  // the dump type
@@ -32,6 +39,8 @@ struct Dump {
     DumpThread fault;  // the faulting thread's context, from the exception
     std::vector<DumpThread> threads;
     std::vector<DumpModule> modules;
+    std::vector<DumpMemory> memory;       // the memory list
+    std::vector<DumpMemory> full_memory;  // the 64-bit memory list
 
     bool has_stream(uint32_t type) const;
     // The module whose mapping holds address, or null.

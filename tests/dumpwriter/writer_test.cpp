@@ -14,6 +14,7 @@
 
 #include <set>
 #include <string>
+#include <vector>
 
 #include "cli/dump_read.h"
 #include "dumpwriter/minidump.h"
@@ -69,10 +70,10 @@ std::string self_path() {
 // ProgDir; the dump of a crash is dir/home/Error.mdmp's directory.
 struct Kernel {
     TempDir dir;
-    Kernel() {
+    explicit Kernel(const std::string &settings = "") {
         dir.mkdir("home");
         dir.write("app.ini", "[VXDefault]\nProgDir=" VXTEST_DUMPWRITER_DIR "\nHomeDir=" +
-                                 dir.file("home") + "\n");
+                                 dir.file("home") + "\n" + settings);
     }
     void start() const {
         static const PlatClock at = {2024, 3, 3, 0, 14, 5, 9, 0};
@@ -128,6 +129,26 @@ std::string lldb(const std::string &dump, const std::string &commands) {
     pclose(p);
     return text;
 }
+
+// What the dump holds of the process's memory at address, n bytes; empty
+// when no range holds it.
+std::string memory_at(const std::string &path, const std::vector<DumpMemory> &ranges,
+                      uint64_t address, size_t n) {
+    for (const DumpMemory &m : ranges) {
+        if (address < m.start || address + n > m.start + m.size) continue;
+        std::string bytes(n, '\0');
+        FILE *f = fopen(path.c_str(), "rb");
+        if (!f) return "";
+        bool got = fseeko(f, static_cast<off_t>(m.offset + (address - m.start)), SEEK_SET) == 0 &&
+                   fread(bytes.data(), 1, n, f) == n;
+        fclose(f);
+        return got ? bytes : "";
+    }
+    return "";
+}
+
+// Written data of the test program, in its data segment.
+char data_pattern[] = "a data segment of the test program";
 
 bool have_lldb() { return system("lldb --version >/dev/null 2>&1") == 0; }
 
@@ -251,6 +272,42 @@ TEST(DumpWriter, WritesItsDumpWhenTheHeapIsCorrupted) {
     EXPECT_EQ(1u, dump.threads.size());
     EXPECT_TRUE(IN_SECTION(crash_in_writer_test, static_cast<uintptr_t>(dump.fault.pc)));
     EXPECT_FALSE(dump.modules.empty());
+}
+
+TEST(DumpWriter, DumpTypesAddDataSegmentsAndAllMemory) {
+    SKIP_WHERE_SIGNALS_ARE_TAKEN();
+    const std::string heap_pattern = "a block of the heap";
+    struct Case {
+        int type;
+        bool data, everything;
+    } cases[] = {{0, false, false}, {1, true, false}, {2, true, true}, {0x1003, true, true}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.type);
+        Kernel kernel("MiniDumpType=" + std::to_string(c.type) + "\n");
+        int status = vxtest::crash_in_child([&] {
+            kernel.start();
+            char *block = static_cast<char *>(malloc(64));
+            memcpy(block, heap_pattern.c_str(), heap_pattern.size() + 1);
+            kernel.dir.write("block", std::to_string(reinterpret_cast<uintptr_t>(block)));
+            crash_in_writer_test();
+        });
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGSEGV) << status;
+        Dump dump = kernel.read();
+        EXPECT_EQ(static_cast<uint64_t>(c.type), dump.flags);
+        EXPECT_EQ(c.everything, dump.has_stream(MD_MEMORY64_LIST));
+        std::vector<DumpMemory> all = dump.memory;
+        all.insert(all.end(), dump.full_memory.begin(), dump.full_memory.end());
+        const uint64_t data = reinterpret_cast<uintptr_t>(data_pattern);
+        EXPECT_EQ(c.data ? data_pattern : "",
+                  memory_at(kernel.dump_path(), all, data, sizeof data_pattern - 1));
+        const uint64_t block = std::stoull(kernel.dir.read("block"));
+        EXPECT_EQ(c.everything ? heap_pattern : "",
+                  memory_at(kernel.dump_path(), all, block, heap_pattern.size()));
+        // The faulting thread's stack is there whatever the type.
+        const DumpThread *t = dump.thread(dump.thread_id);
+        ASSERT_NE(nullptr, t);
+        EXPECT_EQ(8u, memory_at(kernel.dump_path(), dump.memory, t->sp, 8).size());
+    }
 }
 
 TEST(DumpWriter, LldbOpensTheDumpWithTheThreadsRegistersAndModules) {
