@@ -48,7 +48,6 @@ void context_from_pointers(MdContextNative *out, uint64_t pc, uint64_t sp) {
     out->rsp = sp;
 }
 
-uint64_t context_pc(const MdContextNative *context) { return context->rip; }
 uint64_t context_sp(const MdContextNative *context) { return context->rsp; }
 
 #else
@@ -95,7 +94,6 @@ void context_from_pointers(MdContextNative *out, uint64_t pc, uint64_t sp) {
     out->esp = static_cast<uint32_t>(sp);
 }
 
-uint64_t context_pc(const MdContextNative *context) { return context->eip; }
 uint64_t context_sp(const MdContextNative *context) { return context->esp; }
 
 #endif

@@ -19,5 +19,4 @@ typedef MdContextX86 MdContextNative;
 void context_from_signal(MdContextNative *out, const void *ucontext);
 // Only the instruction and stack pointers (control registers).
 void context_from_pointers(MdContextNative *out, uint64_t pc, uint64_t sp);
-uint64_t context_pc(const MdContextNative *context);
 uint64_t context_sp(const MdContextNative *context);
