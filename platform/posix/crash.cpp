@@ -1,7 +1,7 @@
 // The unhandled-fault filter on Linux: handlers for the fault signals on an
 // alternate stack, the default action restored and the signal raised again
-// once the filter has run, and the guarded breakpoint (SIGTRAP) that runs the
-// filter and goes on.  Also run-time library loading.
+// once the filter has run, and the guarded breakpoint that hands the filter
+// a breakpoint (SIGTRAP) and goes on.  Also run-time library loading.
 #include "platform/crash.h"
 
 #include <dlfcn.h>
@@ -9,6 +9,7 @@
 #include <string.h>
 #include <sys/syscall.h>
 #include <time.h>
+#include <ucontext.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -34,15 +35,12 @@ std::atomic<uint32_t> faulting_thread{0};
 // still caught.  The filter and the dump writer run on it.
 alignas(16) char alternate_stack[256 * 1024];
 
-PlatMutex break_lock;
-
 void block_fault_signals(sigset_t *mask) {
     sigemptyset(mask);
     for (int sig : fault_signals) sigaddset(mask, sig);
-    sigaddset(mask, SIGTRAP);
 }
 
-void set_action(int sig, void (*handler)(int, siginfo_t *, void *), struct sigaction *old) {
+void set_action(int sig, void (*handler)(int, siginfo_t *, void *)) {
     struct sigaction action;
     memset(&action, 0, sizeof action);
     if (handler) {
@@ -52,7 +50,7 @@ void set_action(int sig, void (*handler)(int, siginfo_t *, void *), struct sigac
     } else {
         action.sa_handler = SIG_DFL;
     }
-    sigaction(sig, &action, old);
+    sigaction(sig, &action, nullptr);
 }
 
 // Files the filter creates hold the process's memory: its owner's only.
@@ -74,12 +72,8 @@ void on_fault(int sig, siginfo_t *info, void *context) {
     }  // else the filter itself failed (an abort in it): no second dump
     // The default action, raised again: the signal stays blocked until this
     // handler returns, and then ends the process as if nobody had caught it.
-    set_action(sig, nullptr, nullptr);
+    set_action(sig, nullptr);
     syscall(SYS_tgkill, getpid(), me, sig);
-}
-
-void on_guarded_break(int sig, siginfo_t *info, void *context) {
-    if (PlatFaultFilter filter = fault_filter.load()) run_filter(filter, sig, info, context);
 }
 
 void use_alternate_stack(void) {
@@ -102,28 +96,32 @@ void plat_fault_filter_set(PlatFaultFilter filter) {
         tzset();
         use_alternate_stack();
     }
-    for (int sig : fault_signals) set_action(sig, filter ? on_fault : nullptr, nullptr);
+    for (int sig : fault_signals) set_action(sig, filter ? on_fault : nullptr);
 }
 
 void plat_break(void) {
-    // With a debugger attached it stops at the trap.  Without one the trap
-    // runs the fault filter, when there is one, and the caller goes on.
+    // With a debugger attached it stops at the trap.  Without one the fault
+    // filter, when there is one, runs on a breakpoint at this place (the
+    // registers of getcontext), and the caller goes on.
     if (plat_debugger_present()) {
         raise(SIGTRAP);
         return;
     }
     seam_note_break();
-    if (!fault_filter.load()) return;
-    plat_lock_enter(&break_lock);
-    struct sigaction old;
-    set_action(SIGTRAP, on_guarded_break, &old);
-#if defined(__i386__) || defined(__x86_64__)
-    __asm__ volatile("int3");
-#else
-    raise(SIGTRAP);
+    PlatFaultFilter filter = fault_filter.load();
+    if (!filter) return;
+    ucontext_t context;
+    memset(&context, 0, sizeof context);
+    getcontext(&context);
+    siginfo_t info;
+    memset(&info, 0, sizeof info);
+    info.si_code = TRAP_BRKPT;
+#if defined(__x86_64__)
+    info.si_addr = reinterpret_cast<void *>(context.uc_mcontext.gregs[REG_RIP]);
+#elif defined(__i386__)
+    info.si_addr = reinterpret_cast<void *>(context.uc_mcontext.gregs[REG_EIP]);
 #endif
-    sigaction(SIGTRAP, &old, nullptr);
-    plat_lock_leave(&break_lock);
+    run_filter(filter, SIGTRAP, &info, &context);
 }
 
 void *plat_library_load(const char *path) {
