@@ -41,7 +41,10 @@ void *load_writer(PlatDumpWrite *write) {
 VXFile open_dump_in(char *dir) {
     VXFile file = VXFILE_INVALID;
     if (VXDirCheck(dir, 1) != 0) return VXFILE_INVALID;
-    const uint32_t mode = VXFILE_READWRITE | VXFILE_TRUNCATE | VXFILE_CREATE;
+    // Created, or emptied when it exists; not traced, since a trace line
+    // takes the start-up lock and the log lock, which the faulting thread
+    // or another may hold.
+    const uint32_t mode = VXFILE_READWRITE | VXFILE_TRUNCATE | VXFILE_CREATE | VXFILE_SILENT;
     if (VXFileOpen(nullptr, dir, "Error", "mdmp", mode, &file) != 0) return VXFILE_INVALID;
     return file;
 }

@@ -331,6 +331,16 @@ TEST(CrashFilter, AWriterOutsideProgDirIsFoundByTheSystemsLibrarySearch) {
     EXPECT_EQ(static_cast<uint32_t>(SIGSEGV), read(path).signal);
 }
 
+TEST(CrashFilter, TheDumpFileIsNotTracedWhenFileOpensAre) {
+    SKIP_WHERE_SIGNALS_ARE_TAKEN();
+    TempDir logs(false);
+    CrashHome setup("LogTrace=1\nLogFile=" + logs.file("trace.log") + "\n");
+    EXPECT_TRUE(signalled(setup.crash(crash_null), SIGSEGV));
+    ASSERT_TRUE(exists(setup.dump_path()));
+    EXPECT_EQ(std::string::npos, logs.read("trace.log").find("Error.mdmp"))
+        << logs.read("trace.log");
+}
+
 TEST(CrashFilter, BreakOnStartWithoutADebuggerWritesADumpAndStartUpGoesOn) {
     SKIP_WHERE_SIGNALS_ARE_TAKEN();
     CrashHome setup("BreakOnStart=1\n");
