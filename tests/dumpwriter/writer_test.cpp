@@ -1,7 +1,9 @@
 // The dump writer: what it imports, the threads it lists, a dump taken with
 // the heap corrupted or in a thread other than the main one, and lldb
 // opening its dumps.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <malloc.h>
 #include <pthread.h>
 #include <sched.h>
 #include <signal.h>
@@ -252,26 +254,77 @@ TEST(DumpWriter, DumpsAFaultOfAThreadOtherThanTheMainOne) {
     EXPECT_GT(faulting->stack_size, 0u);
 }
 
+// Corrupts malloc's state: a block written past its end over the header
+// and the free-list link of the freed block after it, in a size class whose
+// free list then holds that block and one more.  The second request of that
+// size after this ends the process.
+void corrupt_heap() {
+    const size_t size = 1000;
+    for (;;) {  // drain the size class, until blocks come one after the other
+        char *block = static_cast<char *>(malloc(size));
+        const size_t stride = malloc_usable_size(block) + sizeof(size_t);
+        char *next = static_cast<char *>(malloc(size));
+        char *last = static_cast<char *>(malloc(size));
+        if (next != block + stride || last != next + stride) continue;
+        free(last);
+        free(next);  // the list: next, then last
+        memset(block, 0x5a, stride + 2 * sizeof(void *));
+        return;
+    }
+}
+
+PlatDumpWrite heap_test_writer;
+int heap_test_dump = -1;
+
+void write_dump_on_fault(int sig, siginfo_t *info, void *context) {
+    PlatFault fault = {static_cast<uint32_t>(sig), info->si_code,
+                       static_cast<uint64_t>(reinterpret_cast<uintptr_t>(info->si_addr)), context};
+    PlatDumpException exception = {static_cast<uint32_t>(syscall(SYS_gettid)), &fault, 0};
+    heap_test_writer(nullptr, static_cast<uint32_t>(getpid()), heap_test_dump, 0, &exception,
+                     nullptr, nullptr);
+    signal(sig, SIG_DFL);
+}
+
 TEST(DumpWriter, WritesItsDumpWhenTheHeapIsCorrupted) {
     SKIP_WHERE_SIGNALS_ARE_TAKEN();
-    Kernel kernel;
+    // The corruption is real: malloc fails on it.
+    int control = vxtest::crash_in_child([] {
+        corrupt_heap();
+        void *first = malloc(1000);
+        void *second = malloc(1000);
+        printf("malloc went on: %p %p\n", first, second);
+    });
+    EXPECT_TRUE(WIFSIGNALED(control)) << control;
+
+    // The writer, loaded before (as the kernel's filter loads it before it
+    // writes), needs no heap to write its dump.
+    TempDir dir;
     int status = vxtest::crash_in_child([&] {
-        kernel.start();
-        // A block written past its end over the header and the free-list
-        // link of the freed block after it: malloc's lists now lead into
-        // garbage.
-        char *block = static_cast<char *>(malloc(24));
-        char *next = static_cast<char *>(malloc(24));
-        free(next);
-        memset(block, 0x5a, static_cast<size_t>(next - block) + 16);
+        void *library = plat_library_load(VXTEST_DUMPWRITER_DIR "/" PLAT_DUMP_LIBRARY
+                                                                "." PLAT_DUMP_LIBRARY_EXT);
+        ASSERT_NE(nullptr, library);
+        heap_test_writer =
+            reinterpret_cast<PlatDumpWrite>(plat_library_symbol(library, PLAT_DUMP_ENTRY));
+        ASSERT_NE(nullptr, heap_test_writer);
+        heap_test_dump = open(dir.file("heap.mdmp").c_str(), O_RDWR | O_CREAT, 0600);
+        ASSERT_GE(heap_test_dump, 0);
+        struct sigaction action;
+        memset(&action, 0, sizeof action);
+        action.sa_sigaction = write_dump_on_fault;
+        action.sa_flags = SA_SIGINFO;
+        sigaction(SIGSEGV, &action, nullptr);
+        corrupt_heap();
         crash_in_writer_test();
     });
     EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGSEGV) << status;
-    Dump dump = kernel.read();
+    Dump dump;
+    std::string error;
+    ASSERT_TRUE(read_dump(dir.file("heap.mdmp"), &dump, &error)) << error;
     ASSERT_TRUE(dump.has_exception);
     EXPECT_EQ(1u, dump.threads.size());
     EXPECT_TRUE(IN_SECTION(crash_in_writer_test, static_cast<uintptr_t>(dump.fault.pc)));
     EXPECT_FALSE(dump.modules.empty());
+    EXPECT_TRUE(dump.has_stream(MD_LINUX_MAPS));
 }
 
 TEST(DumpWriter, DumpTypesAddDataSegmentsAndAllMemory) {
