@@ -92,6 +92,7 @@ int date_command(int argc, char **argv);
 int charset_command(int argc, char **argv);
 int plain_command(int argc, char **argv);
 int locale_command(int argc, char **argv);
+int dump_command(int argc, char **argv);
 // vxrt locale build DESCRIPTION OUT (args as locale_command parsed them).
 int locale_build(const Args &args);
 
@@ -103,3 +104,4 @@ extern const char date_usage[];
 extern const char charset_usage[];
 extern const char plain_usage[];
 extern const char locale_usage[];
+extern const char dump_usage[];

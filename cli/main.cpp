@@ -69,6 +69,7 @@ const Command commands[] = {
     {"charset", charset_command, charset_usage, "translate text between character sets"},
     {"plain", plain_command, plain_usage, "text in plain letters, without diacritics"},
     {"locale", locale_command, locale_usage, "list, show and build locale files"},
+    {"dump", dump_command, dump_usage, "the summary of a crash dump"},
 };
 
 void print_usage(FILE *file) {

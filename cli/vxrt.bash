@@ -13,8 +13,8 @@ _vxrt() {
     esac
     if [ -z "$words" ]; then
         case $COMP_CWORD:${COMP_WORDS[1]} in
-        1:*) words="env ini error errors date charset plain locale help --help --version" ;;
-        2:help) words="env ini error errors date charset plain locale" ;;
+        1:*) words="env ini error errors date charset plain locale dump help --help --version" ;;
+        2:help) words="env ini error errors date charset plain locale dump" ;;
         2:ini) words="get sections keys set del --help" ;;
         3:ini) COMPREPLY=($(compgen -f -- "$cur")); return ;;
         *:ini) words="--default --as" ;;
@@ -24,6 +24,8 @@ _vxrt() {
         2:charset | 3:charset) words="Ansi Ascii Dos Ebcdic" ;;
         2:locale) words="list show build --help" ;;
         *:locale) COMPREPLY=($(compgen -f -- "$cur")); return ;;
+        2:dump) COMPREPLY=($(compgen -f -- "$cur") $(compgen -W "--json --help" -- "$cur")); return ;;
+        *:dump) words="--json --help" ;;
         *:plain) words="--lang --case --help" ;;
         *:error | *:errors | *:charset) words="--lang --help" ;;
         esac

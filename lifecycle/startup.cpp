@@ -210,6 +210,7 @@ int32_t VXStartup(const char *program, const char *version, const char *revision
 
     vx_start.language = static_cast<uint16_t>(vx_setting_number(VX_SET_LANGUAGE));
     vx_settings.dump_on_exception = flag(VX_SET_DEBUG_DUMP_ON_EXCEPTION);
+    if (!vx_settings.dump_on_exception) VXCrashFilterRemove();
     vx_settings.dump_type = static_cast<uint32_t>(
         vx_setting_number(VX_SET_MINI_DUMP_TYPE, static_cast<int32_t>(vx_settings.dump_type)));
     decide_console();

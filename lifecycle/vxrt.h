@@ -100,6 +100,17 @@ VXAPI void VXModuleRegister(VXModule *module, VXModuleFunc function);
  * loaded and unloaded; returns 1. */
 VXAPI int32_t VXLibraryEntry(void *module, uint32_t reason, void *reserved);
 
+/* Crash dumps.  The kernel's filter for faults that no handler takes writes
+ * a minidump of the process ("Error.mdmp" in a directory of its own in
+ * HomeDir, else in HomeDir, else in TempDir) and lets the process end.  The
+ * state reset of start-up installs it unless a debugger is attached;
+ * start-up removes it when "DebugDumpOnException" is 0. */
+VXAPI void VXCrashFilterInstall(void);
+VXAPI void VXCrashFilterRemove(void);
+/* The filter itself, which the platform calls with its description of the
+ * fault; returns 1: the process ends, or a guarded breakpoint goes on. */
+VXAPI int32_t VXCrashFilter(void *exception_pointers);
+
 VXAPI const VXStartState *VXStartupState(void);
 VXAPI const VXSettings *VXKernelSettings(void);
 

@@ -8,6 +8,7 @@
 
 #include <dirent.h>
 #include <errno.h>
+#include <fcntl.h>
 #include <stdlib.h>
 #include <string.h>
 #include <sys/stat.h>
@@ -152,22 +153,30 @@ bool name_allowed(const char *seg, size_t n) {
 }
 
 // The last component of `host` (from `at`) does not exist: take an entry of
-// its directory that differs only in case, the first in byte order.
+// its directory that differs only in case, the first in byte order.  The
+// directory is read without the heap (getdents64, not opendir): the
+// crash-dump filter composes its paths in a process whose heap may be broken.
 void match_case(char *host, size_t at) {
     struct stat st;
     if (lstat(host, &st) == 0 || errno != ENOENT) return;
     host[at - 1] = 0;
-    DIR *dir = opendir(at == 1 ? "/" : host);
+    int fd = open(at == 1 ? "/" : host, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     host[at - 1] = '/';
-    if (!dir) return;
+    if (fd < 0) return;
     const char *want = host + at;
     char best[256] = "";
-    while (const struct dirent *entry = readdir(dir)) {
-        if (vx_ascii_casecmp(entry->d_name, want) == 0 &&
-            (!best[0] || strcmp(entry->d_name, best) < 0))
-            memcpy(best, entry->d_name, strlen(entry->d_name) + 1);
+    alignas(8) char entries[4096];
+    ssize_t n;
+    while ((n = getdents64(fd, entries, sizeof entries)) > 0) {
+        for (ssize_t pos = 0; pos < n;) {
+            const struct dirent64 *entry = reinterpret_cast<const struct dirent64 *>(entries + pos);
+            pos += entry->d_reclen;
+            if (vx_ascii_casecmp(entry->d_name, want) == 0 &&
+                (!best[0] || strcmp(entry->d_name, best) < 0))
+                memcpy(best, entry->d_name, strlen(entry->d_name) + 1);
+        }
     }
-    closedir(dir);
+    close(fd);
     if (best[0]) memcpy(host + at, best, strlen(want));
 }
 

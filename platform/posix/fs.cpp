@@ -27,6 +27,7 @@
 #include <atomic>
 
 #include "platform/posix/drives.h"
+#include "platform/posix/owner_only.h"
 #include "platform/posix/seam_plan.h"
 #include "platform/seam.h"
 
@@ -169,13 +170,21 @@ int plat_file_open(const char *path, uint32_t access, uint32_t share, PlatDispos
     int oflags = O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
     if (disposition != PLAT_OPEN_EXISTING) oflags |= O_CREAT;
     if (disposition == PLAT_CREATE_NEW) oflags |= O_EXCL;
+    const bool owner_only = plat_owner_only();
+    if (owner_only) oflags |= O_NOFOLLOW;
+    const mode_t mode = owner_only ? 0600 : 0666;
     bool readable = true;
-    int fd = open(host, oflags | (access & PLAT_ACCESS_WRITE ? O_RDWR : O_RDONLY), 0666);
+    int fd = open(host, oflags | (access & PLAT_ACCESS_WRITE ? O_RDWR : O_RDONLY), mode);
     if (fd < 0 && errno == EACCES && access == PLAT_ACCESS_WRITE) {
         readable = false;
-        fd = open(host, oflags | O_WRONLY, 0666);
+        fd = open(host, oflags | O_WRONLY, mode);
     }
     if (fd < 0) return missing_kind(errno, host);
+    if (owner_only && fchmod(fd, 0600) != 0) {  // a file that was there already
+        int err = errno;
+        close(fd);
+        return kind_of(err);
+    }
 
     struct stat st;
     if (fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
@@ -299,7 +308,7 @@ int plat_file_attributes(const char *path, uint32_t *attributes) {
 int plat_dir_create(const char *path) {
     char host[DRIVE_HOST_MAX];
     if (int r = drive_host_path(path, host, sizeof host)) return r;
-    if (mkdir(host, 0777) == 0) return PLAT_FS_OK;
+    if (mkdir(host, plat_owner_only() ? 0700 : 0777) == 0) return PLAT_FS_OK;
     int err = errno;
     return err == ENOENT ? PLAT_FS_PATH_NOT_FOUND : kind_of(err);
 }

@@ -1,8 +1,7 @@
 // Process facts: environment, the library's own file, thread ids, debugger
-// presence, the guarded breakpoint and the file handle limit.
+// presence and the file handle limit.
 #include <dlfcn.h>
 #include <pthread.h>
-#include <signal.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -63,17 +62,6 @@ int plat_debugger_present(void) {
     }
     fclose(f);
     return present;
-}
-
-void plat_break(void) {
-    // With a debugger attached it stops at the trap.  Without one the fault
-    // filter would run and let the caller continue; no filter is installed
-    // by this platform layer, so the break is counted and passed over.
-    if (plat_debugger_present()) {
-        raise(SIGTRAP);
-        return;
-    }
-    seam_note_break();
 }
 
 int plat_handle_count(unsigned n) {

@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <string.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -15,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "dumpwriter/minidump.h"
 #include "support/support.h"
 
 namespace {
@@ -75,7 +77,8 @@ enum Prepare {
     LONG_LINES,
     BUILT_LOCALE,
     NO_LOCALE_FILE,
-    HOST_LOGS
+    HOST_LOGS,
+    DUMP_FILE
 };
 
 struct Case {
@@ -166,6 +169,70 @@ Result run(const TempDir &dir, const Case &c) {
     return {code, read_file(io.file("out")), read_file(io.file("err"))};
 }
 
+// A minidump as the kernel writes it, made by hand: a 64-bit process whose
+// thread 7 faulted (SIGSEGV, code 1, at 0x10) at 0x401234 in /usr/bin/app;
+// thread 8 has no registers.
+std::string crash_dump() {
+    std::string bytes(4096, '\0');
+    auto put = [&](size_t at, const void *data, size_t size) {
+        memcpy(bytes.data() + at, data, size);
+    };
+    auto text = [&](size_t at, const char *s) {
+        uint32_t length = static_cast<uint32_t>(strlen(s) * 2);
+        put(at, &length, 4);
+        for (size_t i = 0; s[i]; ++i) bytes[at + 4 + 2 * i] = s[i];
+    };
+    const MdDirectory directory[] = {{MD_SYSTEM_INFO, {sizeof(MdSystemInfo), 256}},
+                                     {MD_EXCEPTION, {sizeof(MdException), 512}},
+                                     {MD_THREAD_LIST, {4 + 2 * sizeof(MdThread), 768}},
+                                     {MD_MODULE_LIST, {4 + sizeof(MdModule), 1024}}};
+    MdHeader header = {MD_SIGNATURE, MD_VERSION, 4, 32, 0, 0, 0};
+    put(0, &header, sizeof header);
+    put(32, directory, sizeof directory);
+    MdSystemInfo info = {};
+    info.cpu_architecture = MD_CPU_AMD64;
+    info.platform_id = MD_OS_LINUX;
+    info.csd_version_rva = 320;
+    put(256, &info, sizeof info);
+    text(320, "Linux 6.1.0 x86_64");
+    MdContextAmd64 context = {};
+    context.context_flags = MD_CONTEXT_AMD64 | MD_CONTEXT_CONTROL | MD_CONTEXT_INTEGER;
+    context.rip = 0x401234;
+    context.rsp = 0x7ff0;
+    put(1536, &context, sizeof context);
+    MdContextAmd64 none = {};
+    none.context_flags = MD_CONTEXT_AMD64;
+    put(2816, &none, sizeof none);
+    MdException exception = {};
+    exception.thread_id = 7;
+    exception.code = 11;
+    exception.flags = 1;
+    exception.address = 0x10;
+    exception.context = {sizeof context, 1536};
+    put(512, &exception, sizeof exception);
+    uint32_t two = 2, one = 1;
+    MdThread threads[2] = {};
+    threads[0].thread_id = 7;
+    threads[0].context = {sizeof context, 1536};
+    threads[1].thread_id = 8;
+    threads[1].context = {sizeof none, 2816};
+    put(768, &two, 4);
+    put(772, threads, sizeof threads);
+    MdModule module = {};
+    module.base = 0x400000;
+    module.size = 0x10000;
+    module.name_rva = 1200;
+    module.cv_record = {6, 1300};
+    put(1024, &one, 4);
+    put(1028, &module, sizeof module);
+    text(1200, "/usr/bin/app");
+    const uint32_t elf = MD_CV_ELF;
+    put(1300, &elf, 4);
+    bytes[1304] = '\xab';
+    bytes[1305] = '\xcd';
+    return bytes;
+}
+
 void prepare(const TempDir &dir, Prepare what) {
     dir.write("example.ini", read_file(VXRT_EXAMPLE_INI));
     dir.write("tool.ini", tools_ini);
@@ -209,11 +276,47 @@ void prepare(const TempDir &dir, Prepare what) {
         dir.write("long.ini",
                   "[A]\nFits=" + v + "  \nLong=" + v + "v\nList=x\n+" + v + "\n+" + v + "w\n");
     }
+    if (what == DUMP_FILE) dir.write("crash.mdmp", crash_dump());
     if (what == COMMON_INI) {
         dir.mkdir("common");
         dir.write("common/vxcommon.ini", "[VXDefault]\nLogTrace=3\n");
     }
 }
+
+const char dump_json[] = R"({
+  "cpu": "amd64",
+  "os": "Linux 6.1.0 x86_64",
+  "dump_type": 0,
+  "exception": {
+    "signal": 11,
+    "name": "SIGSEGV",
+    "code": 1,
+    "address": "0x10",
+    "thread": 7
+  },
+  "threads": [
+    {
+      "id": 7,
+      "registers": true,
+      "pc": "0x401234",
+      "sp": "0x7ff0",
+      "where": "app+0x1234"
+    },
+    {
+      "id": 8,
+      "registers": false
+    }
+  ],
+  "modules": [
+    {
+      "base": "0x400000",
+      "size": "0x10000",
+      "path": "/usr/bin/app",
+      "build_id": "abcd"
+    }
+  ]
+}
+)";
 
 // Test names and failure messages show the case by its name.
 void PrintTo(const Case &c, std::ostream *os) { *os << c.name; }
@@ -608,6 +711,9 @@ const Case cases[] = {
     {.name = "plain_help",
      .words = {"plain", "--help"},
      .lines = {"usage: vxrt plain [--lang LANGUAGE] [--case keep|lower|upper|words]"}},
+    {.name = "dump_help",
+     .words = {"dump", "--help"},
+     .lines = {"usage: vxrt dump FILE [--json]"}},
     {.name = "unknown_command",
      .words = {"nope"},
      .status = 1,
@@ -1268,6 +1374,31 @@ const Case cases[] = {
      .status = 1,
      .out = "",
      .err = "date: not a language: 0"},
+    // A crash dump's summary.
+    {.name = "dump_summary",
+     .words = {"dump", "crash.mdmp"},
+     .out = "signal 11 (SIGSEGV), code 1, address 0x10, thread 7\n"
+            "threads: 2\n"
+            "  * 7  pc 0x401234  sp 0x7ff0  app+0x1234\n"
+            "    8  no registers\n"
+            "modules: 1\n"
+            "  0x400000 0x10000 /usr/bin/app abcd\n",
+     .prepare = DUMP_FILE},
+    {.name = "dump_json",
+     .words = {"dump", "crash.mdmp", "--json"},
+     .out = dump_json,
+     .prepare = DUMP_FILE},
+    {.name = "dump_not_a_dump",
+     .words = {"dump", "example.ini"},
+     .status = 1,
+     .out = "",
+     .err = "vxrt: dump: example.ini is no minidump"},
+    {.name = "dump_missing_file",
+     .words = {"dump", "none.mdmp"},
+     .status = 1,
+     .out = "",
+     .err = "vxrt: dump: cannot read none.mdmp"},
+    {.name = "dump_no_file", .words = {"dump"}, .status = 1, .out = "", .err = "dump"},
 };
 
 // What the installed bash completion offers after the words (the last one
