@@ -9,8 +9,9 @@
 #define VXUI_MESSAGE_BOX "vxui_message_box"
 #define VXUI_ERROR_DIALOG "vxui_error_dialog"
 
-extern "C" {
 // As plat_message_box and plat_error_dialog; 0 when no display can be opened.
-int vxui_message_box(const char *text, const char *caption, uint32_t style);
-int vxui_error_dialog(const PlatErrorDialog *dialog);
-}
+extern "C" __attribute__((visibility("default"))) int vxui_message_box(const char *text,
+                                                                        const char *caption,
+                                                                        uint32_t style);
+extern "C" __attribute__((visibility("default"))) int vxui_error_dialog(
+    const PlatErrorDialog *dialog);
