@@ -16,11 +16,16 @@ struct Icon {
 
 Icon icon(uint32_t style) {
     switch (style & PLAT_MB_ICONS) {
-        case 0x10: return {GTK_MESSAGE_ERROR, "dialog-error"};
-        case 0x20: return {GTK_MESSAGE_QUESTION, "dialog-question"};
-        case 0x30: return {GTK_MESSAGE_WARNING, "dialog-warning"};
-        case 0x40: return {GTK_MESSAGE_INFO, "dialog-information"};
-        default: return {GTK_MESSAGE_OTHER, nullptr};
+        case 0x10:
+            return {GTK_MESSAGE_ERROR, "dialog-error"};
+        case 0x20:
+            return {GTK_MESSAGE_QUESTION, "dialog-question"};
+        case 0x30:
+            return {GTK_MESSAGE_WARNING, "dialog-warning"};
+        case 0x40:
+            return {GTK_MESSAGE_INFO, "dialog-information"};
+        default:
+            return {GTK_MESSAGE_OTHER, nullptr};
     }
 }
 

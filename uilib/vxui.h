@@ -11,7 +11,7 @@
 
 // As plat_message_box and plat_error_dialog; 0 when no display can be opened.
 extern "C" __attribute__((visibility("default"))) int vxui_message_box(const char *text,
-                                                                        const char *caption,
-                                                                        uint32_t style);
+                                                                       const char *caption,
+                                                                       uint32_t style);
 extern "C" __attribute__((visibility("default"))) int vxui_error_dialog(
     const PlatErrorDialog *dialog);

@@ -64,7 +64,8 @@ bool library_path(char *out, size_t size) {
     char *slash = strrchr(real, '/');
     if (!slash) return false;
     slash[1] = 0;
-    int n = snprintf(out, size, "%s%s%d.so", real, VXUI_LIBRARY, static_cast<int>(sizeof(void *) * 8));
+    int n =
+        snprintf(out, size, "%s%s%d.so", real, VXUI_LIBRARY, static_cast<int>(sizeof(void *) * 8));
     return n > 0 && static_cast<size_t>(n) < size;
 }
 

@@ -61,15 +61,27 @@ TEST_F(ErrorUi, ShowGivesTheDialogItsTextsAndTheNewestChain) {
     EXPECT_STREQ("&OK", d->ok);
     EXPECT_STREQ("&Details>>", d->details);
     EXPECT_STREQ("&Show all errors", d->show_all);
-    EXPECT_STREQ(">> Could not delete file (D)\n>> File write failure (C)\n> File read failure (B)\n",
-                 d->chain);
-    EXPECT_STREQ(">> Could not delete file (D)\n>> File write failure (C)\n> File read failure (B)\n"
-                 "> File not found (A)\n",
-                 d->all);
+    EXPECT_STREQ(
+        ">> Could not delete file (D)\n>> File write failure (C)\n> File read failure (B)\n",
+        d->chain);
+    EXPECT_STREQ(
+        ">> Could not delete file (D)\n>> File write failure (C)\n> File read failure (B)\n"
+        "> File not found (A)\n",
+        d->all);
     EXPECT_EQ(0, d->chain_is_all);
     EXPECT_EQ(1, d->all_is_all);
     // The dialog was shown: no message box.
     EXPECT_EQ(0u, seam_last_message_box()->shown);
+}
+
+TEST_F(ErrorUi, TextsComeFromTheLanguagesList) {
+    start_with_ui("[TEST]\nLanguage=49\n");
+    VXErrorRaise(-1010, "A", VXERR_ORIGIN);
+    seam_answer_dialog(1);
+    VXErrorShow("Text", -1010);
+    EXPECT_STREQ("&OK", seam_last_dialog()->ok);
+    EXPECT_STREQ("&Details>>", seam_last_dialog()->details);
+    EXPECT_STREQ("&Alle Fehler anzeigen", seam_last_dialog()->show_all);
 }
 
 TEST_F(ErrorUi, ChainThatIsTheWholeLogSaysSo) {

@@ -1,7 +1,8 @@
+#include "platform/ui.h"
+
 #include <gtest/gtest.h>
 
 #include "platform/seam.h"
-#include "platform/ui.h"
 
 namespace {
 

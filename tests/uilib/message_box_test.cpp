@@ -47,9 +47,12 @@ TEST(MessageBox, ReturnsTheButtonPressed) {
             ASSERT_TRUE(GTK_IS_MESSAGE_DIALOG(box));
             EXPECT_STREQ("Caption", gtk_window_get_title(GTK_WINDOW(box)));
             const bool retry = a.style == PLAT_MB_RETRYCANCEL;
-            EXPECT_EQ(retry, gtk_dialog_get_widget_for_response(GTK_DIALOG(box), PLAT_ID_RETRY) != nullptr);
-            EXPECT_EQ(retry, gtk_dialog_get_widget_for_response(GTK_DIALOG(box), PLAT_ID_CANCEL) != nullptr);
-            EXPECT_EQ(!retry, gtk_dialog_get_widget_for_response(GTK_DIALOG(box), PLAT_ID_OK) != nullptr);
+            EXPECT_EQ(retry, gtk_dialog_get_widget_for_response(GTK_DIALOG(box), PLAT_ID_RETRY) !=
+                                 nullptr);
+            EXPECT_EQ(retry, gtk_dialog_get_widget_for_response(GTK_DIALOG(box), PLAT_ID_CANCEL) !=
+                                 nullptr);
+            EXPECT_EQ(!retry,
+                      gtk_dialog_get_widget_for_response(GTK_DIALOG(box), PLAT_ID_OK) != nullptr);
             a.answer(box);
         }});
         EXPECT_EQ(a.expected, plat_message_box("Text", "Caption", a.style | PLAT_MB_TASKMODAL));

@@ -18,8 +18,8 @@ TEST_F(NoDisplay, NothingIsShownAndTheErrorsAreLogged) {
     auto body = [this] {
         unsetenv("DISPLAY");
         seam_ui_library(VXTEST_UI_LIBRARY);
-        const PlatErrorDialog dialog = {"Caption", "Text", "&OK", "&Details>>", "&Show all",
-                                        fill_none};
+        const PlatErrorDialog dialog = {"Caption",    "Text",      "&OK",
+                                        "&Details>>", "&Show all", fill_none};
         EXPECT_EQ(0, plat_error_dialog(&dialog));
         EXPECT_EQ(0, plat_message_box("Text", "Caption", PLAT_MB_OK));
         // It was the display that was missing, not the library.
