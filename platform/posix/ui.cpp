@@ -33,8 +33,10 @@ pthread_mutex_t library_lock = PTHREAD_MUTEX_INITIALIZER;
 char loaded_path[PATH_MAX];
 void *loaded;
 
+// A null text (a dialog without a details button) is kept as an empty one.
 void copy_cut(char *out, size_t size, const char *text) {
-    size_t n = text ? strnlen(text, size - 1) : 0;
+    if (!text) text = "";
+    size_t n = strnlen(text, size - 1);
     memcpy(out, text, n);
     out[n] = 0;
 }
