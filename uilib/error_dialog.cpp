@@ -19,7 +19,7 @@ constexpr int kMinWidth = 300, kHeight = 128, kDetailsHeight = 268;
 constexpr int kButtonWidth = 75, kButtonHeight = 26;
 
 struct Dialog {
-    const PlatErrorDialog *spec;
+    const PlatErrorDialog *request;
     int width;
     GtkWidget *window, *fixed, *ok, *details, *list, *show_all;
     GtkListStore *rows;
@@ -80,7 +80,7 @@ void add_row(void *list, const char *text) {
 // true when that is every record.
 bool fill(Dialog *d, bool all) {
     gtk_list_store_clear(d->rows);
-    bool whole = d->spec->fill(d->rows, add_row, all ? 1 : 0) != 0;
+    bool whole = d->request->fill(d->rows, add_row, all ? 1 : 0) != 0;
     int count = gtk_tree_model_iter_n_children(GTK_TREE_MODEL(d->rows), nullptr);
     GtkTreeSelection *selection = gtk_tree_view_get_selection(GTK_TREE_VIEW(d->list));
     if (count > 0) {
@@ -125,7 +125,7 @@ void on_details(GtkButton *, gpointer dialog) {
     place(d, scroller, "list", 10, 108, d->width - 20, 100);
 
     d->show_all =
-        place(d, gtk_check_button_new_with_mnemonic(vxui_mnemonic(d->spec->show_all).c_str()),
+        place(d, gtk_check_button_new_with_mnemonic(vxui_mnemonic(d->request->show_all).c_str()),
               "show-all", 10, 216, 200, 18);
     if (fill(d, false)) gtk_widget_set_sensitive(d->show_all, FALSE);
     g_signal_connect(d->show_all, "toggled", G_CALLBACK(on_show_all), d);
@@ -138,13 +138,13 @@ void on_details(GtkButton *, gpointer dialog) {
 
 }  // namespace
 
-int vxui_error_dialog(const PlatErrorDialog *spec) {
+int vxui_error_dialog(const PlatErrorDialog *request) {
     if (!vxui_display()) return 0;
     Dialog d{};
-    d.spec = spec;
+    d.request = request;
     d.window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
     gtk_widget_set_name(d.window, "VXERRORLOG");
-    gtk_window_set_title(GTK_WINDOW(d.window), vxui_utf8(spec->caption).c_str());
+    gtk_window_set_title(GTK_WINDOW(d.window), vxui_utf8(request->caption).c_str());
     gtk_window_set_resizable(GTK_WINDOW(d.window), FALSE);
     gtk_window_set_modal(GTK_WINDOW(d.window), TRUE);
     gtk_window_set_type_hint(GTK_WINDOW(d.window), GDK_WINDOW_TYPE_HINT_DIALOG);
@@ -158,7 +158,7 @@ int vxui_error_dialog(const PlatErrorDialog *spec) {
     gtk_style_context_add_provider_for_screen(screen, GTK_STYLE_PROVIDER(style),
                                               GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
 
-    std::string text = vxui_utf8(spec->text);
+    std::string text = vxui_utf8(request->text);
     int cx, cy;
     measure(d.window, pixels, text.c_str(), &cx, &cy);
     d.width = std::max(cx + 80, kMinWidth);
@@ -172,11 +172,11 @@ int vxui_error_dialog(const PlatErrorDialog *spec) {
     place(&d, label, "text", std::max((d.width - cx) / 2, 56), 26 - cy / 2, cx, cy);
 
     const int middle = d.width / 2;
-    d.ok = place(&d, gtk_button_new_with_mnemonic(vxui_mnemonic(spec->ok).c_str()), "ok",
-                 middle - (spec->details ? 83 : 37), 60, kButtonWidth, kButtonHeight);
+    d.ok = place(&d, gtk_button_new_with_mnemonic(vxui_mnemonic(request->ok).c_str()), "ok",
+                 middle - (request->details ? 83 : 37), 60, kButtonWidth, kButtonHeight);
     g_signal_connect(d.ok, "clicked", G_CALLBACK(on_ok), &d);
-    if (spec->details) {
-        d.details = place(&d, gtk_button_new_with_mnemonic(vxui_mnemonic(spec->details).c_str()),
+    if (request->details) {
+        d.details = place(&d, gtk_button_new_with_mnemonic(vxui_mnemonic(request->details).c_str()),
                           "details", middle + 8, 60, kButtonWidth, kButtonHeight);
         g_signal_connect(d.details, "clicked", G_CALLBACK(on_details), &d);
     }
