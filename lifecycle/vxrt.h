@@ -320,6 +320,15 @@ VXAPI int32_t VXErrorLogOpen(uint16_t mode);
 VXAPI void VXErrorLogClose(void);
 VXAPI void VXAppError(const char *caption, int32_t code);
 VXAPI void VXErrorShow(const char *text, int32_t code);
+/* The user-interface switch: while it is on (non-zero), errors are shown in
+ * the error dialog or a message box, and a missing removable disk is asked
+ * for.  Start-up turns it off; a host turns it on after VXStartup.  Where no
+ * display or user-interface library is found, nothing is shown. */
+VXAPI void VXErrorUiSet(int32_t available);
+/* Shows text in the error dialog, with a details button listing the recorded
+ * errors when offer_details is non-zero and there are any; returns 1 once the
+ * user has closed it, 0 when nothing could be shown. */
+VXAPI int32_t VXErrorDialog(const char *text, int32_t offer_details);
 VXAPI void VXErrorReport(const char *caption, int32_t code);
 VXAPI void VXFatal(const char *text);
 

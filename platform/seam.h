@@ -107,10 +107,13 @@ void seam_fail_temp(int kind);
 void seam_fail_flush(int count);
 void seam_fail_replace(int count);
 
-// Message boxes: every box asked for is recorded; it gets the oldest queued
-// answer (PLAT_ID_...), or 0, as when no box can be shown, once none is left.
-// A negative answer empties the queue and the record.
+// Message boxes and the error dialog.  Every box asked for is recorded.  Once an answer is queued (with either call) the seam stands in
+// for the user and nothing is shown: a box gets the oldest queued box answer
+// (PLAT_ID_...), a dialog the oldest dialog answer (1 shown, 0 not), and 0,
+// as when nothing can be shown, once none is left.  A negative answer empties
+// that queue and its record, and shows boxes and dialogs for real again.
 void seam_answer_message_box(int answer);
+void seam_answer_dialog(int answer);
 struct SeamMessageBox {
     char text[256];
     char caption[80];
@@ -118,3 +121,21 @@ struct SeamMessageBox {
     uint32_t shown;  // boxes asked for so far
 };
 const SeamMessageBox *seam_last_message_box(void);
+// A dialog asked for while the seam stands in; its list is filled once with
+// the newest chain and once with all records, each row ending in "\n".
+struct SeamDialog {
+    char caption[80];
+    char text[512];
+    char ok[40];
+    char details[40];  // empty without a details button
+    char show_all[40];
+    char chain[2048];
+    char all[4096];
+    int chain_is_all;  // what the fill reported for each list
+    int all_is_all;
+    uint32_t shown;  // dialogs asked for so far
+};
+const SeamDialog *seam_last_dialog(void);
+// The user-interface library to load instead of the one beside the kernel
+// (a path that does not exist: as if it were missing); null: that one.
+void seam_ui_library(const char *path);

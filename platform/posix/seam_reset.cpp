@@ -27,4 +27,6 @@ void seam_reset(void) {
     seam_fail_flush(0);
     seam_fail_replace(0);
     seam_answer_message_box(-1);
+    seam_answer_dialog(-1);
+    seam_ui_library(nullptr);
 }

@@ -15,6 +15,7 @@
 #include "core/lock.h"
 #include "errors/errors.h"
 #include "lifecycle/vxrt.h"
+#include "support/support.h"
 
 namespace {
 
@@ -637,7 +638,8 @@ TEST(TextListJoin, StopsWhenFullOrWhenAnEntryAddsNothing) {
 }
 
 TEST(TextLists, CurrentListFollowsSelection) {
-    EXPECT_EQ(nullptr, VXCurrentTextList());
+    // The selected list lasts for the process: none before the first start.
+    EXPECT_IN_NEW_PROCESS([] { EXPECT_EQ(nullptr, VXCurrentTextList()); });
     const struct {
         uint16_t current, request, expected;
     } cases[] = {
