@@ -22,26 +22,16 @@ int fail(const char *format, ...) {
 }
 
 int start_kernel(uint16_t language, const std::string &settings) {
-    const char *tmp = getenv("TMPDIR");
-    std::string dir = tmp && *tmp ? tmp : "/tmp";
-    std::string path = dir + "/vxrt-XXXXXX.ini";
     std::string ini = "[VXDefault]\nLanguage=" + std::to_string(language) + "\n" + settings;
-    int fd = mkstemps(path.data(), 4);
-    if (fd < 0)
-        return fail("cannot create a settings file in %s: %s", dir.c_str(), strerror(errno));
-    if (write(fd, ini.data(), ini.size()) != static_cast<ssize_t>(ini.size())) {
-        close(fd);
-        unlink(path.c_str());
-        return fail("cannot write a settings file in %s", dir.c_str());
-    }
-    close(fd);
+    ScratchFile file;
+    if (!file.create(scratch_dir() + "/vxrt-XXXXXX.ini", ini))
+        return fail("cannot write a settings file in %s: %s", scratch_dir().c_str(),
+                    strerror(errno));
     // Directories that fail their checks are no matter here: the commands
     // that start this way do not use them.
-    int32_t rc = VXStartup("vxrt", VXRT_VERSION, "", VXSTART_QUIET_DIRS, path.c_str(), nullptr);
-    unlink(path.c_str());
-    if (rc == -1031)
-        return fail("cannot start the kernel on %s: %s", path.c_str(),
-                    utf8(VXErrorText(rc)).c_str());
+    int32_t rc =
+        VXStartup("vxrt", VXRT_VERSION, "", VXSTART_QUIET_DIRS, file.path.c_str(), nullptr);
+    if (rc == -1031) return fail("cannot start the kernel: %s", utf8(VXErrorText(rc)).c_str());
     return 0;
 }
 
