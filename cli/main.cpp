@@ -72,7 +72,8 @@ void print_usage(FILE *file) {
         file);
     for (const Command &c : commands) fprintf(file, "  %-8s %s\n", c.name, c.summary);
     fputs(
-        "  help     this text, or a command's (vxrt help COMMAND)\n"
+        "  help     this text, or a command's (vxrt help COMMAND); vxrt help --man\n"
+        "           writes all of them as the manual page vxrt(1)\n"
         "\n"
         "Options:\n"
         "  -h, --help  this text\n"
@@ -81,6 +82,39 @@ void print_usage(FILE *file) {
         "Log lines that the kernel writes to its console go to standard error.\n"
         "Exit status: 0 on success, 1 on failure (with a message on standard error).\n",
         file);
+}
+
+// Text as roff prints it unchanged: backslashes escaped, and a line that
+// would begin with a request (".", "'") guarded.
+std::string roff(const std::string &text) {
+    std::string r;
+    bool line_start = true;
+    for (char c : text) {
+        if (line_start && (c == '.' || c == '\'')) r += "\\&";
+        r += c == '\\' ? std::string("\\e") : std::string(1, c);
+        line_start = c == '\n';
+    }
+    return r;
+}
+
+// The manual page vxrt(1): the text of vxrt --help and of each command's
+// --help, as they are, in no-fill blocks.
+void print_man_page(void) {
+    char *usage = nullptr;
+    size_t size = 0;
+    FILE *text = open_memstream(&usage, &size);
+    if (!text) return;
+    print_usage(text);
+    fclose(text);
+    fprintf(out, ".TH VXRT 1 \"\" \"vxrt %s\" \"User Commands\"\n", VXRT_VERSION);
+    fputs(".SH NAME\nvxrt \\- the runtime kernel's services from the shell\n", out);
+    fprintf(out, ".SH SYNOPSIS\n.nf\n%s.fi\n", roff(usage).c_str());
+    free(usage);
+    fputs(".SH COMMANDS\n", out);
+    for (const Command &c : commands)
+        fprintf(out, ".SS %s\n%s\n.nf\n%s.fi\n", c.name, roff(c.summary).c_str(),
+                roff(c.usage).c_str());
+    fputs(".SH SEE ALSO\niconv(1)\n", out);
 }
 
 const Command *find_command(const char *name) {
@@ -106,6 +140,10 @@ int run(int argc, char **argv) {
     if (strcmp(name, "help") == 0) {
         if (argc < 3) {
             print_usage(out);
+            return 0;
+        }
+        if (strcmp(argv[2], "--man") == 0) {
+            print_man_page();
             return 0;
         }
         const Command *c = find_command(argv[2]);

@@ -122,8 +122,12 @@ std::string fill(std::string text, const TempDir &dir) {
         return j;
     };
     const std::pair<std::string, std::string> fills[] = {
-        {"{dir}", dir.windows()}, {"{lib}", lib},         {"{jdir}", json(dir.windows())},
-        {"{jlib}", json(lib)},    {"{path}", dir.path()}, {"{version}", VXRT_VERSION},
+        {"{dir}", dir.windows()},
+        {"{lib}", lib},
+        {"{jdir}", json(dir.windows())},
+        {"{jlib}", json(lib)},
+        {"{path}", dir.path()},
+        {"{version}", VXRT_VERSION},
         {"{llib}", VXRT_CLI_PREFIX "/" VXRT_CLI_LIBDIR},
     };
     for (const auto &[name, value] : fills)
@@ -626,7 +630,8 @@ const Case cases[] = {
      .lines = {"usage: vxrt env [--program NAME] [--ini FILE] [--section SECTION]"}},
     {.name = "ini_help",
      .words = {"ini", "-h"},
-     .lines = {"usage: vxrt ini get FILE SECTION KEY [--default TEXT] [--as text|int|bool] [--json]"}},
+     .lines =
+         {"usage: vxrt ini get FILE SECTION KEY [--default TEXT] [--as text|int|bool] [--json]"}},
     {.name = "error_help",
      .words = {"error", "--help"},
      .lines = {"usage: vxrt error CODE... [--lang LANGUAGE] [--json]"}},
@@ -690,7 +695,8 @@ const Case cases[] = {
     {.name = "env_open_log_appends",
      .words = {"env", "--ini", "logs", "--open-log"},
      .status = 1,
-     .lines = {"options         0x0000", "log file        {dir}\\vxerrors.log ({path}/vxerrors.log)",
+     .lines = {"options         0x0000",
+               "log file        {dir}\\vxerrors.log ({path}/vxerrors.log)",
                "log mode        emptied by the host's start-up; opened here for appending"},
      .err = "start-up failed: -1028",
      .prepare = HOST_LOGS,
@@ -723,14 +729,16 @@ const Case cases[] = {
                "Language              [VXDefault]   49", "LogFile               [TOOL*]       \"\"",
                "DataDir               [TOOL*]       sub",
                "                                    +more", "DataDir         $",
-               "data directory  {dir}\\sub ({path}/sub)", "data directory  {dir}\\more ({path}/more)",
-               "start-up        0 OK"}},
+               "data directory  {dir}\\sub ({path}/sub)",
+               "data directory  {dir}\\more ({path}/more)", "start-up        0 OK"}},
     {.name = "env_vxini_names_file_and_section",
      .words = {"env"},
-     .lines = {"ini file        {dir}\\tool.ini ({path}/tool.ini)", "ini found by    the name in VXINI (tool.ini)",
-               "section         TOOLS", "section from    the section in VXINI",
-               "TempDir               default       {path}/sub", "TempDir         {dir}\\sub ({path}/sub)",
-               "language        49 German", "start-up        0 OK"},
+     .lines = {"ini file        {dir}\\tool.ini ({path}/tool.ini)",
+               "ini found by    the name in VXINI (tool.ini)", "section         TOOLS",
+               "section from    the section in VXINI",
+               "TempDir               default       {path}/sub",
+               "TempDir         {dir}\\sub ({path}/sub)", "language        49 German",
+               "start-up        0 OK"},
      .env = {"VXINI=tool.ini,TOOLS,ignored", "TEMP={path}/sub"}},
     {.name = "env_section_spec_wins_over_vxini",
      .words = {"env", "--section", "App,x"},
@@ -825,7 +833,8 @@ const Case cases[] = {
      .words = {"ini", "get", "tool", "TOOLS", "Hidden"},
      .status = 1,
      .out = "",
-     .err = "ini get: tool ({dir}\\tool.ini, {path}/tool.ini): no key Hidden in [TOOLS] or [VXDefault]"},
+     .err = "ini get: tool ({dir}\\tool.ini, {path}/tool.ini): no key Hidden in [TOOLS] or "
+            "[VXDefault]"},
     {.name = "ini_get_default",
      .words = {"ini", "get", "tool", "TOOLS", "Hidden", "--default", "none"},
      .out = "none\n"},
@@ -1060,9 +1069,10 @@ const Case cases[] = {
     {.name = "ini_check_byte_order_mark_json",
      .words = {"ini", "check", "-", "App", "--json"},
      .status = 1,
-     .out = "[\n  {\n    \"line\": 1,\n    \"kind\": \"byte-order-mark\",\n    \"text\": \"the file "
-            "begins with a UTF-8 byte-order mark, which the kernel reads as text of the first "
-            "line\"\n  }\n]\n",
+     .out =
+         "[\n  {\n    \"line\": 1,\n    \"kind\": \"byte-order-mark\",\n    \"text\": \"the file "
+         "begins with a UTF-8 byte-order mark, which the kernel reads as text of the first "
+         "line\"\n  }\n]\n",
      .input = "\xEF\xBB\xBF[App]\nName=x\n"},
     {.name = "env_warnings",
      .words = {"env", "--program", "check", "--ini", "check.ini"},
@@ -1401,11 +1411,15 @@ const Case cases[] = {
      .lines = {"header 3 32768", "char Å 328 1 0"},
      .before = {"locale", "build", "built.txt", "built.dat"},
      .prepare = BUILT_LOCALE},
-    {.name = "locale_kernel_file_missing",
+    // The locale file installed beside the library, built from the example
+    // description.
+    {.name = "locale_list_installed",
      .words = {"locale", "list"},
-     .status = 1,
-     .out = "",
-     .err = "vxrt: locale: Locale file not found ({lib}\\vxlcl.dat)"},
+     .out = "en-US  eng-USA  English (United Sta\nen-GB  eng-GBR  English (Great Brit\nde-DE  "
+            "deu-DEU  Deutsch (Deutschlan\n"
+            "de-CH  deu-CHE  Schweizerdeutsch (S\nda-DK  dan-DNK  Dansk (Danmark)\nfr-FR  fra-FRA  "
+            "Français (France)\n"},
+    {.name = "locale_show_installed", .words = {"locale", "show", "EN_GB"}, .out = show_en_gb},
     {.name = "locale_invalid_file",
      .words = {"locale", "list", "bad.dat"},
      .status = 1,
@@ -1499,18 +1513,25 @@ const Case cases[] = {
 };
 
 // What the installed bash completion offers after the words (the last one
-// is the word being completed).
+// is the word being completed), joined by "|", in a directory that holds
+// the file "my file.ini" and the directory "sub dir".
 std::string complete(const std::string &words) {
     TempDir dir(false);
+    dir.write("my file.ini", "");
+    dir.mkdir("sub dir");
     dir.write("complete.sh", "source '" VXRT_CLI_PREFIX "/" VXRT_CLI_DATADIR
                              "/bash-completion/completions/vxrt'\n"
-                             "COMP_WORDS=(" +
+                             "cd '" +
+                                 dir.path() +
+                                 "'\n"
+                                 "COMP_WORDS=(" +
                                  words +
                                  ")\n"
                                  "COMP_CWORD=$((${#COMP_WORDS[@]} - 1))\n"
                                  "_vxrt\n"
+                                 "IFS='|'\n"
                                  "echo \"${COMPREPLY[*]}\"\n");
-    FILE *pipe = popen(("bash " + dir.file("complete.sh")).c_str(), "r");
+    FILE *pipe = popen(("bash " + dir.file("complete.sh") + " 2>&1").c_str(), "r");
     if (!pipe) return "(no bash)";
     std::string reply;
     for (int ch; (ch = fgetc(pipe)) != EOF;) reply += static_cast<char>(ch);
@@ -1520,12 +1541,60 @@ std::string complete(const std::string &words) {
 
 TEST(Completion, OffersCommandsSubcommandsAndValues) {
     EXPECT_EQ("date\n", complete("vxrt da"));
-    EXPECT_EQ("sections set\n", complete("vxrt ini s"));
+    EXPECT_EQ("sections|set\n", complete("vxrt ini s"));
     EXPECT_EQ("--options\n", complete("vxrt env --opt"));
     EXPECT_EQ("--open-log\n", complete("vxrt env --ope"));
     EXPECT_EQ("fr\n", complete("vxrt error 0 --lang f"));
     EXPECT_EQ("int\n", complete("vxrt ini get x.ini A B --as i"));
     EXPECT_EQ("Dos\n", complete("vxrt charset Ansi D"));
+    EXPECT_EQ("--json\n", complete("vxrt locale list --j"));
+}
+
+TEST(Completion, KeepsNamesWithBlanksWhole) {
+    EXPECT_EQ("my file.ini\n", complete("vxrt ini get my"));
+    EXPECT_EQ("my file.ini\n", complete("vxrt ini check 'my f'"));
+    EXPECT_EQ("sub dir\n", complete("vxrt env --ini su"));
+    EXPECT_EQ("my file.ini\n", complete("vxrt charset ansi dos m"));
+    EXPECT_EQ("my file.ini\n", complete("vxrt charset ansi dos -o m"));
+}
+
+TEST(Completion, CompletesTheNameAfterTheLastComma) {
+    EXPECT_EQ("KEEP_INI,CONSOLE_ON|KEEP_INI,CONSOLE_DEFAULT|KEEP_INI,CONSOLE_OFF\n",
+              complete("vxrt env --options KEEP_INI,CONSOLE_"));
+    EXPECT_EQ("QUIET_DIRS,LOG_APPEND,NO_LOG_OPEN\n",
+              complete("vxrt env --options QUIET_DIRS,LOG_APPEND,NO_L"));
+    EXPECT_EQ("NO_FS_CHECKS|NO_DISK_PROMPT|NO_LOG_OPEN\n", complete("vxrt env --options NO_"));
+}
+
+TEST(Completion, OffersNoFileNamesForATag) {
+    EXPECT_EQ("\n", complete("vxrt locale show m"));
+    EXPECT_EQ("my file.ini\n", complete("vxrt locale show en m"));
+    EXPECT_EQ("\n", complete("vxrt ini get x.ini m"));  // a section
+}
+
+// The installed manual page holds the help of the command and of each
+// subcommand, line for line, as roff prints them.
+TEST(ManPage, HoldsEveryHelpText) {
+    TempDir dir(false);
+    std::string page = read_file(VXRT_CLI_PREFIX "/" VXRT_CLI_MANDIR "/man1/vxrt.1");
+    ASSERT_TRUE(page.starts_with(".TH VXRT 1 \"\" \"vxrt " VXRT_VERSION "\""));
+    std::vector<std::vector<std::string>> helps = {{"--help"}};
+    for (const char *command :
+         {"env", "ini", "error", "errors", "date", "charset", "plain", "locale"})
+        helps.push_back({command, "--help"});
+    for (const auto &words : helps) {
+        Result r = run(dir, Case{.name = "help", .words = words});
+        ASSERT_EQ(0, r.status);
+        std::istringstream lines(r.out);
+        for (std::string line; std::getline(lines, line);) {
+            std::string roff = line.starts_with(".") || line.starts_with("'") ? "\\&" : "";
+            for (char c : line) roff += c == '\\' ? std::string("\\e") : std::string(1, c);
+            EXPECT_NE(std::string::npos, page.find("\n" + roff + "\n")) << words[0] << ": " << line;
+        }
+        if (words.size() == 2) {
+            EXPECT_NE(std::string::npos, page.find("\n.SS " + words[0] + "\n"));
+        }
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, Cli, ::testing::ValuesIn(cases),
