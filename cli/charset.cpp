@@ -5,6 +5,7 @@
 #include <stdio.h>
 #include <string.h>
 #include <strings.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "cli/cli.h"
@@ -126,15 +127,17 @@ public:
         if (!scratch_.empty()) unlink(scratch_.c_str());
     }
     bool open(const char *name) {
-        if (!name) {
-            file_ = nullptr;
-            return true;
-        }
+        if (!name) return true;
         name_ = name;
         std::string pattern = name_ + ".XXXXXX";
         int fd = mkstemp(pattern.data());
         if (fd < 0) return !fail("charset: %s: %s", name, strerror(errno));
         scratch_ = pattern;
+        // The mode of the file replaced, or that of a new file.
+        struct stat st;
+        mode_t mask = umask(0);
+        umask(mask);
+        fchmod(fd, stat(name, &st) == 0 ? st.st_mode & 07777 : 0666 & ~mask);
         file_ = fdopen(fd, "w");
         return file_ || !fail("charset: %s: %s", name, strerror(errno));
     }

@@ -299,9 +299,8 @@ int check(const Args &args) {
         }
         j.end_array();
     } else {
-        std::string file = ini.given == "-" ? "-" : ini.given;
         for (const IniWarning &w : warnings)
-            fprintf(out, "%s:%u: %s\n", file.c_str(), w.line, utf8(w.text).c_str());
+            fprintf(out, "%s:%u: %s\n", ini.given.c_str(), w.line, utf8(w.text).c_str());
     }
     return warnings.empty() ? 0 : 1;
 }
