@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "cli/ini_check.h"
 #include "lifecycle/vxrt.h"
 
 // A setting as start-up found it.
@@ -33,6 +34,7 @@ struct Report {
     std::string ini_how, ini_asked, section_how, section_asked;
     std::vector<SettingRow> rows;
     std::vector<std::string> data_dirs, errors;
+    std::vector<IniWarning> warnings;  // of the kernel ini, for its settings section
 };
 
 // The VXSTART_... names of the bits set in `options`.

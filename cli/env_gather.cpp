@@ -162,7 +162,9 @@ void gather_report(Report *r, const char *ini, const char *section_spec, bool cl
     for (uint16_t n = 0; const char *dir = VXDataDirEntry(n); ++n) r->data_dirs.push_back(dir);
     for (uint16_t n = 0; const char *text = VXErrorChainText(1, n); ++n) r->errors.push_back(text);
 
-    read_settings(r, VXConfigHandle());
+    VXIniHandle *h = VXConfigHandle();
+    read_settings(r, h);
+    if (h->text) r->warnings = check_ini(h, r->state->section);
     for (const SettingRow &row : r->rows)
         if (strcmp(row.setting->key, "LogFile") == 0) find_log_file(r, row.text);
     if (close_ini) VXConfigClose();

@@ -70,7 +70,7 @@ void print_text_report(const Report &r) {
     std::string options = hex(r.options, 4);
     for (const std::string &name : option_names(r.options)) options += " " + name;
     print_line("options", options);
-    print_line("ini file", s->ini_path[0] ? s->ini_path : "none");
+    print_line("ini file", s->ini_path[0] ? both_forms(s->ini_path) : "none");
     print_line("ini found by", std::string(ini_how_text(r.ini_how)) + " (" + r.ini_asked + ")");
     print_line("section", s->section);
     print_line("section from", section_how_text(r));
@@ -87,18 +87,18 @@ void print_text_report(const Report &r) {
     }
     fputc('\n', out);
 
-    print_line("ProgDir", s->prog_dir);
-    print_line("HomeDir", s->home_dir);
-    print_line("TempDir", s->temp_dir);
-    print_line("DataDir", s->data_dir);
+    print_line("ProgDir", both_forms(s->prog_dir));
+    print_line("HomeDir", both_forms(s->home_dir));
+    print_line("TempDir", both_forms(s->temp_dir));
+    print_line("DataDir", both_forms(s->data_dir));
     if (r.data_dirs.empty()) print_line("data directory", "none in the list");
-    for (const std::string &dir : r.data_dirs) print_line("data directory", dir);
+    for (const std::string &dir : r.data_dirs) print_line("data directory", both_forms(dir));
     const char *name = language_name(s->language);
     print_line("language",
                std::to_string(s->language) + " " + (name ? name : "(no table: UK English texts)"));
     print_line("oem charset", charset_text(r.oem_charset) + " (" + hex(r.oem_charset, 8) + ")");
     print_line("locale", locale_text(r.locale));
-    print_line("log file", r.log_file.empty() ? "none" : r.log_file);
+    print_line("log file", r.log_file.empty() ? "none" : both_forms(r.log_file));
     if (!r.log_file.empty()) {
         std::string mode = r.log_append ? "appended to" : "emptied";
         mode += " by the host's start-up; ";
@@ -130,9 +130,20 @@ void print_text_report(const Report &r) {
     print_line("start-up", std::to_string(r.result) + " " + VXErrorText(r.result));
     if (r.errors.empty()) print_line("error", "none");
     for (const std::string &text : r.errors) print_line("error", text);
+    if (r.warnings.empty()) print_line("warning", "none");
+    for (const IniWarning &w : r.warnings)
+        print_line("warning", "line " + std::to_string(w.line) + ": " + w.text);
 }
 
 namespace {
+
+void linux_or_null(Json &j, const char *key, const std::string &kernel_path) {
+    std::string path = linux_path(kernel_path);
+    if (path.empty())
+        j.null(key);
+    else
+        j.string(key, path);
+}
 
 void json_identity(Json &j, const Report &r) {
     const VXStartState *s = r.state;
@@ -146,10 +157,13 @@ void json_identity(Json &j, const Report &r) {
     j.end_object();
 
     j.begin_object("ini");
-    if (s->ini_path[0])
+    if (s->ini_path[0]) {
         j.string("path", s->ini_path);
-    else
+        linux_or_null(j, "linux_path", s->ini_path);
+    } else {
         j.null("path");
+        j.null("linux_path");
+    }
     j.string("found_by", r.ini_how);
     j.string("asked", r.ini_asked);
     j.end_object();
@@ -194,6 +208,15 @@ void json_environment(Json &j, const Report &r) {
     j.begin_array("data");
     for (const std::string &dir : r.data_dirs) j.string(nullptr, dir);
     j.end_array();
+    j.begin_object("linux");
+    linux_or_null(j, "ProgDir", s->prog_dir);
+    linux_or_null(j, "HomeDir", s->home_dir);
+    linux_or_null(j, "TempDir", s->temp_dir);
+    linux_or_null(j, "DataDir", s->data_dir);
+    j.begin_array("data");
+    for (const std::string &dir : r.data_dirs) linux_or_null(j, nullptr, dir);
+    j.end_array();
+    j.end_object();
     j.end_object();
 
     j.begin_object("language");
@@ -223,10 +246,13 @@ void json_environment(Json &j, const Report &r) {
 
 void json_log(Json &j, const Report &r) {
     j.begin_object("log");
-    if (r.log_file.empty())
+    if (r.log_file.empty()) {
         j.null("file");
-    else
+        j.null("linux_file");
+    } else {
         j.string("file", r.log_file);
+        linux_or_null(j, "linux_file", r.log_file);
+    }
     j.boolean("append", r.log_append);
     j.boolean("opened", r.log.file[0] != 0);
     j.boolean("console", r.log.console);
@@ -259,6 +285,15 @@ void json_outcome(Json &j, const Report &r) {
     j.end_object();
     j.begin_array("errors");
     for (const std::string &text : r.errors) j.string(nullptr, text);
+    j.end_array();
+    j.begin_array("warnings");
+    for (const IniWarning &w : r.warnings) {
+        j.begin_object();
+        j.number("line", w.line);
+        j.string("kind", w.kind);
+        j.string("text", w.text);
+        j.end_object();
+    }
     j.end_array();
 }
 

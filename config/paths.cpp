@@ -130,7 +130,9 @@ int32_t VXFullPath(char *out, const char *dir, char **end) {
 }
 
 int32_t VXPathToSystem(const char *path, char *out, uint16_t size) {
-    int kind = path && *path ? plat_path_to_host(path, out, size) : PLAT_FS_INVALID_NAME;
+    // A "$" name stands for the data directories, not for a path.
+    int kind =
+        path && *path && *path != '$' ? plat_path_to_host(path, out, size) : PLAT_FS_INVALID_NAME;
     if (kind == PLAT_FS_OK) return 0;
     if (size) out[0] = 0;
     return VXErrorRaise(dir_code(kind), path, VXERR_ORIGIN);

@@ -214,8 +214,9 @@ VXAPI int32_t VXFullPath(char *out, const char *dir, char **end);
  * for a host that hands a path to code outside the kernel: on Linux the Linux
  * path, each existing component in the case it has on the disk.  out holds
  * `size` bytes.  0, else -1027 "Invalid drive" for a drive the drive map does
- * not name, -1028 "Invalid directory" for a path that has no such name or
- * does not fit; raised as an origin with the path, out then empty. */
+ * not name, -1028 "Invalid directory" for a path that has no such name (a
+ * "$" name too) or does not fit; raised as an origin with the path, out then
+ * empty. */
 VXAPI int32_t VXPathToSystem(const char *path, char *out, uint16_t size);
 VXAPI int32_t VXDirCheck(char *path, int32_t create);
 VXAPI int32_t VXDirValidate(const char *path, int32_t skip_known);

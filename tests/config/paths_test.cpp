@@ -148,6 +148,7 @@ TEST_F(Paths, PathToSystemGivesTheLinuxPath) {
         {"sub/x", dir.file("sub/x"), 0},  // against the current directory (C:)
         {"Q:\\x", "", -1027},
         {"", "", -1028},
+        {"$", "", -1028},  // the data directories, no path
     };
     for (const Case &c : cases) {
         char out[256] = "untouched";
