@@ -2,7 +2,6 @@
 // is a token when it is one of d, dd, ddd, dddd, m, mm, mmm, mmmm, yy, yyyy
 // (in any case): day, month and year as numbers or names in the current
 // language.  Other runs of letters vanish; other characters are copied.
-#include <stdio.h>
 #include <string.h>
 
 #include "core/text.h"
@@ -23,40 +22,58 @@ static bool is_letter(unsigned char c) {
 // entry, or nothing.
 struct RunOutput {
     char number[8];
+    size_t length;  // digits in number
     size_t need;
     int name;
 };
 
+// value in decimal, at least width digits with leading zeros; returns the
+// number of digits (a year above 9999 is five digits wide).
+static size_t put_number(char *out, unsigned value, size_t width) {
+    char digits[8];
+    size_t n = 0;
+    do {
+        digits[n++] = static_cast<char>('0' + value % 10);
+        value /= 10;
+    } while (value);
+    while (n < width) digits[n++] = '0';
+    for (size_t i = 0; i < n; i++) out[i] = digits[n - 1 - i];
+    return n;
+}
+
 // No token is longer than four letters, so a long run is simply no token.
 static RunOutput run_output(unsigned char letter, size_t length, const VXDate &date) {
-    RunOutput out = {{0}, 0, -1};
-    const char *format = nullptr;
+    RunOutput out = {{0}, 0, 0, -1};
     unsigned value = 0;
-    size_t need = 2;
+    size_t width = 0;  // 0: no number
     switch (vx_ascii_lower(letter)) {
         case 'd':
-            if (length <= 2) value = date.day;
+            if (length <= 2) {
+                value = date.day;
+                width = length;
+            }
             if (length == 3) out.name = VXTEXT_DAY_SHORT + VXDateWeekday(&date);
             if (length == 4) out.name = VXTEXT_DAY + VXDateWeekday(&date);
-            format = length == 1 ? "%u" : length == 2 ? "%02u" : nullptr;
             break;
         case 'm':
-            if (length <= 2) value = date.month;
+            if (length <= 2) {
+                value = date.month;
+                width = length;
+            }
             if (length == 3) out.name = VXTEXT_MONTH_SHORT + date.month - 1;
             if (length == 4) out.name = VXTEXT_MONTH + date.month - 1;
-            format = length == 1 ? "%u" : length == 2 ? "%02u" : nullptr;
             break;
         case 'y':
-            value = length == 2 ? date.year % 100u : date.year;
-            format = length == 2 ? "%02u" : length == 4 ? "%04u" : nullptr;
-            need = length;
+            if (length == 2 || length == 4) {
+                value = length == 2 ? date.year % 100u : date.year;
+                width = length;
+            }
             break;
     }
-    if (format) {
-        // A year above 9999 is five digits wide; that is what it needs then.
-        size_t written =
-            static_cast<size_t>(snprintf(out.number, sizeof out.number, format, value));
-        out.need = written > need ? written : need;
+    if (width) {
+        out.length = put_number(out.number, value, width);
+        // A one-digit token still needs the room of two.
+        out.need = out.length > 2 ? out.length : 2;
     }
     return out;
 }
@@ -87,13 +104,21 @@ int32_t VXDateFormat(char *out, uint16_t size, const char *format, VXDate *date)
                 cut = true;
                 break;
             }
-            written = strlen(run.number);
+            written = run.length;
             memcpy(out + n, run.number, written);
         } else if (run.name >= 0) {
             if (const VXTextList *names = VXCurrentTextList()) {
-                VXTextListEntry(names, static_cast<uint16_t>(run.name), out + n,
-                                static_cast<uint16_t>(room + 1));
-                written = strnlen(out + n, room);
+                // A name that fits is copied whole; only a cut one needs the
+                // text list's rules for cutting.
+                const char *name = names->text[run.name] ? names->text[run.name] : "";
+                written = strlen(name);
+                if (written <= room) {
+                    memcpy(out + n, name, written);
+                } else {
+                    VXTextListEntry(names, static_cast<uint16_t>(run.name), out + n,
+                                    static_cast<uint16_t>(room + 1));
+                    written = strnlen(out + n, room);
+                }
             }
         }
         n += written;
