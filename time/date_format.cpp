@@ -18,32 +18,31 @@ static bool is_letter(unsigned char c) {
     return (plain >= 'A' && plain <= 'Z') || (plain >= 'a' && plain <= 'z');
 }
 
-// What a run stands for: a number and the room it needs, or a text-list
-// entry, or nothing.
+// What a run stands for: a number, its digits and the room it needs, or a
+// text-list entry, or nothing.
 struct RunOutput {
-    char number[8];
-    size_t length;  // digits in number
+    unsigned value;
+    size_t digits;
     size_t need;
     int name;
 };
 
-// value in decimal, at least width digits with leading zeros; returns the
-// number of digits (a year above 9999 is five digits wide).
-static size_t put_number(char *out, unsigned value, size_t width) {
-    char digits[8];
-    size_t n = 0;
-    do {
-        digits[n++] = static_cast<char>('0' + value % 10);
-        value /= 10;
-    } while (value);
-    while (n < width) digits[n++] = '0';
-    for (size_t i = 0; i < n; i++) out[i] = digits[n - 1 - i];
-    return n;
+// Digits of value in decimal, at least width of them (leading zeros); a
+// year above 9999 has five.
+static size_t digits_of(unsigned value, size_t width) {
+    size_t n = 1;
+    for (unsigned rest = value / 10; rest; rest /= 10) n++;
+    return n > width ? n : width;
+}
+
+// Writes the digits from the last one back, straight into the output.
+static void put_number(char *out, unsigned value, size_t digits) {
+    for (size_t i = digits; i-- > 0; value /= 10) out[i] = static_cast<char>('0' + value % 10);
 }
 
 // No token is longer than four letters, so a long run is simply no token.
 static RunOutput run_output(unsigned char letter, size_t length, const VXDate &date) {
-    RunOutput out = {{0}, 0, 0, -1};
+    RunOutput out = {0, 0, 0, -1};
     unsigned value = 0;
     size_t width = 0;  // 0: no number
     switch (vx_ascii_lower(letter)) {
@@ -71,9 +70,10 @@ static RunOutput run_output(unsigned char letter, size_t length, const VXDate &d
             break;
     }
     if (width) {
-        out.length = put_number(out.number, value, width);
+        out.value = value;
+        out.digits = digits_of(value, width);
         // A one-digit token still needs the room of two.
-        out.need = out.length > 2 ? out.length : 2;
+        out.need = out.digits > 2 ? out.digits : 2;
     }
     return out;
 }
@@ -104,17 +104,19 @@ int32_t VXDateFormat(char *out, uint16_t size, const char *format, VXDate *date)
                 cut = true;
                 break;
             }
-            written = run.length;
-            memcpy(out + n, run.number, written);
+            written = run.digits;
+            put_number(out + n, run.value, written);
         } else if (run.name >= 0) {
             if (const VXTextList *names = VXCurrentTextList()) {
-                // A name that fits is copied whole; only a cut one needs the
-                // text list's rules for cutting.
+                // A name that fits is copied whole (a few bytes: a loop beats
+                // strlen and memcpy); only a cut one needs the text list's
+                // rules for cutting.
                 const char *name = names->text[run.name] ? names->text[run.name] : "";
-                written = strlen(name);
-                if (written <= room) {
-                    memcpy(out + n, name, written);
-                } else {
+                while (written < room && name[written]) {
+                    out[n + written] = name[written];
+                    ++written;
+                }
+                if (name[written]) {
                     VXTextListEntry(names, static_cast<uint16_t>(run.name), out + n,
                                     static_cast<uint16_t>(room + 1));
                     written = strnlen(out + n, room);
