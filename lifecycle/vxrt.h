@@ -145,6 +145,8 @@ VXAPI uint32_t VXCrc32(uint32_t crc, const void *data, uint32_t length);
  * Ini files
  * ------------------------------------------------------------------------ */
 
+typedef struct VXIniIndex VXIniIndex;
+
 typedef struct VXIniHandle {
     uint16_t open_count;
     char *text;           /* text + "\n[" + NUL, or null */
@@ -156,6 +158,7 @@ typedef struct VXIniHandle {
     char *body_start;
     char *body_end;       /* "[" of the next header or of the tail */
     char section_name[80];
+    VXIniIndex *index;    /* built by the lookups, dropped on every change; or null */
 } VXIniHandle;
 
 VXAPI int32_t VXIniOpen(VXIniHandle *ini, const char *name);

@@ -406,7 +406,7 @@ void Fault::workload_loop() {
     const Services full = full_start_up();
     ASSERT_EQ(0, Workload(dir).run());
     shut_down();
-    int failed = 0;
+    int failed = 0, silent = 0;
     for (int n = 0;; ++n) {
         SCOPED_TRACE("heap request " + std::to_string(n));
         ASSERT_EQ(full, services_now(start_up()));
@@ -419,10 +419,14 @@ void Fault::workload_loop() {
             break;
         }
         ++failed;
-        EXPECT_EQ(1, failures);  // the one failure shows, once
+        // The one failure shows, once; or not at all where the request was
+        // only an ini lookup index, whose lookups then answer from the scan
+        // (the values the workload checks show that they still answer right).
+        EXPECT_LE(failures, 1);
+        silent += failures == 0;
         if (HasFailure()) break;
     }
-    EXPECT_GT(failed, 0);
+    EXPECT_GT(failed, silent);
     expect_second_start_up(full);
 }
 
