@@ -2,6 +2,7 @@
 // (plus the copy for a text).
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
+#include <string.h>
 #include <unistd.h>
 
 #include <string>
@@ -57,5 +58,29 @@ void BM_ApiStrInTracingOff(benchmark::State &state) {
     }
 }
 BENCHMARK(BM_ApiStrInTracingOff)->Arg(8)->Arg(200);
+
+// The translation alone, as VXApiStrIn asks for it: what is left of the
+// boundary's time is its own work.
+void BM_ApiStrInTranslation(benchmark::State &state) {
+    const std::string text(static_cast<size_t>(state.range(0)), 'a');
+    char buffer[256];
+    for (auto _ : state) {
+        VXCharsetTranslate(buffer, sizeof buffer, VXCHARSET_ANSI, text.c_str(), VXCharsetOem());
+        benchmark::DoNotOptimize(buffer);
+    }
+}
+BENCHMARK(BM_ApiStrInTranslation)->Arg(8)->Arg(200);
+
+// The peer: a copy of the same bytes and the NUL.
+void BM_ApiStrInMemcpy(benchmark::State &state) {
+    const std::string text(static_cast<size_t>(state.range(0)), 'a');
+    char buffer[256];
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(text.data());
+        memcpy(buffer, text.c_str(), text.size() + 1);
+        benchmark::DoNotOptimize(buffer);
+    }
+}
+BENCHMARK(BM_ApiStrInMemcpy)->Arg(8)->Arg(200);
 
 }  // namespace

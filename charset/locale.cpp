@@ -5,6 +5,7 @@
 #include <string.h>
 
 #include "charset/charset.h"
+#include "config/settings.h"
 #include "core/kernel.h"
 #include "core/lock.h"
 
@@ -29,9 +30,8 @@ VXLocale *VXLocaleAdd(uint32_t kind, VXLocaleEntry *entry, VXCollation *collatio
 int32_t VXLocaleSetup(void) {
     char locale[8];
     char collation_tag[8];
-    VXConfigGetString(vx_start.section, "Locale", "C", locale, sizeof locale);
-    VXConfigGetString(vx_start.section, "LocaleCollation", locale, collation_tag,
-                      sizeof collation_tag);
+    vx_setting_text(VX_SET_LOCALE, locale, sizeof locale);
+    vx_setting_text(VX_SET_LOCALE_COLLATION, locale, collation_tag, sizeof collation_tag);
 
     int32_t rc = 0;
     VXLocaleEntry *entry = nullptr;

@@ -105,16 +105,24 @@ const Language languages[6] = {
 };
 
 bool parse_language(const char *text, uint16_t *language) {
+    long long n = 0;
+    bool number = parse_int(text, 1, 65535, &n);
     for (const Language &l : languages) {
-        if (strcasecmp(text, l.tag) == 0) {
+        if (strcasecmp(text, l.tag) == 0 || (number && n == l.number)) {
             *language = l.number;
             return true;
         }
     }
-    long long n;
-    if (!parse_int(text, 1, 65535, &n)) return false;
-    *language = static_cast<uint16_t>(n);
-    return true;
+    return false;
+}
+
+bool read_language(const char *command, const char *text, uint16_t *language) {
+    if (parse_language(text, language)) return true;
+    fail(
+        "%s: not a language with texts: %s (44, 1, 31, 33, 34, 49, en-gb, en-us, nl, fr, es "
+        "or de)",
+        command, text);
+    return false;
 }
 
 const char *language_name(uint16_t number) {

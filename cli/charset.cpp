@@ -1,7 +1,11 @@
 // vxrt charset, vxrt plain: the kernel's character set translation and its
-// plain letters, from standard input to standard output.
+// plain letters, from files or standard input to standard output or a file.
 #include <errno.h>
+#include <fcntl.h>
+#include <stdio.h>
 #include <string.h>
+#include <strings.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #if defined(_WIN32)
@@ -11,20 +15,25 @@
 #include "cli/cli.h"
 
 const char charset_usage[] =
-    "usage: vxrt charset FROM TO [--lang LANGUAGE]\n"
+    "usage: vxrt charset FROM TO [FILE...] [-o OUT] [--lang LANGUAGE]\n"
     "\n"
-    "Translates standard input from the character set FROM to TO, byte for byte,\n"
-    "onto standard output.  FROM and TO are read as the \"OemCharacterSet\"\n"
-    "setting reads them: Ansi (Windows-1252), Ascii (Windows-1252 in plain\n"
-    "letters), Dos (code page 850) or Ebcdic (code page 37), in any case,\n"
-    "optionally followed by NoDiacritics and a code page number (\"Dos 850\",\n"
-    "\"ebcdic 37\").  A code page without a table keeps the set's own, any other\n"
-    "word reads as Ansi.  The bytes are taken as they are: UTF-8 text goes\n"
-    "through iconv -t cp1252 first.\n"
+    "Translates the files (standard input without one, or for \"-\") from the\n"
+    "character set FROM to TO, byte for byte, onto standard output or into the\n"
+    "file OUT, which may be one of the inputs.  FROM and TO are written as the\n"
+    "\"OemCharacterSet\" setting takes them: Ansi (Windows-1252), Ascii\n"
+    "(Windows-1252 in plain letters), Dos (code page 850) or Ebcdic (code page\n"
+    "37), in any case, optionally followed by NoDiacritics and a code page\n"
+    "number (\"Dos 850\", \"ebcdic 37\").  Other words and code pages without a\n"
+    "table are refused here, where the setting falls back to Windows-1252 and\n"
+    "to the set's own code page.  The bytes are taken as they are: UTF-8 text\n"
+    "goes through iconv -t cp1252 first.\n"
     "\n"
     "When TO carries the no-diacritics flag (Ascii, NoDiacritics), the text is\n"
     "reduced to plain letters on its way, as text handed to a host is; --lang\n"
-    "sets the spellings (49: Mueller, 45 and 47: Smoerrebroed).\n";
+    "sets the spellings (49: Mueller, 45 and 47: Smoerrebroed).\n"
+    "\n"
+    "  -o OUT           write to OUT (replaced once the translation is whole)\n"
+    "  --lang LANGUAGE  the language of the spellings, as for vxrt plain\n";
 
 const char plain_usage[] =
     "usage: vxrt plain [--lang LANGUAGE] [--case keep|lower|upper|words]\n"
@@ -35,7 +44,7 @@ const char plain_usage[] =
     "are read as Windows-1252), the output UTF-8.\n"
     "\n"
     "  --lang LANGUAGE  the language of the spellings (default 44; see vxrt error\n"
-    "                   --help; 45 and 47 spell Å and Ø as Aa and Oe)\n"
+    "                   --help; also 45 and 47, which spell Å and Ø as Aa and Oe)\n"
     "  --case MODE      keep (the default), lower, upper, or words: each word\n"
     "                   capitalised\n";
 
@@ -45,17 +54,17 @@ namespace {
 // plain letters (at most two characters a byte) fits the kernel's buffers.
 constexpr size_t piece_size = 32767;
 
-// Reads up to piece_size more bytes of standard input behind what pending
-// holds; false at the end of the input or on a read error (*error set).
-bool read_more(std::string *pending, bool *error) {
+// Reads up to piece_size more bytes of the file fd behind what pending
+// holds; false at its end or on a read error (*error set).
+bool read_more(int fd, std::string *pending, bool *error) {
     char buffer[piece_size];
     size_t want = piece_size - pending->size();
     ssize_t got;
 #if defined(_WIN32)
     // _read counts in unsigned int: want is at most piece_size.
-    do got = _read(STDIN_FILENO, buffer, static_cast<unsigned>(want));
+    do got = _read(fd, buffer, static_cast<unsigned>(want));
 #else
-    do got = read(STDIN_FILENO, buffer, want);
+    do got = read(fd, buffer, want);
 #endif
     while (got < 0 && errno == EINTR);
     *error = got < 0;
@@ -81,55 +90,139 @@ std::string plain(const std::string &text, uint32_t mode, uint16_t language) {
     return result;
 }
 
-int read_error(const char *command) {
-    return fail("%s: cannot read standard input: %s", command, strerror(errno));
+// The spellings of VXPlainText: a catalogue language, or 45 and 47.
+bool spelling_language(const char *command, const Args &args, uint16_t *language) {
+    *language = 44;
+    if (!args.has("--lang")) return true;
+    const char *text = args.get("--lang");
+    if (strcmp(text, "45") == 0 || strcmp(text, "47") == 0) {
+        *language = text[1] == '5' ? 45 : 47;
+        return true;
+    }
+    return read_language(command, text, language);
 }
 
-bool read_language(const char *command, const Args &args, uint16_t *language) {
-    *language = 44;
-    if (args.has("--lang") && !parse_language(args.get("--lang"), language)) {
-        fail("%s: not a language: %s", command, args.get("--lang"));
-        return false;
+// A character set as written for "OemCharacterSet": its kind, NoDiacritics
+// and a code page, each word whole.  The kernel's reading gives the
+// descriptor; a word it would skip or a code page it would drop is refused.
+bool read_charset(const std::string &text, uint32_t *charset) {
+    static const char *const kinds[] = {"Ansi", "Ascii", "Dos", "Ebcdic"};
+    std::vector<std::string> words;
+    for (size_t at = 0; (at = text.find_first_not_of(" \t", at)) != std::string::npos;) {
+        size_t end = text.find_first_of(" \t", at);
+        words.push_back(text.substr(at, end - at));
+        at = end;
     }
-    return true;
+    size_t n = 0;
+    bool kind = false;
+    for (const char *k : kinds)
+        kind = kind || (n < words.size() && strcasecmp(words[n].c_str(), k) == 0);
+    if (!kind) return false;
+    ++n;
+    if (n < words.size() && strcasecmp(words[n].c_str(), "NoDiacritics") == 0) ++n;
+    long long page = 0;
+    if (n < words.size() && !parse_int(words[n++].c_str(), 1, 65535, &page)) return false;
+    if (n < words.size()) return false;
+    *charset = VXCharsetParse(text.c_str());
+    return page == 0 || (*charset & 0xFFFF) == page;
 }
+
+// Where the translation goes: standard output, or a scratch file beside OUT
+// that replaces OUT at the end, so that OUT may be an input too.
+class Output {
+public:
+    ~Output() {
+        if (file_) fclose(file_);
+        if (!scratch_.empty()) unlink(scratch_.c_str());
+    }
+    bool open(const char *name) {
+        if (!name) return true;
+        name_ = name;
+        std::string pattern = name_ + ".XXXXXX";
+        int fd = mkstemp(pattern.data());
+        if (fd < 0) return !fail("charset: %s: %s", name, strerror(errno));
+        scratch_ = pattern;
+        // The mode of the file replaced, or that of a new file.
+        struct stat st;
+        mode_t mask = umask(0);
+        umask(mask);
+        fchmod(fd, stat(name, &st) == 0 ? st.st_mode & 07777 : 0666 & ~mask);
+        file_ = fdopen(fd, "w");
+        return file_ || !fail("charset: %s: %s", name, strerror(errno));
+    }
+    FILE *stream() { return file_ ? file_ : out; }
+    // 0, or the message and 1.
+    int finish() {
+        if (!file_) return 0;
+        bool written = fflush(file_) == 0 && !ferror(file_);
+        int saved = errno;
+        fclose(file_);
+        file_ = nullptr;
+        if (written && rename(scratch_.c_str(), name_.c_str()) == 0) {
+            scratch_.clear();
+            return 0;
+        }
+        if (written) saved = errno;
+        return fail("charset: %s: %s", name_.c_str(), strerror(saved));
+    }
+
+private:
+    FILE *file_ = nullptr;
+    std::string name_, scratch_;
+};
 
 }  // namespace
 
 int charset_command(int argc, char **argv) {
     Args args;
-    if (!parse_args("charset", argc, argv, {{"--lang", true}}, &args)) return 1;
+    if (!parse_args("charset", argc, argv, {{"--lang", true}, {"-o", true}}, &args)) return 1;
     if (args.help) {
         fputs(charset_usage, out);
         return 0;
     }
-    if (!operand_count("charset", args, 2, 2)) return 1;
+    if (!operand_count("charset", args, 2, SIZE_MAX)) return 1;
     uint16_t language;
-    if (!read_language("charset", args, &language)) return 1;
-    if (start_kernel(44)) return 1;
-    uint32_t from = VXCharsetParse(args.operands[0].c_str());
-    uint32_t to = VXCharsetParse(args.operands[1].c_str());
+    if (!spelling_language("charset", args, &language)) return 1;
+    uint32_t from, to;
+    if (!read_charset(args.operands[0], &from))
+        return fail("charset: not a character set with a table: %s", args.operands[0].c_str());
+    if (!read_charset(args.operands[1], &to))
+        return fail("charset: not a character set with a table: %s", args.operands[1].c_str());
     bool to_plain = to & VXCHARSET_NODIACRITICS;
+    std::vector<std::string> files(args.operands.begin() + 2, args.operands.end());
+    if (files.empty()) files.push_back("-");
+    if (start_kernel(44)) return 1;
+    Output output;
+    if (!output.open(args.get("-o"))) return 1;
 
-    std::string piece;
-    bool error;
-    while (read_more(&piece, &error)) {
-        for (size_t start = 0; start <= piece.size();) {
-            size_t nul = piece.find('\0', start);
-            size_t end = nul == std::string::npos ? piece.size() : nul;
-            std::string run = piece.substr(start, end - start);
-            if (to_plain)
-                run = translate(plain(translate(run, VXCHARSET_ANSI, from), 0, language), to,
-                                VXCHARSET_ANSI);
-            else
-                run = translate(run, to, from);
-            if (nul != std::string::npos) run += '\0';
-            fwrite(run.data(), 1, run.size(), out);
-            start = end + 1;
+    for (const std::string &name : files) {
+        int fd = name == "-" ? STDIN_FILENO : open(name.c_str(), O_RDONLY);
+        if (fd < 0) return fail("charset: %s: %s", name.c_str(), strerror(errno));
+        std::string piece;
+        bool error;
+        while (read_more(fd, &piece, &error)) {
+            for (size_t start = 0; start <= piece.size();) {
+                size_t nul = piece.find('\0', start);
+                size_t end = nul == std::string::npos ? piece.size() : nul;
+                std::string run = piece.substr(start, end - start);
+                if (to_plain)
+                    run = translate(plain(translate(run, VXCHARSET_ANSI, from), 0, language), to,
+                                    VXCHARSET_ANSI);
+                else
+                    run = translate(run, to, from);
+                if (nul != std::string::npos) run += '\0';
+                fwrite(run.data(), 1, run.size(), output.stream());
+                start = end + 1;
+            }
+            piece.clear();
         }
-        piece.clear();
+        int saved = errno;
+        if (fd != STDIN_FILENO) close(fd);
+        if (error)
+            return fail("charset: %s: %s", name == "-" ? "standard input" : name.c_str(),
+                        strerror(saved));
     }
-    return error ? read_error("charset") : 0;
+    return output.finish();
 }
 
 int plain_command(int argc, char **argv) {
@@ -141,7 +234,7 @@ int plain_command(int argc, char **argv) {
     }
     if (!operand_count("plain", args, 0, 0)) return 1;
     uint16_t language;
-    if (!read_language("plain", args, &language)) return 1;
+    if (!spelling_language("plain", args, &language)) return 1;
     const char *cases[] = {"keep", "lower", "upper", "words"};
     const char *wanted = args.get("--case", "keep");
     uint32_t mode = 4;
@@ -156,7 +249,7 @@ int plain_command(int argc, char **argv) {
     std::string pending;
     bool error, more = true;
     while (more) {
-        more = read_more(&pending, &error);
+        more = read_more(STDIN_FILENO, &pending, &error);
         size_t cut = pending.size();
         if (more) {
             size_t blank = pending.find_last_of(" \n");
@@ -171,5 +264,5 @@ int plain_command(int argc, char **argv) {
         fwrite(text.data(), 1, text.size(), out);
         pending.erase(0, cut);
     }
-    return error ? read_error("plain") : 0;
+    return error ? fail("plain: cannot read standard input: %s", strerror(errno)) : 0;
 }

@@ -59,9 +59,13 @@ struct Language {
     const char *name;
 };
 extern const Language languages[6];
-// A language number (any 1 to 65535, as the "Language" setting takes it) or
-// one of the tags; false otherwise.
+// A language of the catalogue by its number or its tag; false otherwise
+// (the kernel itself takes any number, with UK English texts for the
+// others, but a command given one would only hide the typing error).
 bool parse_language(const char *text, uint16_t *language);
+// parse_language, then a message naming the command when the text is no
+// language or one that has no texts; false then.
+bool read_language(const char *command, const char *text, uint16_t *language);
 // The name of a catalogue language, or null.
 const char *language_name(uint16_t number);
 
@@ -78,6 +82,23 @@ std::string cp1252(std::string_view text);
 // The same for text that must be exact: false when it is no UTF-8 or holds
 // a character that Windows-1252 lacks.
 bool cp1252_exact(std::string_view text, std::string *out);
+
+// The Linux path of a kernel path (VXPathToSystem), or "" for a path that
+// has none.
+std::string linux_path(const std::string &kernel_path);
+// The kernel path and, in parentheses, its Linux path when there is one.
+std::string both_forms(const std::string &kernel_path);
+// The whole of a file, or of standard input for "-", but stops once more
+// than limit bytes are read; false with errno set on a failure.
+bool read_input(const std::string &name, size_t limit, std::string *text);
+// A file of the command's own, removed when the object goes: the pattern
+// holds "XXXXXX", which mkstemps makes unique (a suffix after it stays).
+struct ScratchFile {
+    std::string path;
+    ~ScratchFile();
+    // false with errno set when the file cannot be made or written.
+    bool create(const std::string &pattern, const std::string &text);
+};
 
 // Starts the kernel for a subcommand other than env: on a settings file of
 // its own that sets "Language" and the settings lines given, and nothing
@@ -96,6 +117,7 @@ int date_command(int argc, char **argv);
 int charset_command(int argc, char **argv);
 int plain_command(int argc, char **argv);
 int locale_command(int argc, char **argv);
+int dump_command(int argc, char **argv);
 // vxrt locale build DESCRIPTION OUT (args as locale_command parsed them).
 int locale_build(const Args &args);
 
@@ -107,6 +129,7 @@ extern const char date_usage[];
 extern const char charset_usage[];
 extern const char plain_usage[];
 extern const char locale_usage[];
+extern const char dump_usage[];
 
 // ---- The command's own files (files.cpp) ----
 

@@ -1,22 +1,28 @@
 // vxrt date: the kernel's calendar: reading, formatting and arithmetic.
+#include <stdlib.h>
 #include <string.h>
 
 #include "cli/cli.h"
+#include "cli/json.h"
 
 const char date_usage[] =
-    "usage: vxrt date parse TEXT [--lang LANGUAGE]\n"
-    "       vxrt date format DATE FORMAT [--lang LANGUAGE]\n"
-    "       vxrt date format DATE --style 1|2|3 [--lang LANGUAGE]\n"
-    "       vxrt date add DATE DAYS [MONTHS [YEARS]]\n"
-    "       vxrt date diff FIRST SECOND\n"
+    "usage: vxrt date parse TEXT [--lang LANGUAGE] [--json]\n"
+    "       vxrt date format DATE FORMAT [--lang LANGUAGE] [--json]\n"
+    "       vxrt date format DATE --style 1|2|3 [--lang LANGUAGE] [--json]\n"
+    "       vxrt date add DATE DAYS [MONTHS [YEARS]] [--json]\n"
+    "       vxrt date diff FIRST SECOND [--json]\n"
     "\n"
     "A DATE is day, month and year as the kernel reads them (25/12/2025,\n"
-    "25 12 2025, 25:12:25), or \"today\".  Two-digit years 00 to 79 are 2000 to\n"
-    "2079, 80 to 99 are 1980 to 1999.  A day or month out of range is corrected\n"
-    "as the kernel corrects it, and the correction is reported on standard error.\n"
+    "25 12 2025, 25:12:25), or \"today\"; a text that is no such date, lacks\n"
+    "a number or goes on after the year is refused.  Two-digit years 00 to 79\n"
+    "are 2000 to 2079, 80 to 99 are 1980 to 1999.  A day or month out of range\n"
+    "is corrected as the kernel corrects it, and the correction is reported on\n"
+    "standard error.\n"
     "\n"
-    "  parse   the three numbers read, the date they make, its day number (days\n"
-    "          since 1 January 1980) and weekday, and any text after the year\n"
+    "  parse   the numbers read, the date they make, its day number (days\n"
+    "          since 1 January 1980) and weekday, and any text after the year;\n"
+    "          what it corrected and what it could not read (a missing month or\n"
+    "          year reads as 0, text after the year is left) go to standard error\n"
     "  format  the date through the tokens d, dd, ddd, dddd, m, mm, mmm, mmmm,\n"
     "          yy, yyyy (any case); other runs of letters vanish.  --style 1 is\n"
     "          the short date format, 2 the long, 3 the build date format, as\n"
@@ -25,20 +31,32 @@ const char date_usage[] =
     "  add     the date moved by DAYS, MONTHS and YEARS (each -32768 to 32767)\n"
     "  diff    SECOND minus FIRST in days\n"
     "\n"
-    "  --lang LANGUAGE  the language of month and day names (see vxrt error --help)\n";
+    "  --lang LANGUAGE  the language of month and day names (see vxrt error --help)\n"
+    "  --json           the result as a JSON object, with the corrections in it\n";
 
 namespace {
 
-// A date operand: "today", or the kernel's reading with nothing after it.
+// How many of day, month and year the kernel's reading took from text: the
+// runs of digits in front of the rest it returned.
+int numbers_read(const char *text, const char *rest) {
+    int n = 0;
+    for (const char *p = text; p < rest; ++p)
+        if (*p >= '0' && *p <= '9' && (p == text || p[-1] < '0' || p[-1] > '9')) ++n;
+    return n;
+}
+
+// A date operand: "today", or the kernel's reading of three numbers with
+// nothing after them.
 bool read_date(const char *command, const std::string &text, VXDate *date) {
     if (text == "today") {
         VXDateToday(date);
         return true;
     }
     const char *rest = VXDateParse(date, text.c_str());
+    if (rest && numbers_read(text.c_str(), rest) < 3) rest = nullptr;
     while (rest && *rest == ' ') ++rest;
     if (!rest || *rest) {
-        fail("%s: not a date: %s", command, text.c_str());
+        fail("%s: not a date (day, month and year): %s", command, text.c_str());
         return false;
     }
     return true;
@@ -54,34 +72,98 @@ bool read_offset(const char *command, const std::string &text, int16_t *offset) 
     return true;
 }
 
+// Kernel text (Windows-1252); utf8 makes it printable.
 std::string formatted(const char *format, VXDate date) {
     char text[4096];
     VXDateFormat(text, sizeof text, format, &date);
-    return utf8(text);
+    return text;
 }
 
-// The kernel raises -1045 for each field it corrects; those records, oldest
-// first, go to standard error.
-void report_corrections(const char *command, uint16_t records_before) {
+// The kernel raises -1045 for each field it corrects: those records, oldest
+// first.
+std::vector<std::string> corrections(uint16_t records_before) {
+    std::vector<std::string> list;
     uint16_t now = error_record_count();
-    for (uint16_t n = now - records_before; n-- > 0;)
-        fprintf(stderr, "vxrt: %s: corrected: %s\n", command, utf8(VXErrorChainText(1, n)).c_str());
+    for (uint16_t n = now - records_before; n-- > 0;) list.push_back(VXErrorChainText(1, n));
+    return list;
+}
+
+// The result: a line of text, or with --json an object of it and the
+// corrections, which the text form reports on standard error.
+void print_result(const Args &args, const char *command, const char *key, const std::string &text,
+                  const std::vector<std::string> &corrected) {
+    if (args.has("--json")) {
+        Json j(out);
+        j.begin_object();
+        if (strcmp(key, "days") == 0)
+            j.number(key, atoll(text.c_str()));
+        else
+            j.string(key, text);
+        j.begin_array("corrected");
+        for (const std::string &c : corrected) j.string(nullptr, c);
+        j.end_array();
+        j.end_object();
+    } else {
+        fprintf(out, "%s\n", utf8(text).c_str());
+    }
+    for (const std::string &c : corrected)
+        fprintf(stderr, "vxrt: %s: corrected: %s\n", command, utf8(c).c_str());
 }
 
 int parse(const Args &args) {
     if (!operand_count("date parse", args, 2, 2)) return 1;
     const std::string &text = args.operands[1];
     VXDate date;
-    const char *rest = VXDateParse(&date, text.c_str());
-    if (!rest) return fail("date parse: not a date: %s", text.c_str());
-    fprintf(out, "read        %u %u %u\n", date.day, date.month, date.year);
+    const char *rest = "";
+    int numbers = 3;
+    if (text == "today") {
+        VXDateToday(&date);
+    } else {
+        rest = VXDateParse(&date, text.c_str());
+        if (!rest) return fail("date parse: not a date: %s", text.c_str());
+        numbers = numbers_read(text.c_str(), rest);
+    }
+    VXDate read = date;
     uint16_t before = error_record_count();
     VXDateValidate(&date, 80);
-    fprintf(out, "date        %s\n", formatted("dd/mm/yyyy", date).c_str());
-    fprintf(out, "day number  %d\n", static_cast<int>(VXDateDayNumber(&date)));
-    fprintf(out, "weekday     %u %s\n", VXDateWeekday(&date), formatted("dddd", date).c_str());
-    if (*rest) fprintf(out, "rest        \"%s\"\n", rest);
-    report_corrections("date parse", before);
+    std::vector<std::string> corrected = corrections(before);
+    const char *missing = numbers == 1 ? "month and year" : numbers == 2 ? "year" : nullptr;
+    if (args.has("--json")) {
+        Json j(out);
+        j.begin_object();
+        j.begin_array("read");
+        j.number(nullptr, read.day);
+        j.number(nullptr, read.month);
+        j.number(nullptr, read.year);
+        j.end_array();
+        j.string("date", formatted("dd/mm/yyyy", date));
+        j.number("day_number", VXDateDayNumber(&date));
+        j.number("weekday", VXDateWeekday(&date));
+        j.string("weekday_name", formatted("dddd", date));
+        if (*rest)
+            j.string("rest", rest);
+        else
+            j.null("rest");
+        if (missing)
+            j.string("missing", missing);
+        else
+            j.null("missing");
+        j.begin_array("corrected");
+        for (const std::string &c : corrected) j.string(nullptr, c);
+        j.end_array();
+        j.end_object();
+    } else {
+        fprintf(out, "read        %u %u %u\n", read.day, read.month, read.year);
+        fprintf(out, "date        %s\n", utf8(formatted("dd/mm/yyyy", date)).c_str());
+        fprintf(out, "day number  %d\n", static_cast<int>(VXDateDayNumber(&date)));
+        fprintf(out, "weekday     %u %s\n", VXDateWeekday(&date),
+                utf8(formatted("dddd", date)).c_str());
+        if (*rest) fprintf(out, "rest        \"%s\"\n", rest);
+    }
+    if (missing) fprintf(stderr, "vxrt: date parse: not read: the %s (taken as 0)\n", missing);
+    if (*rest) fprintf(stderr, "vxrt: date parse: not read: \"%s\" after the year\n", rest);
+    for (const std::string &c : corrected)
+        fprintf(stderr, "vxrt: date parse: corrected: %s\n", utf8(c).c_str());
     return 0;
 }
 
@@ -90,18 +172,19 @@ int format(const Args &args) {
     if (!operand_count("date format", args, style ? 2 : 3, style ? 2 : 3)) return 1;
     VXDate date;
     if (!read_date("date format", args.operands[1], &date)) return 1;
+    long long n = 0;
+    if (style && !parse_int(args.get("--style"), 1, 3, &n))
+        return fail("date format: --style takes 1, 2 or 3, not %s", args.get("--style"));
     uint16_t before = error_record_count();
+    std::string text;
     if (style) {
-        long long n;
-        if (!parse_int(args.get("--style"), 1, 3, &n))
-            return fail("date format: --style takes 1, 2 or 3, not %s", args.get("--style"));
-        char text[64];
-        VXDateFormatStyle(text, static_cast<uint16_t>(n), &date);
-        fprintf(out, "%s\n", utf8(text).c_str());
+        char buffer[64];
+        VXDateFormatStyle(buffer, static_cast<uint16_t>(n), &date);
+        text = buffer;
     } else {
-        fprintf(out, "%s\n", formatted(cp1252(args.operands[2]).c_str(), date).c_str());
+        text = formatted(cp1252(args.operands[2]).c_str(), date);
     }
-    report_corrections("date format", before);
+    print_result(args, "date format", "text", text, corrections(before));
     return 0;
 }
 
@@ -114,8 +197,7 @@ int add(const Args &args) {
         if (!read_offset("date add", args.operands[i], &offset[i - 2])) return 1;
     uint16_t before = error_record_count();
     VXDateAdd(&date, offset[0], offset[1], offset[2]);
-    fprintf(out, "%s\n", formatted("dd/mm/yyyy", date).c_str());
-    report_corrections("date add", before);
+    print_result(args, "date add", "date", formatted("dd/mm/yyyy", date), corrections(before));
     return 0;
 }
 
@@ -125,8 +207,8 @@ int diff(const Args &args) {
     if (!read_date("date diff", args.operands[1], &first)) return 1;
     if (!read_date("date diff", args.operands[2], &second)) return 1;
     uint16_t before = error_record_count();
-    fprintf(out, "%d\n", static_cast<int>(VXDateDiff(&first, &second)));
-    report_corrections("date diff", before);
+    std::string days = std::to_string(VXDateDiff(&first, &second));
+    print_result(args, "date diff", "days", days, corrections(before));
     return 0;
 }
 
@@ -134,7 +216,8 @@ int diff(const Args &args) {
 
 int date_command(int argc, char **argv) {
     Args args;
-    if (!parse_args("date", argc, argv, {{"--lang", true}, {"--style", true}}, &args)) return 1;
+    std::vector<Option> options = {{"--lang", true}, {"--style", true}, {"--json", false}};
+    if (!parse_args("date", argc, argv, options, &args)) return 1;
     if (args.help) {
         fputs(date_usage, out);
         return 0;
@@ -144,8 +227,7 @@ int date_command(int argc, char **argv) {
     if (args.has("--style") && what != "format")
         return fail("date %s: --style belongs to date format", what.c_str());
     uint16_t language = 44;
-    if (args.has("--lang") && !parse_language(args.get("--lang"), &language))
-        return fail("date: not a language: %s", args.get("--lang"));
+    if (args.has("--lang") && !read_language("date", args.get("--lang"), &language)) return 1;
     if (start_kernel(language)) return 1;
     if (what == "parse") return parse(args);
     if (what == "format") return format(args);

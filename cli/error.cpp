@@ -2,23 +2,26 @@
 #include <string.h>
 
 #include "cli/cli.h"
+#include "cli/json.h"
 
 const char error_usage[] =
-    "usage: vxrt error CODE... [--lang LANGUAGE]\n"
+    "usage: vxrt error CODE... [--lang LANGUAGE] [--json]\n"
     "\n"
     "Prints the text of each error code, one line per code: the code, two\n"
     "blanks and the text.  Codes the kernel has no text for read \"Error CODE\".\n"
     "\n"
     "  --lang LANGUAGE  44 (the default), 1, 31, 33, 34, 49, a tag (en-gb, en-us,\n"
     "                   nl, fr, es, de), or all: one line per language, with the\n"
-    "                   language number after the code.  Other numbers fall back\n"
-    "                   to UK English, as the kernel's \"Language\" setting does.\n";
+    "                   language number after the code.  Other numbers are\n"
+    "                   refused (the kernel's \"Language\" setting falls back to\n"
+    "                   UK English for them).\n"
+    "  --json           an array of {\"code\", \"language\", \"text\"} instead\n";
 
 const char errors_usage[] =
-    "usage: vxrt errors [--lang LANGUAGE]\n"
+    "usage: vxrt errors [--lang LANGUAGE] [--json]\n"
     "\n"
     "Prints every code that has a text in the kernel's message table: 0 and the\n"
-    "kernel's own codes from -1000 to -1097.  --lang as for vxrt error.\n";
+    "kernel's own codes from -1000 to -1097.  --lang and --json as for vxrt error.\n";
 
 namespace {
 
@@ -31,28 +34,49 @@ bool read_languages(const char *command, const Args &args, std::vector<uint16_t>
         return true;
     }
     uint16_t language;
-    if (!parse_language(text, &language)) {
-        fail("%s: not a language: %s", command, text);
-        return false;
-    }
+    if (!read_language(command, text, &language)) return false;
     list->push_back(language);
     return true;
 }
 
-void print_code(int32_t code, uint16_t language, bool all, int width) {
-    if (all)
-        fprintf(out, "%*d  %2u  ", width, static_cast<int>(code), language);
-    else
-        fprintf(out, "%*d  ", width, static_cast<int>(code));
-    print_text(VXErrorTextLang(code, language));
-    fputc('\n', out);
-}
+// The texts, one line or one JSON object per code and language.
+class Printer {
+public:
+    Printer(bool json, bool all, int width) : json_(out), as_json_(json), all_(all), width_(width) {
+        if (as_json_) json_.begin_array();
+    }
+    ~Printer() {
+        if (as_json_) json_.end_array();
+    }
+    void print(int32_t code, uint16_t language) {
+        const char *text = VXErrorTextLang(code, language);
+        if (as_json_) {
+            json_.begin_object();
+            json_.number("code", code);
+            json_.number("language", language);
+            json_.string("text", text ? text : "");
+            json_.end_object();
+            return;
+        }
+        if (all_)
+            fprintf(out, "%*d  %2u  ", width_, static_cast<int>(code), language);
+        else
+            fprintf(out, "%*d  ", width_, static_cast<int>(code));
+        print_text(text);
+        fputc('\n', out);
+    }
+
+private:
+    Json json_;
+    bool as_json_, all_;
+    int width_;
+};
 
 }  // namespace
 
 int error_command(int argc, char **argv) {
     Args args;
-    if (!parse_args("error", argc, argv, {{"--lang", true}}, &args)) return 1;
+    if (!parse_args("error", argc, argv, {{"--lang", true}, {"--json", false}}, &args)) return 1;
     if (args.help) {
         fputs(error_usage, out);
         return 0;
@@ -69,14 +93,15 @@ int error_command(int argc, char **argv) {
         codes.push_back(static_cast<int32_t>(code));
     }
     if (start_kernel(44)) return 1;
+    Printer printer(args.has("--json"), all, 0);
     for (int32_t code : codes)
-        for (uint16_t language : list) print_code(code, language, all, 0);
+        for (uint16_t language : list) printer.print(code, language);
     return 0;
 }
 
 int errors_command(int argc, char **argv) {
     Args args;
-    if (!parse_args("errors", argc, argv, {{"--lang", true}}, &args)) return 1;
+    if (!parse_args("errors", argc, argv, {{"--lang", true}, {"--json", false}}, &args)) return 1;
     if (args.help) {
         fputs(errors_usage, out);
         return 0;
@@ -89,9 +114,10 @@ int errors_command(int argc, char **argv) {
     // The message table says which codes have a text; the others would only
     // read "Error CODE".
     VXMsgTable table = (VXMsgTable)VXLanguageSelect(VXMsgTables, 44);
+    Printer printer(args.has("--json"), all, 5);
     for (int32_t code = 0; code >= -1097; code = code == 0 ? -1000 : code - 1) {
         if (!table || !table(static_cast<int16_t>(code))) continue;
-        for (uint16_t language : list) print_code(code, language, all, 5);
+        for (uint16_t language : list) printer.print(code, language);
     }
     return 0;
 }

@@ -1,19 +1,25 @@
 // vxrt ini: ini files read (and written) by the kernel's own ini routines.
+#include <errno.h>
 #include <string.h>
+#include <sys/stat.h>
 
 #include "cli/cli.h"
+#include "cli/ini_check.h"
+#include "cli/json.h"
 
 const char ini_usage[] =
-    "usage: vxrt ini get FILE SECTION KEY [--default TEXT] [--as text|int|bool]\n"
-    "       vxrt ini sections FILE\n"
-    "       vxrt ini keys FILE SECTION\n"
+    "usage: vxrt ini get FILE SECTION KEY [--default TEXT] [--as text|int|bool] [--json]\n"
+    "       vxrt ini sections FILE [--json]\n"
+    "       vxrt ini keys FILE SECTION [--json]\n"
+    "       vxrt ini check FILE [SECTION] [--json]\n"
     "       vxrt ini set FILE SECTION KEY VALUE\n"
     "       vxrt ini del FILE SECTION KEY\n"
     "\n"
     "Reads and changes an ini file as the kernel reads its settings and writes\n"
-    "ini files.  FILE is a kernel path:\n"
-    "\"ini\" is added when it has no extension, names match without regard to\n"
-    "case, Linux and Windows forms both work (/etc/app.ini, Z:\\etc\\app.ini).\n"
+    "ini files.  FILE is a kernel path: a file that exists as named is taken as\n"
+    "it is, else \"ini\" is added when the name has no extension; names match\n"
+    "without regard to case, Linux and Windows forms both work (/etc/app.ini,\n"
+    "Z:\\etc\\app.ini); \"-\" reads standard input (not for set and del).\n"
     "Section names in the file are patterns (* and ?); keys are everything in\n"
     "front of the \"=\", blanks included, and match without regard to case.\n"
     "\n"
@@ -30,15 +36,25 @@ const char ini_usage[] =
     "            continuation lines go; a missing key is added after the\n"
     "            section's last line, a missing section at the end of the file,\n"
     "            a missing file is created\n"
+    "  check     what the kernel reads otherwise than meant: a UTF-8 byte-order\n"
+    "            mark, keys with leading or trailing blanks, a key given twice\n"
+    "            in a section, lines that hold no key or that no lookup reaches,\n"
+    "            and keys that are no kernel setting (with the nearest one:\n"
+    "            LogFlie, did you mean LogFile?) in the sections that answer\n"
+    "            SECTION and \"VXDefault\", or in every section without SECTION.\n"
+    "            One line per warning, FILE:LINE: text; exit status 1 when there\n"
+    "            is one\n"
     "  del       deletes KEY and its continuation lines; exit status 1 when\n"
     "            the section has no such key\n"
     "\n"
     "A changed file is written whole, every line ending with CR LF; the other\n"
     "lines keep their bytes.  Sections, keys and values hold no line breaks; a\n"
     "key holds no \"=\" and does not begin with \"[\" or \"+\", and a section\n"
-    "name holds no \"]\".  Values are printed and written as bytes, unchanged.  Files larger than "
-    "16 MiB and\n"
-    "files holding NUL bytes are refused.\n";
+    "name holds no \"]\".  Values are printed and written as bytes, unchanged.\n"
+    "Files larger than 16 MiB and files holding NUL bytes are refused.  Messages\n"
+    "name FILE as given, then the file the kernel took, in its Windows form and\n"
+    "as a Linux path.  --json prints the value (with \"continuation\"), the\n"
+    "names or the warnings as JSON.\n";
 
 namespace {
 
@@ -47,7 +63,8 @@ constexpr uint16_t value_size = 65535;  // the getters' largest buffer
 
 // An ini file loaded through VXIniOpen, after a check that the file is there,
 // is text and is not too large: the kernel itself would read a binary file
-// up to its first NUL byte.
+// up to its first NUL byte.  Standard input is read into a scratch file
+// first, which no message names.
 class IniFile {
 public:
     ~IniFile() {
@@ -56,29 +73,54 @@ public:
     // 0, or prints a message and returns 1.  With missing_ok a file that does
     // not exist loads as an empty text and sets missing.
     int load(const char *name, bool missing_ok = false) {
-        int rc = check(name, missing_ok);
+        given = name;
+        if (given == "-") {
+            std::string text;
+            if (!read_input("-", size_limit, &text))
+                return fail("ini: cannot read standard input: %s", strerror(errno));
+            if (!stdin_copy_.create(temp_dir() + "/vxrt-XXXXXX", text))
+                return fail("ini: cannot copy standard input to %s: %s", temp_dir().c_str(),
+                            strerror(errno));
+            kernel_name = stdin_copy_.path + ".";
+        } else {
+            // A name that is a file as it stands is taken so (a trailing "."
+            // asks the kernel for the name without an extension), whether the
+            // kernel can open it or not.
+            char found[VX_PATH_SIZE];
+            struct stat st;
+            kernel_name = given;
+            if ((stat(name, &st) == 0 && S_ISREG(st.st_mode)) ||
+                VXFileExists(found, nullptr, (given + ".").c_str(), nullptr))
+                kernel_name += ".";
+        }
+        int rc = check(missing_ok);
         if (rc) return rc;
-        int32_t code = VXIniOpen(&handle, missing ? nullptr : name);
-        return code ? fail("ini: %s: %s", name, utf8(VXErrorText(code)).c_str()) : 0;
+        int32_t code = VXIniOpen(&handle, missing ? nullptr : kernel_name.c_str());
+        return code ? fail("ini: %s: %s", shown().c_str(), utf8(VXErrorText(code)).c_str()) : 0;
+    }
+    // The file as the user named it, and the file the kernel took.
+    std::string shown() const {
+        if (given == "-") return "standard input";
+        if (!path[0]) return "\"" + given + "\"";
+        std::string linux = linux_path(path);
+        return given + " (" + utf8(path) + (linux.empty() ? "" : ", " + utf8(linux)) + ")";
     }
 
     VXIniHandle handle{};
+    std::string given, kernel_name;  // the name as given, and as handed to the kernel
     char path[VX_PATH_SIZE] = "";
     bool missing = false;
 
 private:
-    int check(const char *name, bool missing_ok) {
+    int check(bool missing_ok) {
         VXFile file;
-        int32_t code =
-            VXFileOpen(path, nullptr, name, "ini", VXFILE_SEQUENTIAL | VXFILE_SILENT, &file);
+        int32_t code = VXFileOpen(path, nullptr, kernel_name.c_str(), "ini",
+                                  VXFILE_SEQUENTIAL | VXFILE_SILENT, &file);
         if (code == -1010 && missing_ok) {
             missing = true;
             return 0;
         }
-        if (code && path[0])
-            return fail("ini: %s: %s (%s)", name, utf8(VXErrorText(code)).c_str(),
-                        utf8(path).c_str());
-        if (code) return fail("ini: \"%s\": %s", name, utf8(VXErrorText(code)).c_str());
+        if (code) return fail("ini: %s: %s", shown().c_str(), utf8(VXErrorText(code)).c_str());
         constexpr uint32_t chunk = 1 << 16;
         std::vector<char> buffer(chunk);
         uint32_t total = 0, got;
@@ -89,9 +131,23 @@ private:
             if (total > size_limit) fault = "too large for an ini file (more than 16 MiB)";
         }
         VXFileClose(file);
-        return fault ? fail("ini: %s: %s", utf8(path).c_str(), fault) : 0;
+        return fault ? fail("ini: %s: %s", shown().c_str(), fault) : 0;
     }
+
+    ScratchFile stdin_copy_;
 };
+
+// A list of names, one a line or as a JSON array.
+void print_names(const Args &args, const std::vector<std::string> &names) {
+    if (!args.has("--json")) {
+        for (const std::string &name : names) fprintf(out, "%s\n", name.c_str());
+        return;
+    }
+    Json j(out);
+    j.begin_array();
+    for (const std::string &name : names) j.string(nullptr, name);
+    j.end_array();
+}
 
 // The getters copy at most 65534 characters of a line (a value, or a
 // continuation line behind its "+"); a longer one would come out cut.
@@ -117,21 +173,51 @@ int get(const Args &args) {
     if (ini.load(args.operands[1].c_str())) return 1;
     VXIniHandle *h = &ini.handle;
     const char *found = VXIniLookup(h, section, key);
+    bool json = args.has("--json");
     if (!found) {
         if (!def)
-            return fail("ini get: %s: no key %s in [%s] or [VXDefault]", utf8(ini.path).c_str(),
-                        key, section);
-        fprintf(out, "%s\n", def);
+            return fail("ini get: %s: no key %s in [%s] or [VXDefault]", ini.shown().c_str(), key,
+                        section);
+        if (!json) {
+            fprintf(out, "%s\n", def);
+            return 0;
+        }
+        Json j(out);
+        j.begin_object();
+        if (strcmp(as, "text") == 0)
+            j.string("value", def);
+        else if (strcmp(as, "int") == 0)
+            j.number("value", def_number);
+        else
+            j.boolean("value", def_number != 0);
+        j.boolean("default", true);
+        j.end_object();
         return 0;
     }
     bool cut = too_long(found);
     for (const char *line = strchr(found, '\n') + 1; *line == '+'; line = strchr(line, '\n') + 1)
         cut = cut || too_long(line + 1);
     if (cut)
-        return fail("ini get: %s: %s has a line of more than 65534 characters",
-                    utf8(ini.path).c_str(), key);
+        return fail("ini get: %s: %s has a line of more than 65534 characters", ini.shown().c_str(),
+                    key);
     std::vector<char> value(value_size);
-    if (strcmp(as, "int") == 0) {
+    if (json) {
+        Json j(out);
+        j.begin_object();
+        if (strcmp(as, "int") == 0) {
+            j.number("value", VXIniGetInt(h, section, key, 0));
+        } else if (strcmp(as, "bool") == 0) {
+            j.boolean("value", VXIniGetBool(h, section, key, 0));
+        } else {
+            VXIniGetString(h, section, key, "", value.data(), value_size);
+            j.string("value", value.data());
+        }
+        j.boolean("default", false);
+        j.begin_array("continuation");
+        while (VXIniNextLine(h, value.data(), value_size)) j.string(nullptr, value.data());
+        j.end_array();
+        j.end_object();
+    } else if (strcmp(as, "int") == 0) {
         fprintf(out, "%d\n", static_cast<int>(VXIniGetInt(h, section, key, 0)));
     } else if (strcmp(as, "bool") == 0) {
         fprintf(out, "%d\n", static_cast<int>(VXIniGetBool(h, section, key, 0)));
@@ -152,17 +238,19 @@ int sections(const Args &args) {
     if (ini.load(args.operands[1].c_str())) return 1;
     const char *text = ini.handle.text;
     const char *end = text + ini.handle.length + 2;  // the tail "\n[" included
+    std::vector<std::string> names;
     for (const char *p = text; p < end;) {
         if (*p == '[') {
             const char *close = static_cast<const char *>(memchr(p, ']', end - p));
             if (!close) break;
             size_t n = static_cast<size_t>(close - p - 1);
-            fprintf(out, "%.*s\n", static_cast<int>(n < 79 ? n : 79), p + 1);
+            names.emplace_back(p + 1, n < 79 ? n : 79);
         }
         const char *eol = static_cast<const char *>(memchr(p, '\n', end - p));
         if (!eol) break;
         p = eol + 1;
     }
+    print_names(args, names);
     return 0;
 }
 
@@ -176,19 +264,45 @@ int keys(const Args &args) {
     VXIniHandle *h = &ini.handle;
     const char *section = args.operands[2].c_str();
     if (!VXIniFindSection(h, section))
-        return fail("ini keys: %s: no section answers %s", utf8(ini.path).c_str(), section);
+        return fail("ini keys: %s: no section answers %s", ini.shown().c_str(), section);
     const char *body_end = h->body_end;
+    std::vector<std::string> names;
     for (const char *line = h->body_start; line < body_end;) {
         const char *eol = static_cast<const char *>(memchr(line, '\n', body_end - line));
         if (!eol) eol = body_end;
         const char *equals = static_cast<const char *>(memchr(line, '=', eol - line));
         if (equals) {
             std::string key(line, equals);
-            if (VXIniFindKey(h, key.c_str()) == equals + 1) fprintf(out, "%s\n", key.c_str());
+            if (VXIniFindKey(h, key.c_str()) == equals + 1) names.push_back(key);
         }
         line = eol + 1;
     }
+    print_names(args, names);
     return 0;
+}
+
+int check(const Args &args) {
+    if (!operand_count("ini check", args, 2, 3)) return 1;
+    IniFile ini;
+    if (ini.load(args.operands[1].c_str())) return 1;
+    const char *section = args.operands.size() == 3 ? args.operands[2].c_str() : nullptr;
+    std::vector<IniWarning> warnings = check_ini(&ini.handle, section);
+    if (args.has("--json")) {
+        Json j(out);
+        j.begin_array();
+        for (const IniWarning &w : warnings) {
+            j.begin_object();
+            j.number("line", w.line);
+            j.string("kind", w.kind);
+            j.string("text", w.text);
+            j.end_object();
+        }
+        j.end_array();
+    } else {
+        for (const IniWarning &w : warnings)
+            fprintf(out, "%s:%u: %s\n", ini.given.c_str(), w.line, utf8(w.text).c_str());
+    }
+    return warnings.empty() ? 0 : 1;
 }
 
 // Names and values that the written line would not give back: a line break
@@ -211,9 +325,15 @@ bool writable(const char *command, const char *section, const char *key, const c
     return !fault;
 }
 
-int save(IniFile &ini, const char *name) {
-    int32_t code = VXIniSave(&ini.handle, name);
-    return code ? fail("ini: %s: %s", name, utf8(VXErrorText(code)).c_str()) : 0;
+int save(IniFile &ini) {
+    int32_t code = VXIniSave(&ini.handle, ini.kernel_name.c_str());
+    return code ? fail("ini: %s: %s", ini.shown().c_str(), utf8(VXErrorText(code)).c_str()) : 0;
+}
+
+bool writable_file(const char *command, const char *name) {
+    if (strcmp(name, "-") != 0) return true;
+    fail("%s: standard input cannot be written: name a file", command);
+    return false;
 }
 
 int set(const Args &args) {
@@ -222,12 +342,12 @@ int set(const Args &args) {
     const char *section = args.operands[2].c_str();
     const char *key = args.operands[3].c_str();
     const char *value = args.operands[4].c_str();
-    if (!writable("ini set", section, key, value)) return 1;
+    if (!writable("ini set", section, key, value) || !writable_file("ini set", name)) return 1;
     IniFile ini;
     if (ini.load(name, true)) return 1;
     int32_t code = VXIniSetValue(&ini.handle, section, key, value);
     if (code) return fail("ini set: %s", utf8(VXErrorText(code)).c_str());
-    return save(ini, name);
+    return save(ini);
 }
 
 int del(const Args &args) {
@@ -235,24 +355,24 @@ int del(const Args &args) {
     const char *name = args.operands[1].c_str();
     const char *section = args.operands[2].c_str();
     const char *key = args.operands[3].c_str();
-    if (!writable("ini del", section, key, nullptr)) return 1;
+    if (!writable("ini del", section, key, nullptr) || !writable_file("ini del", name)) return 1;
     IniFile ini;
     if (ini.load(name)) return 1;
     // Deleting finds the key as setting does: the first section that
     // answers, the key cut to 39 characters.
     std::string cut = std::string(key).substr(0, 39);
     if (!VXIniFindSection(&ini.handle, section) || !VXIniFindKey(&ini.handle, cut.c_str()))
-        return fail("ini del: %s: no key %s in [%s]", utf8(ini.path).c_str(), key, section);
+        return fail("ini del: %s: no key %s in [%s]", ini.shown().c_str(), key, section);
     int32_t code = VXIniSetValue(&ini.handle, section, key, nullptr);
     if (code) return fail("ini del: %s", utf8(VXErrorText(code)).c_str());
-    return save(ini, name);
+    return save(ini);
 }
 
 }  // namespace
 
 int ini_command(int argc, char **argv) {
     Args args;
-    std::vector<Option> options = {{"--default", true}, {"--as", true}};
+    std::vector<Option> options = {{"--default", true}, {"--as", true}, {"--json", false}};
     if (!parse_args("ini", argc, argv, options, &args)) return 1;
     if (args.help) {
         fputs(ini_usage, out);
@@ -262,10 +382,13 @@ int ini_command(int argc, char **argv) {
     const std::string &what = args.operands[0];
     if (what != "get" && (args.has("--default") || args.has("--as")))
         return fail("ini %s: --default and --as belong to ini get", what.c_str());
+    if ((what == "set" || what == "del") && args.has("--json"))
+        return fail("ini %s: prints nothing to give as JSON", what.c_str());
     if (start_kernel(44)) return 1;
     if (what == "get") return get(args);
     if (what == "sections") return sections(args);
     if (what == "keys") return keys(args);
+    if (what == "check") return check(args);
     if (what == "set") return set(args);
     if (what == "del") return del(args);
     return fail("ini: no subcommand %s (see vxrt ini --help)", what.c_str());

@@ -10,10 +10,11 @@
 #include <algorithm>
 
 #include "cli/cli.h"
+#include "cli/json.h"
 
 const char locale_usage[] =
-    "usage: vxrt locale list [FILE]\n"
-    "       vxrt locale show TAG [FILE]\n"
+    "usage: vxrt locale list [FILE] [--json]\n"
+    "       vxrt locale show TAG [FILE] [--json]\n"
     "       vxrt locale build DESCRIPTION OUT\n"
     "\n"
     "  list   the locales of the locale file as the kernel's index holds them:\n"
@@ -23,8 +24,10 @@ const char locale_usage[] =
     "         collation block as the kernel loads it, written as a description\n"
     "  build  writes the locale file that a description gives\n"
     "\n"
-    "FILE is a locale file of any name; without it the kernel's own is read,\n"
-    "vxlcl.dat in the program directory (the installed library's directory).\n"
+    "FILE is a locale file of any name, \"-\" for standard input; without it the\n"
+    "kernel's own is read, vxlcl.dat in the program directory (the installed\n"
+    "library's directory).  DESCRIPTION \"-\" is read from standard input too.\n"
+    "--json gives the list, or the locale and its collation block, as JSON.\n"
     "\n"
     "A description is UTF-8 text, one statement a line; blank lines and lines\n"
     "that begin with \"#\" are left out; texts go into the file in Windows-1252:\n"
@@ -49,7 +52,8 @@ const char locale_usage[] =
 namespace {
 
 // FILE given: the kernel reads its locale file as vxlcl.dat in ProgDir, so a
-// directory of our own holds a link of that name to FILE while it runs.
+// directory of our own holds a link of that name to FILE (or standard
+// input's copy) while it runs.  Messages name FILE, never that directory.
 class LocaleFile {
 public:
     ~LocaleFile() {
@@ -61,24 +65,46 @@ public:
     bool prepare(const char *file, std::string *settings) {
         std::string real;
         struct stat st;
-        if (!full_path(file, &real) || stat(real.c_str(), &st) != 0)
+        bool from_stdin = strcmp(file, "-") == 0;
+        if (!from_stdin && (!full_path(file, &real) || stat(real.c_str(), &st) != 0))
             return !fail("locale: %s: %s", file, strerror(errno));
-        if (!is_regular_file(real)) return !fail("locale: %s: not a file", file);
+        if (!from_stdin && !is_regular_file(real)) return !fail("locale: %s: not a file", file);
         const std::string tmp = temp_dir();
         std::string dir = tmp + "/vxrt-XXXXXX";
         if (!create_temp_dir(&dir))
             return !fail("locale: cannot create a directory in %s: %s", tmp.c_str(),
                          strerror(errno));
         dir_ = dir;
-        if (!link_file(real, dir + "/vxlcl.dat"))
+        std::string link = dir + "/vxlcl.dat";
+        if (from_stdin) {
+            std::string text;
+            ScratchFile copy;
+            if (!read_input("-", 64u << 20, &text))
+                return !fail("locale: cannot read standard input: %s", strerror(errno));
+            if (!copy.create(link + "XXXXXX", text) || !replace_file(copy.path, link.c_str()))
+                return !fail("locale: cannot copy standard input: %s", strerror(errno));
+            copy.path.clear();
+        } else if (!link_file(real, link)) {
             return !fail("locale: cannot link %s: %s", file, strerror(errno));
-        link_ = dir + "/vxlcl.dat";
+        }
+        link_ = link;
+        given_ = from_stdin ? "standard input" : file;
         *settings = "ProgDir=" + dir + "\n";
         return true;
     }
+    // A kernel message with the file's name as the user gave it in place of
+    // the link's.
+    std::string named(std::string text) const {
+        if (link_.empty()) return text;
+        char kernel_form[VX_PATH_SIZE];
+        if (VXFullPath(kernel_form, link_.c_str(), nullptr) != 0) return text;
+        for (size_t at; (at = text.find(kernel_form)) != std::string::npos;)
+            text.replace(at, strlen(kernel_form), given_);
+        return text;
+    }
 
 private:
-    std::string dir_, link_;
+    std::string dir_, link_, given_;
 };
 
 std::string tag_of(const VXLocaleEntry *entry, bool three) {
@@ -97,11 +123,21 @@ std::string failure(int32_t rc, uint16_t records_before) {
 }
 
 // Loads the locale index (a tag that matches nothing still loads it).
-int load_index(void) {
+int load_index(const LocaleFile &file) {
     VXLocaleEntry *entry;
     uint16_t before = error_record_count();
     int32_t rc = VXLocaleFind(&entry, "");
-    return rc ? fail("locale: %s", failure(rc, before).c_str()) : 0;
+    return rc ? fail("locale: %s", file.named(failure(rc, before)).c_str()) : 0;
+}
+
+void json_entry(Json &j, const VXLocaleEntry *e) {
+    VXLocaleCodes codes;
+    bool known = VXLocaleEntryCodes(e, &codes);
+    j.string("tag", tag_of(e, false));
+    j.string("tag3", tag_of(e, true));
+    j.string("name", e->name);
+    j.string("language", known ? codes.language2 : "?");
+    j.string("country", known ? codes.country2 : "?");
 }
 
 int list(const Args &args) {
@@ -109,7 +145,18 @@ int list(const Args &args) {
     LocaleFile file;
     std::string settings;
     if (args.operands.size() == 2 && !file.prepare(args.operands[1].c_str(), &settings)) return 1;
-    if (start_kernel(44, settings) || load_index()) return 1;
+    if (start_kernel(44, settings) || load_index(file)) return 1;
+    if (args.has("--json")) {
+        Json j(out);
+        j.begin_array();
+        for (uint16_t n = 0; const VXLocaleEntry *e = VXLocaleIndexEntry(n); ++n) {
+            j.begin_object();
+            json_entry(j, e);
+            j.end_object();
+        }
+        j.end_array();
+        return 0;
+    }
     for (uint16_t n = 0; const VXLocaleEntry *e = VXLocaleIndexEntry(n); ++n)
         fprintf(out, "%-7s%-9s%s\n", tag_of(e, false).c_str(), tag_of(e, true).c_str(),
                 utf8(e->name).c_str());
@@ -171,13 +218,65 @@ void print_collation(const VXCollation *c) {
                 s->second, row_of(s->row));
 }
 
+// The locale and its collation block as the kernel loaded it: header, rows,
+// the values of each of the 256 bytes ([first, second, row]) and sequences.
+void print_collation_json(const VXLocaleEntry *entry, uint16_t n, uint16_t count,
+                          const VXCollation *c) {
+    auto row_of = [c](const uint16_t *row) {
+        return c->row_length ? static_cast<long long>((row - c->values) / c->row_length) : 0LL;
+    };
+    long long rows = 0;
+    for (const VXCollationChar &ch : c->chars) rows = std::max(rows, row_of(ch.row) + 1);
+    for (const VXCollationSeq *s = c->sequences; s->key || s->length; ++s)
+        rows = std::max(rows, row_of(s->row) + 1);
+    Json j(out);
+    j.begin_object();
+    json_entry(j, entry);
+    j.number("index", n + 1);
+    j.number("count", count);
+    j.number("offset", entry->offset);
+    j.begin_array("header");
+    j.number(nullptr, c->header_first);
+    j.number(nullptr, c->header_second);
+    j.end_array();
+    j.begin_array("rows");
+    for (long long r = 0; c->row_length && r < rows; ++r) {
+        j.begin_array();
+        for (uint16_t v = 0; v < c->row_length; ++v)
+            j.number(nullptr, c->values[r * c->row_length + v]);
+        j.end_array();
+    }
+    j.end_array();
+    j.begin_array("chars");
+    for (const VXCollationChar &ch : c->chars) {
+        j.begin_array();
+        j.number(nullptr, ch.first);
+        j.number(nullptr, ch.second);
+        j.number(nullptr, row_of(ch.row));
+        j.end_array();
+    }
+    j.end_array();
+    j.begin_array("sequences");
+    for (const VXCollationSeq *s = c->sequences; s->key || s->length; ++s) {
+        j.begin_object();
+        j.number("key", s->key);
+        j.string("text", s->text);
+        j.number("first", s->first);
+        j.number("second", s->second);
+        j.number("row", row_of(s->row));
+        j.end_object();
+    }
+    j.end_array();
+    j.end_object();
+}
+
 int show(const Args &args) {
     if (!operand_count("locale show", args, 2, 3)) return 1;
     const char *tag = args.operands[1].c_str();
     LocaleFile file;
     std::string settings;
     if (args.operands.size() == 3 && !file.prepare(args.operands[2].c_str(), &settings)) return 1;
-    if (start_kernel(44, settings) || load_index()) return 1;
+    if (start_kernel(44, settings) || load_index(file)) return 1;
     VXLocaleEntry *entry = nullptr;
     VXLocaleFind(&entry, tag);
     if (!entry) return fail("locale show: no locale matches %s", tag);
@@ -187,7 +286,12 @@ int show(const Args &args) {
     VXCollation *collation = nullptr;
     uint16_t before = error_record_count();
     if (int32_t rc = VXLocaleLoadCollation(&collation, entry))
-        return fail("locale show: %s", failure(rc, before).c_str());
+        return fail("locale show: %s", file.named(failure(rc, before)).c_str());
+    if (args.has("--json")) {
+        print_collation_json(entry, n, count, collation);
+        VXMemFree(collation);
+        return 0;
+    }
     fprintf(out, "# %s (%s): %s, locale %u of %u\n", tag_of(entry, false).c_str(),
             tag_of(entry, true).c_str(), utf8(entry->name).c_str(), n + 1u, count);
     fprintf(out, "# the rows that characters and sequences use\n");
@@ -201,7 +305,7 @@ int show(const Args &args) {
 
 int locale_command(int argc, char **argv) {
     Args args;
-    if (!parse_args("locale", argc, argv, {}, &args)) return 1;
+    if (!parse_args("locale", argc, argv, {{"--json", false}}, &args)) return 1;
     if (args.help) {
         fputs(locale_usage, out);
         return 0;
@@ -210,6 +314,8 @@ int locale_command(int argc, char **argv) {
     const std::string &what = args.operands[0];
     if (what == "list") return list(args);
     if (what == "show") return show(args);
+    if (what == "build" && args.has("--json"))
+        return fail("locale build: prints nothing to give as JSON");
     if (what == "build") return locale_build(args);
     return fail("locale: no subcommand %s (see vxrt locale --help)", what.c_str());
 }

@@ -263,17 +263,9 @@ int locale_build(const Args &args) {
     if (!operand_count("locale build", args, 3, 3)) return 1;
     const char *source = args.operands[1].c_str();
     const char *target = args.operands[2].c_str();
-    FILE *in = fopen(source, "rb");
-    if (!in) return fail("locale build: %s: %s", source, strerror(errno));
     std::string text;
-    char buffer[1 << 16];
-    size_t got;
-    while ((got = fread(buffer, 1, sizeof buffer, in)) > 0 && text.size() <= description_limit)
-        text.append(buffer, got);
-    bool read_error = ferror(in);
-    int read_errno = errno;
-    fclose(in);
-    if (read_error) return fail("locale build: %s: %s", source, strerror(read_errno));
+    if (!read_input(source, description_limit, &text))
+        return fail("locale build: %s: %s", source, strerror(errno));
     if (text.size() > description_limit)
         return fail("locale build: %s: too large for a description (more than 16 MiB)", source);
     if (text.find('\0') != std::string::npos)

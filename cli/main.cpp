@@ -29,25 +29,16 @@ int fail(const char *format, ...) {
 }
 
 int start_kernel(uint16_t language, const std::string &settings) {
-    std::string dir = temp_dir();
-    std::string path = dir + "/vxrt-XXXXXX.ini";
     std::string ini = "[VXDefault]\nLanguage=" + std::to_string(language) + "\n" + settings;
-    int fd = create_temp_file(&path, 4);
-    if (fd < 0)
-        return fail("cannot create a settings file in %s: %s", dir.c_str(), strerror(errno));
-    if (!write_all(fd, ini)) {
-        close(fd);
-        unlink(path.c_str());
-        return fail("cannot write a settings file in %s", dir.c_str());
-    }
-    close(fd);
+    ScratchFile file;
+    if (!file.create(temp_dir() + "/vxrt-XXXXXX.ini", ini))
+        return fail("cannot write a settings file in %s: %s", temp_dir().c_str(),
+                    strerror(errno));
     // Directories that fail their checks are no matter here: the commands
     // that start this way do not use them.
-    int32_t rc = VXStartup("vxrt", VXRT_VERSION, "", VXSTART_QUIET_DIRS, path.c_str(), nullptr);
-    unlink(path.c_str());
-    if (rc == -1031)
-        return fail("cannot start the kernel on %s: %s", path.c_str(),
-                    utf8(VXErrorText(rc)).c_str());
+    int32_t rc =
+        VXStartup("vxrt", VXRT_VERSION, "", VXSTART_QUIET_DIRS, file.path.c_str(), nullptr);
+    if (rc == -1031) return fail("cannot start the kernel: %s", utf8(VXErrorText(rc)).c_str());
     return 0;
 }
 
@@ -75,6 +66,7 @@ const Command commands[] = {
     {"charset", charset_command, charset_usage, "translate text between character sets"},
     {"plain", plain_command, plain_usage, "text in plain letters, without diacritics"},
     {"locale", locale_command, locale_usage, "list, show and build locale files"},
+    {"dump", dump_command, dump_usage, "the summary of a crash dump"},
 };
 
 void print_usage(FILE *file) {
@@ -88,7 +80,8 @@ void print_usage(FILE *file) {
         file);
     for (const Command &c : commands) fprintf(file, "  %-8s %s\n", c.name, c.summary);
     fputs(
-        "  help     this text, or a command's (vxrt help COMMAND)\n"
+        "  help     this text, or a command's (vxrt help COMMAND); vxrt help --man\n"
+        "           writes all of them as the manual page vxrt(1)\n"
         "\n"
         "Options:\n"
         "  -h, --help  this text\n"
@@ -97,6 +90,39 @@ void print_usage(FILE *file) {
         "Log lines that the kernel writes to its console go to standard error.\n"
         "Exit status: 0 on success, 1 on failure (with a message on standard error).\n",
         file);
+}
+
+// Text as roff prints it unchanged: backslashes escaped, and a line that
+// would begin with a request (".", "'") guarded.
+std::string roff(const std::string &text) {
+    std::string r;
+    bool line_start = true;
+    for (char c : text) {
+        if (line_start && (c == '.' || c == '\'')) r += "\\&";
+        r += c == '\\' ? std::string("\\e") : std::string(1, c);
+        line_start = c == '\n';
+    }
+    return r;
+}
+
+// The manual page vxrt(1): the text of vxrt --help and of each command's
+// --help, as they are, in no-fill blocks.
+void print_man_page(void) {
+    char *usage = nullptr;
+    size_t size = 0;
+    FILE *text = open_memstream(&usage, &size);
+    if (!text) return;
+    print_usage(text);
+    fclose(text);
+    fprintf(out, ".TH VXRT 1 \"\" \"vxrt %s\" \"User Commands\"\n", VXRT_VERSION);
+    fputs(".SH NAME\nvxrt \\- the runtime kernel's services from the shell\n", out);
+    fprintf(out, ".SH SYNOPSIS\n.nf\n%s.fi\n", roff(usage).c_str());
+    free(usage);
+    fputs(".SH COMMANDS\n", out);
+    for (const Command &c : commands)
+        fprintf(out, ".SS %s\n%s\n.nf\n%s.fi\n", c.name, roff(c.summary).c_str(),
+                roff(c.usage).c_str());
+    fputs(".SH SEE ALSO\niconv(1)\n", out);
 }
 
 const Command *find_command(const char *name) {
@@ -122,6 +148,10 @@ int run(int argc, char **argv) {
     if (strcmp(name, "help") == 0) {
         if (argc < 3) {
             print_usage(out);
+            return 0;
+        }
+        if (strcmp(argv[2], "--man") == 0) {
+            print_man_page();
             return 0;
         }
         const Command *c = find_command(argv[2]);

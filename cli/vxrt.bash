@@ -1,32 +1,57 @@
 # Bash completion for the vxrt command.
+
+# File names, one per line, so that names with blanks stay whole; bash
+# quotes them as file names.
+_vxrt_files() {
+    compopt -o filenames 2>/dev/null
+    mapfile -t COMPREPLY < <(compgen -f -- "$1")
+}
+
 _vxrt() {
-    local cur=${COMP_WORDS[COMP_CWORD]} prev=${COMP_WORDS[COMP_CWORD-1]} words=""
+    local cur=${COMP_WORDS[COMP_CWORD]} prev=${COMP_WORDS[COMP_CWORD-1]} words="" files=""
     case $prev in
-    --ini) COMPREPLY=($(compgen -f -- "$cur")); return ;;
+    --ini | -o) _vxrt_files "$cur"; return ;;
     --lang) words="44 1 31 33 34 49 en-gb en-us nl fr es de all" ;;
     --as) words="text int bool" ;;
     --case) words="keep lower upper words" ;;
     --style) words="1 2 3" ;;
-    --options) words="KEEP_INI CONSOLE_ON CONSOLE_DEFAULT QUIET_DIRS NO_FS_CHECKS PROGDIR_INI
-                      INI_OPTIONAL CONSOLE_OFF NO_DISK_PROMPT LOG_APPEND NO_LOG_OPEN" ;;
+    --options)
+        # A list joined by commas: the names after the last comma.
+        local head="" name
+        [[ $cur == *,* ]] && head=${cur%,*},
+        COMPREPLY=()
+        for name in KEEP_INI CONSOLE_ON CONSOLE_DEFAULT QUIET_DIRS NO_FS_CHECKS PROGDIR_INI \
+            INI_OPTIONAL CONSOLE_OFF NO_DISK_PROMPT LOG_APPEND NO_LOG_OPEN; do
+            [[ $head$name == "$cur"* ]] && COMPREPLY+=("$head$name")
+        done
+        compopt -o nospace 2>/dev/null
+        return ;;
     --program | --section | --default) return ;;
     esac
     if [ -z "$words" ]; then
-        case $COMP_CWORD:${COMP_WORDS[1]} in
-        1:*) words="env ini error errors date charset plain locale help --help --version" ;;
-        2:help) words="env ini error errors date charset plain locale" ;;
-        2:ini) words="get sections keys set del --help" ;;
-        3:ini) COMPREPLY=($(compgen -f -- "$cur")); return ;;
-        *:ini) words="--default --as" ;;
-        2:date) words="parse format add diff --help" ;;
-        *:date) words="today --lang --style" ;;
-        *:env) words="--program --ini --section --options --open-log --json --help" ;;
-        2:charset | 3:charset) words="Ansi Ascii Dos Ebcdic" ;;
-        2:locale) words="list show build --help" ;;
-        *:locale) COMPREPLY=($(compgen -f -- "$cur")); return ;;
-        *:plain) words="--lang --case --help" ;;
-        *:error | *:errors | *:charset) words="--lang --help" ;;
+        case $COMP_CWORD:${COMP_WORDS[1]}:${COMP_WORDS[2]} in
+        1:*) words="env ini error errors date charset plain locale dump help --help --version" ;;
+        2:help:*) words="env ini error errors date charset plain locale dump --man" ;;
+        2:ini:*) words="get sections keys check set del --help" ;;
+        3:ini:*) files=1 ;;
+        *:ini:*) words="--default --as --json" ;;
+        2:date:*) words="parse format add diff --help" ;;
+        *:date:*) words="today --lang --style --json" ;;
+        *:env:*) words="--program --ini --section --options --open-log --json --help" ;;
+        2:charset:* | 3:charset:*) words="Ansi Ascii Dos Ebcdic" ;;
+        *:charset:*) [[ $cur == -* ]] && words="-o --lang --help" || files=1 ;;
+        2:locale:*) words="list show build --help" ;;
+        3:locale:show) words="--json" ;;  # a tag: nothing to offer
+        *:locale:*) [[ $cur == -* ]] && words="--json" || files=1 ;;
+        2:dump:*) [[ $cur == -* ]] && words="--json --help" || files=1 ;;
+        *:dump:*) words="--json --help" ;;
+        *:plain:*) words="--lang --case --help" ;;
+        *:error:* | *:errors:*) words="--lang --json --help" ;;
         esac
+    fi
+    if [ -n "$files" ]; then
+        _vxrt_files "$cur"
+        return
     fi
     COMPREPLY=($(compgen -W "$words" -- "$cur"))
 }

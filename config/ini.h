@@ -1,7 +1,10 @@
 // Ini internals shared by reading, writing and start-up.
 #pragma once
 
+#include <stddef.h>
 #include <stdint.h>
+
+#include "lifecycle/vxrt.h"
 
 // A loaded text is followed by the tail "\n[" and its NUL.
 constexpr uint32_t VX_INI_TAIL_SIZE = 3;
@@ -10,3 +13,23 @@ constexpr uint32_t VX_INI_KEY_MAX = 39;
 
 // Empties the kernel ini handle, discarding any text it still holds.
 void vx_config_reset(void);
+
+// Where the first line begins: behind a UTF-8 byte-order mark, if any.
+char *vx_ini_first_line(char *text);
+// Whether the section header from "[" open to "]" close answers name: its
+// name, cut to 79 characters, is the pattern (a null name takes any).
+bool vx_ini_section_answers(const char *open, const char *close, const char *name);
+
+// The lookup index (ini_index.cpp).  Builds the section table when the
+// handle has none; false when memory is refused.
+bool vx_ini_index_build(VXIniHandle *ini);
+// Frees the index; every change of the text calls it.
+void vx_ini_index_drop(VXIniHandle *ini);
+// The section search through the table: 1 found and made current, 0 not
+// found, -1 without a table.
+int vx_ini_index_find_section(VXIniHandle *ini, const char *name);
+// The key search in the current section through its key table, which is
+// built first when missing and build is set; *answered is false when there
+// is no table and the caller must scan.
+char *vx_ini_index_find_key(VXIniHandle *ini, const char *key, size_t length, bool build,
+                            bool *answered);

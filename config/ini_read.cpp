@@ -26,15 +26,28 @@ static void copy_line(char *out, const char *line, uint16_t size) {
     out[n] = 0;
 }
 
+static char *find(char *from, char c, char *end) {
+    return static_cast<char *>(memchr(from, c, end - from));
+}
+
 // Takes over a buffer of capacity bytes that holds length bytes read from a
 // file: the text ends at its first NUL, loses every carriage return and
 // gets the tail.
 static void load(VXIniHandle *ini, char *buffer, uint32_t capacity, uint32_t length) {
     const char *nul = static_cast<const char *>(memchr(buffer, 0, length));
     if (nul) length = (uint32_t)(nul - buffer);
-    uint32_t kept = 0;
-    for (uint32_t i = 0; i < length; i++)
-        if (buffer[i] != '\r') buffer[kept++] = buffer[i];
+    // The runs between carriage returns move down, one memmove each.
+    char *end = buffer + length;
+    char *out = find(buffer, '\r', end);
+    if (!out) out = end;
+    for (char *in = out; in < end;) {
+        char *run = in + 1;
+        in = find(run, '\r', end);
+        if (!in) in = end;
+        memmove(out, run, (size_t)(in - run));
+        out += in - run;
+    }
+    const uint32_t kept = (uint32_t)(out - buffer);
     memcpy(buffer + kept, "\n[", TAIL_SIZE);
     ini->text = buffer;
     ini->capacity = capacity;
@@ -107,6 +120,7 @@ int32_t VXIniOpen(VXIniHandle *ini, const char *name) {
 }
 
 void VXIniClose(VXIniHandle *ini) {
+    vx_ini_index_drop(ini);
     if (ini->text) VXRawFree(ini->text, ini->capacity);
     *ini = VXIniHandle{};
 }
@@ -121,15 +135,52 @@ void VXIniForgetSection(VXIniHandle *ini) {
 // The NUL behind the tail; every scan of the text is a memchr bounded by it.
 static char *text_end(const VXIniHandle *ini) { return ini->text + ini->length + TAIL_SIZE - 1; }
 
-static char *find(char *from, char c, char *end) {
-    return static_cast<char *>(memchr(from, c, end - from));
-}
-
 // The first "[" behind a line feed at or after from, or null.
 static char *next_header(char *from, char *end) {
     for (char *p = from; (p = find(p, '\n', end)); p++)
         if (p[1] == '[') return p + 1;
     return nullptr;
+}
+
+// A UTF-8 byte-order mark, as Windows editors write one, stands before the
+// first line, which begins behind it; it stays in the text, so that a save
+// keeps it.  (The tail makes three bytes readable in any text.)
+char *vx_ini_first_line(char *text) {
+    return memcmp(text, "\xEF\xBB\xBF", 3) == 0 ? text + 3 : text;
+}
+
+bool vx_ini_section_answers(const char *open, const char *close, const char *name) {
+    if (!name) return true;
+    char candidate[SECTION_MAX + 1];
+    size_t n = (size_t)(close - open - 1);
+    if (n > SECTION_MAX) n = SECTION_MAX;
+    memcpy(candidate, open + 1, n);
+    candidate[n] = 0;
+    return VXMatchWild(candidate, name) != 0;
+}
+
+// The section search through the text, header by header.
+static int32_t scan_sections(VXIniHandle *ini, const char *name) {
+    char *end = text_end(ini);
+    char *close = nullptr;  // the first "]" behind the current "["
+    char *start = vx_ini_first_line(ini->text);
+    for (char *open = *start == '[' ? start : next_header(start, end); open;
+         open = next_header(open + 1, end)) {
+        // A "]" found for an earlier "[" also closes this one when it lies
+        // behind it, which keeps runs of unclosed headers linear.
+        if (!close || close < open) close = find(open + 1, ']', end);
+        if (!close) return 0;
+        if (!vx_ini_section_answers(open, close, name)) continue;
+
+        ini->section = open + 1;
+        ini->header_end = close;
+        ini->body_start = find(close, '\n', end) + 1;
+        ini->body_end =
+            *ini->body_start == '[' ? ini->body_start : next_header(ini->body_start, end);
+        ini->cursor = ini->body_start;
+        return 1;
+    }
+    return 0;
 }
 
 int32_t VXIniFindSection(VXIniHandle *ini, const char *name) {
@@ -138,37 +189,21 @@ int32_t VXIniFindSection(VXIniHandle *ini, const char *name) {
         if (!name || same_name(name, ini->section_name)) return 1;
         VXIniForgetSection(ini);
     }
-    char *end = text_end(ini);
-    char *close = nullptr;  // the first "]" behind the current "["
-    for (char *open = ini->text[0] == '[' ? ini->text : next_header(ini->text, end); open;
-         open = next_header(open + 1, end)) {
-        // A "]" found for an earlier "[" also closes this one when it lies
-        // behind it, which keeps runs of unclosed headers linear.
-        if (!close || close < open) close = find(open + 1, ']', end);
-        if (!close) return 0;
-        char candidate[SECTION_MAX + 1];
-        size_t n = (size_t)(close - open - 1);
-        if (n > SECTION_MAX) n = SECTION_MAX;
-        memcpy(candidate, open + 1, n);
-        candidate[n] = 0;
-        if (name && !VXMatchWild(candidate, name)) continue;
-
-        ini->section = open + 1;
-        ini->header_end = close;
-        ini->body_start = find(close, '\n', end) + 1;
-        ini->body_end =
-            *ini->body_start == '[' ? ini->body_start : next_header(ini->body_start, end);
-        ini->cursor = ini->body_start;
-        if (name) vx_copy(ini->section_name, name);
-        return 1;
-    }
-    return 0;
+    int found = vx_ini_index_find_section(ini, name);
+    if (found < 0) found = scan_sections(ini, name);
+    if (found && name) vx_copy(ini->section_name, name);
+    return found;
 }
 
-char *VXIniFindKey(VXIniHandle *ini, const char *key) {
+// The key search; with build set, the section's key table is built when
+// the handle has an index but no table for the section yet.
+static char *find_key(VXIniHandle *ini, const char *key, bool build) {
     ini->cursor = nullptr;
     if (!ini->section || !key) return nullptr;
     size_t key_length = strlen(key);
+    bool answered;
+    char *value = vx_ini_index_find_key(ini, key, key_length, build, &answered);
+    if (answered) return value;
     // Every "=" of a line is a candidate; its key is the line up to it.
     // Candidates further right are longer, so a line is left once they
     // outgrow the key.
@@ -186,17 +221,25 @@ char *VXIniFindKey(VXIniHandle *ini, const char *key) {
     return nullptr;
 }
 
+char *VXIniFindKey(VXIniHandle *ini, const char *key) { return find_key(ini, key, false); }
+
+// The kernel ini is read once, by start-up, and closed again: it keeps to
+// the scans, and start-up's allocations stay the allocator's own.
+static bool may_index(const VXIniHandle *ini) { return ini != VXConfigHandle(); }
+
 char *VXIniLookup(VXIniHandle *ini, const char *section, const char *key) {
     if (!ini->text || !key) return nullptr;
     char cut[VX_INI_KEY_MAX + 1];
     vx_copy(cut, key);
+    // Without memory for the index the scans answer.
+    const bool indexed = may_index(ini) && vx_ini_index_build(ini);
     if (VXIniFindSection(ini, section)) {
-        char *value = VXIniFindKey(ini, cut);
+        char *value = find_key(ini, cut, indexed);
         if (value) return value;
     }
     if (!section || same_name(section, "VXDefault") || !VXIniFindSection(ini, "VXDefault"))
         return nullptr;
-    return VXIniFindKey(ini, cut);
+    return find_key(ini, cut, indexed);
 }
 
 int32_t VXIniGetString(VXIniHandle *ini, const char *section, const char *key, const char *def,

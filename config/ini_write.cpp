@@ -17,6 +17,7 @@
 static int32_t splice(VXIniHandle *ini, char *at, char *end,
                       std::initializer_list<const char *> pieces) {
     VXIniForgetSection(ini);
+    vx_ini_index_drop(ini);
     uint64_t added = 0;
     for (const char *piece : pieces) added += strlen(piece);
     const uint32_t offset = (uint32_t)(at - ini->text);

@@ -129,6 +129,15 @@ int32_t VXFullPath(char *out, const char *dir, char **end) {
     return code;
 }
 
+int32_t VXPathToSystem(const char *path, char *out, uint16_t size) {
+    // A "$" name stands for the data directories, not for a path.
+    int kind =
+        path && *path && *path != '$' ? plat_path_to_host(path, out, size) : PLAT_FS_INVALID_NAME;
+    if (kind == PLAT_FS_OK) return 0;
+    if (size) out[0] = 0;
+    return VXErrorRaise(dir_code(kind), path, VXERR_ORIGIN);
+}
+
 int32_t VXDirCheck(char *path, int32_t create) {
     if (!path) return VXErrorRaise(-1028, nullptr, VXERR_ORIGIN);
     size_t start = 0, len = strnlen(path, path_max);

@@ -1,7 +1,8 @@
-// Text helpers every subsystem shares: the bounded copy and the C runtime's
-// case-insensitive compares, in which only the ASCII letters fold (the
-// kernel's texts are Windows-1252; the C library's own compares would follow
-// the host's locale).
+// Text helpers the whole kernel shares, the platform layer too: the bounded
+// copy and the C runtime's case-insensitive compares, in which only the ASCII
+// letters fold (the kernel's texts are Windows-1252; the C library's own
+// compares would follow the host's locale).  It stands on the C library
+// alone, so that every layer may include it.
 #pragma once
 
 #include <stddef.h>
@@ -10,6 +11,7 @@
 // Bounded copy: at most size - 1 characters of src (null counts as empty),
 // always NUL-terminated.  Returns dst.
 inline char *vx_copy(char *dst, const char *src, size_t size) {
+    if (size == 0) return dst;
     size_t n = src ? strnlen(src, size - 1) : 0;
     if (n) memcpy(dst, src, n);
     dst[n] = 0;

@@ -18,8 +18,8 @@
 VXLock vx_log_lock;
 VXLock vx_console_lock;
 
-// VXFILE_SILENT | VXFILE_SHARE_READ | VXFILE_OUTPUT | VXFILE_SEQUENTIAL
-static const uint32_t log_open_mode = 0x10200060u;
+static const uint32_t log_open_mode =
+    VXFILE_SILENT | VXFILE_SHARE_READ | VXFILE_OUTPUT | VXFILE_SEQUENTIAL;
 static const uint32_t event_id = 0xC00003E8u;
 static const uint16_t event_category = 1;
 
@@ -78,14 +78,12 @@ static size_t build_prefix(uint16_t flags, char *prefix, size_t size) {
     return n;
 }
 
-// A piece to the log file.  When the disk fills part way through the piece,
-// the file is cut back to where the piece began, so that it holds only whole
-// lines.
-static int32_t write_to_file(const char *piece) {
-    VXFile file = vx_log.file;
+// When the disk fills part way through the text, the file is cut back to
+// where the text began.
+int32_t vx_write_whole_lines(VXFile file, const char *text) {
     uint64_t start;
     bool seekable = plat_file_seek(file, 0, PLAT_SEEK_CUR, &start) == PLAT_FS_OK;
-    int32_t rc = VXFileWriteText(file, piece);
+    int32_t rc = VXFileWriteText(file, text);
     if (rc != 0 && seekable) {
         plat_file_seek(file, static_cast<int64_t>(start), PLAT_SEEK_SET, nullptr);
         plat_file_set_end(file);
@@ -93,19 +91,24 @@ static int32_t write_to_file(const char *piece) {
     return rc;
 }
 
+static void console_write(const char *text) {
+    plat_stdout_flush();
+    VXFileWriteText(console_handle(), text);
+}
+
 // One piece to every selected sink.  The first failed log file write of a
 // call is kept as its result; a later success does not hide it.
 static void write_piece(uint16_t flags, const char *piece, int32_t *result) {
     if (vx_log.file != VXFILE_INVALID) {
-        int32_t rc = write_to_file(piece);
+        int32_t rc = vx_write_whole_lines(vx_log.file, piece);
         if (*result == 0) *result = rc;
     }
     if (vx_log.console || (flags & VXLW_CONSOLE)) {
         if (flags & VXLW_NOLOCK) {
-            VXFileWriteText(console_handle(), piece);
+            console_write(piece);
         } else {
             VXLockGuard guard(vx_console_lock);
-            VXFileWriteText(console_handle(), piece);
+            console_write(piece);
         }
     }
     if (vx_log.debugger) plat_debug_output(piece);
@@ -177,7 +180,7 @@ void VXLogConsole(const char *text) {
     VXErrorSuppress();
     {
         VXLockGuard guard(vx_console_lock);
-        VXFileWriteText(console_handle(), text ? text : "");
+        console_write(text ? text : "");
     }
     VXErrorResume();
 }

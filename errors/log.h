@@ -23,6 +23,11 @@ extern VXLock vx_console_lock;
 // to standard output.
 void vx_log_reset(void);
 
+// Writes a text of whole lines to a file (as VXFileWriteText does) so that
+// the file keeps only whole lines: a write that fails part way leaves the
+// file as it was before the text.
+int32_t vx_write_whole_lines(VXFile file, const char *text);
+
 // The event-log report for a failed log write (`result` as VXLogWrite
 // returned it; nothing happens for 0).  At most once per opening of the log
 // file.  Call it after releasing the log lock: it looks up a message text.

@@ -12,7 +12,15 @@
 
 static const uint32_t kErrorBoxStyle = PLAT_MB_TASKMODAL | PLAT_MB_ICONWARNING;
 
+// The error dialog, or a message box when the dialog shows nothing.
+static void show(const char *text, int32_t offer_details) {
+    if (!VXErrorDialog(text, offer_details)) plat_message_box(text, vx_start.title, kErrorBoxStyle);
+}
+
+void VXErrorUiSet(int32_t available) { vx_ui_available = available != 0; }
+
 void VXErrorShow(const char *text, int32_t code) {
+    if (!vx_ui_available) return;
     char shown[512];
     if (code != 0) {
         char message[VX_MESSAGE_SIZE];
@@ -21,8 +29,7 @@ void VXErrorShow(const char *text, int32_t code) {
     } else {
         vx_copy(shown, text);
     }
-    // The kernel has no dialog of its own yet; the message box stands in.
-    plat_message_box(shown, vx_start.title, kErrorBoxStyle);
+    show(shown, code < 0);
 }
 
 void VXErrorReport(const char *caption, int32_t code) {
@@ -59,9 +66,10 @@ void VXFatal(const char *text) {
     VXLogWrite(VXLW_CONSOLE | VXLW_NOLOCK | VXLW_EACHLINE, line);
 
     if (vx_ui_available) {
-        char shown[512];
-        snprintf(shown, sizeof shown, "%s -- %s", line, VXErrorText(-1000));
-        plat_message_box(shown, vx_start.title, kErrorBoxStyle);
+        char shown[512], message[VX_MESSAGE_SIZE];
+        snprintf(shown, sizeof shown, "%s -- %s", line,
+                 vx_error_text_copy(message, sizeof message, -1000, 0));
+        show(shown, 1);
     }
     plat_exit_process(1);
 }

@@ -49,6 +49,7 @@ void vx_errors_reset(void) {
     memset(&startup_record, 0, sizeof startup_record);
     table[0] = {plat_thread_id(), &startup_record};
     table_count = 1;
+    vx_ui_available = 0;
 }
 
 void VXErrorSuppress(void) {

@@ -9,6 +9,7 @@
 #include "config/files.h"
 #include "core/kernel.h"
 #include "core/lock.h"
+#include "errors/log.h"
 #include "lifecycle/state.h"
 
 VXApiTraceState vx_api = {{1}, 1, {0}, VXFILE_APPEND, 0, 0};
@@ -80,7 +81,7 @@ static void write_to_file(const char *line, uint32_t mode) {
         vx_api.file[0] = 0;
         return;
     }
-    VXFileWriteText(file, line);
+    vx_write_whole_lines(file, line);  // a line the disk has no room for is left out whole
     VXFileClose(file);
 }
 

@@ -11,10 +11,12 @@ static void process_attach(void) {
     vx_lock_create(&vx_provider_lock);
 }
 
-// Does not shut a started kernel down: only the two process-wide locks go.
+// Does not shut a started kernel down: only the two process-wide locks go,
+// and the crash-dump filter, whose code goes with the library.
 static void process_detach(void) {
     if (!vx_attached) return;
     vx_attached = 0;
+    VXCrashFilterRemove();
     vx_lock_delete(&vx_provider_lock);
     vx_lock_delete(&vx_startup_lock);
 }

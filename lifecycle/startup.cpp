@@ -5,6 +5,7 @@
 #include <string.h>
 
 #include "config/datadir.h"
+#include "config/settings.h"
 #include "core/kernel.h"
 #include "core/lock.h"
 #include "errors/log.h"
@@ -28,15 +29,7 @@ struct Result {
     }
 };
 
-const char *section(void) { return vx_start.section; }
-
-int32_t get_int(const char *key, int32_t def) { return VXConfigGetInt(section(), key, def); }
-uint32_t get_bool(const char *key, int32_t def) {
-    return static_cast<uint32_t>(VXConfigGetBool(section(), key, def));
-}
-int get_string(const char *key, const char *def, char *out, uint16_t size) {
-    return VXConfigGetString(section(), key, def, out, size);
-}
+uint32_t flag(VXSettingId id) { return vx_setting_number(id) != 0; }
 
 int search_ini(char *out, const char *name) { return VXFileSearch(out, name, "ini", "PATH"); }
 
@@ -107,19 +100,20 @@ void decide_console(void) {
     else if (options & VXSTART_CONSOLE_ON)
         vx_log.console = 1;
     else
-        vx_log.console = get_bool("LogConsole", (options & VXSTART_CONSOLE_DEFAULT) ? 1 : 0);
+        vx_log.console =
+            vx_setting_number(VX_SET_LOG_CONSOLE, (options & VXSTART_CONSOLE_DEFAULT) ? 1 : 0) != 0;
 }
 
 void read_log_options(void) {
-    vx_log.debugger = get_bool("LogDebugger", 0);
-    if (get_bool("LogTimeStamp", 0)) vx_log.options |= VXLOG_TIMESTAMP;
-    if (get_bool("LogMillisecs", 0)) vx_log.options |= VXLOG_MILLISECS;
-    if (get_bool("LogThreadId", 0)) vx_log.options |= VXLOG_THREADID;
+    vx_log.debugger = flag(VX_SET_LOG_DEBUGGER);
+    if (flag(VX_SET_LOG_TIME_STAMP)) vx_log.options |= VXLOG_TIMESTAMP;
+    if (flag(VX_SET_LOG_MILLISECS)) vx_log.options |= VXLOG_MILLISECS;
+    if (flag(VX_SET_LOG_THREAD_ID)) vx_log.options |= VXLOG_THREADID;
 }
 
 void request_handles(void) {
     char text[VX_PATH_SIZE];
-    if (!get_string("Files", "", text, sizeof text)) return;
+    if (!vx_setting_text(VX_SET_FILES, text, sizeof text)) return;
     uint32_t n = static_cast<uint16_t>(VXParseNumber(text, nullptr));
     if (n < 40) n = 40;
     vx_settings.handle_count = n;
@@ -128,7 +122,7 @@ void request_handles(void) {
 
 void open_log_file(Result &result) {
     char name[VX_PATH_SIZE];
-    get_string("LogFile", vx_settings.log_errors ? "vxerrors" : "", name, sizeof name);
+    vx_setting_text(VX_SET_LOG_FILE, vx_settings.log_errors ? "vxerrors" : "", name, sizeof name);
     if (vx_start.options & VXSTART_NO_LOG_OPEN) return;
     // VXLogOpen skips leading blanks, then takes a "+" for appending.
     char appending[VX_PATH_SIZE];
@@ -142,7 +136,7 @@ void open_log_file(Result &result) {
 
 void set_prog_dir(Result &result) {
     char value[VX_PATH_SIZE];
-    if (get_string("ProgDir", "", value, sizeof value)) {
+    if (vx_setting_text(VX_SET_PROG_DIR, value, sizeof value)) {
         vx_copy(vx_start.prog_dir, value);
         result.keep(VXDirCheck(vx_start.prog_dir, 0));
     } else if (!vx_start.prog_dir[0]) {
@@ -153,13 +147,13 @@ void set_prog_dir(Result &result) {
 }
 
 void set_temp_dir(Result &result) {
-    if (!get_string("TempDir", "", vx_start.temp_dir, sizeof vx_start.temp_dir))
-        plat_env_get("TEMP", vx_start.temp_dir, sizeof vx_start.temp_dir);
+    if (!vx_setting_text(VX_SET_TEMP_DIR, vx_start.temp_dir, sizeof vx_start.temp_dir))
+        plat_temp_dir(vx_start.temp_dir, sizeof vx_start.temp_dir);
     if (VXDirCheck(vx_start.temp_dir, 1) != 0) result.raise_if_first(-1038, vx_start.temp_dir);
 }
 
 void set_data_dirs(Result &result) {
-    get_string("DataDir", vx_start.prog_dir, vx_start.data_dir, sizeof vx_start.data_dir);
+    vx_setting_text(VX_SET_DATA_DIR, vx_start.prog_dir, vx_start.data_dir, sizeof vx_start.data_dir);
     char line[VX_PATH_SIZE];
     while (VXConfigNextLine(line, sizeof line)) {
         if (VXDataDirAdd(line) == 0) continue;
@@ -214,18 +208,19 @@ int32_t VXStartup(const char *program, const char *version, const char *revision
     if (!vx_start.ini_found) vx_start.ini_path[0] = 0;
     choose_section();
 
-    vx_start.language = static_cast<uint16_t>(get_int("Language", 44));
-    vx_settings.dump_on_exception = get_bool("DebugDumpOnException", 1);
+    vx_start.language = static_cast<uint16_t>(vx_setting_number(VX_SET_LANGUAGE));
+    vx_settings.dump_on_exception = flag(VX_SET_DEBUG_DUMP_ON_EXCEPTION);
+    if (!vx_settings.dump_on_exception) VXCrashFilterRemove();
     vx_settings.dump_type = static_cast<uint32_t>(
-        get_int("MiniDumpType", static_cast<int32_t>(vx_settings.dump_type)));
+        vx_setting_number(VX_SET_MINI_DUMP_TYPE, static_cast<int32_t>(vx_settings.dump_type)));
     decide_console();
     read_log_options();
     VXTimeSetup();
-    vx_settings.log_errors = get_bool("LogErrors", 0);
-    uint32_t break_on_start = get_bool("BreakOnStart", 0);
-    vx_settings.break_on_error = get_bool("BreakOnError", 0);
+    vx_settings.log_errors = flag(VX_SET_LOG_ERRORS);
+    uint32_t break_on_start = flag(VX_SET_BREAK_ON_START);
+    vx_settings.break_on_error = flag(VX_SET_BREAK_ON_ERROR);
     if (break_on_start) plat_break();
-    vx_settings.log_trace = get_int("LogTrace", 0);
+    vx_settings.log_trace = vx_setting_number(VX_SET_LOG_TRACE);
     if (result.code == 0) {
         request_handles();
         VXCharsetSetup();
@@ -234,7 +229,7 @@ int32_t VXStartup(const char *program, const char *version, const char *revision
     open_log_file(result);
     set_prog_dir(result);
     vx_text_list_select(vx_start.language);
-    get_string("HomeDir", "", vx_start.home_dir, sizeof vx_start.home_dir);
+    vx_setting_text(VX_SET_HOME_DIR, vx_start.home_dir, sizeof vx_start.home_dir);
     result.keep(VXDirCheck(vx_start.home_dir, 0));
     set_temp_dir(result);
     result.keep(VXMemConfigure());

@@ -58,6 +58,7 @@ void vx_state_reset(void) {
     vx_settings.break_on_error = 0;
     vx_settings.handle_count = 0;
     for (auto reset : subsystem_resets) reset();
+    VXCrashFilterInstall();
     vx_locks_create();
     vx_errors_reset();
     vx_errors_ready = 1;

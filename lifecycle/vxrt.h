@@ -105,6 +105,17 @@ VXAPI void VXModuleRegister(VXModule *module, VXModuleFunc function);
  * loaded and unloaded; returns 1. */
 VXAPI int32_t VXLibraryEntry(void *module, uint32_t reason, void *reserved);
 
+/* Crash dumps.  The kernel's filter for faults that no handler takes writes
+ * a minidump of the process ("Error.mdmp" in a directory of its own in
+ * HomeDir, else in HomeDir, else in TempDir) and lets the process end.  The
+ * state reset of start-up installs it unless a debugger is attached;
+ * start-up removes it when "DebugDumpOnException" is 0. */
+VXAPI void VXCrashFilterInstall(void);
+VXAPI void VXCrashFilterRemove(void);
+/* The filter itself, which the platform calls with its description of the
+ * fault; returns 1: the process ends, or a guarded breakpoint goes on. */
+VXAPI int32_t VXCrashFilter(void *exception_pointers);
+
 VXAPI const VXStartState *VXStartupState(void);
 VXAPI const VXSettings *VXKernelSettings(void);
 
@@ -139,6 +150,8 @@ VXAPI uint32_t VXCrc32(uint32_t crc, const void *data, uint32_t length);
  * Ini files
  * ------------------------------------------------------------------------ */
 
+typedef struct VXIniIndex VXIniIndex;
+
 typedef struct VXIniHandle {
     uint16_t open_count;
     char *text;           /* text + "\n[" + NUL, or null */
@@ -150,6 +163,7 @@ typedef struct VXIniHandle {
     char *body_start;
     char *body_end;       /* "[" of the next header or of the tail */
     char section_name[80];
+    VXIniIndex *index;    /* built by the lookups, dropped on every change; or null */
 } VXIniHandle;
 
 VXAPI int32_t VXIniOpen(VXIniHandle *ini, const char *name);
@@ -175,11 +189,43 @@ VXAPI int32_t VXConfigGetBool(const char *section, const char *key, int32_t def)
 VXAPI int32_t VXConfigNextLine(char *out, uint16_t size);
 VXAPI VXIniHandle *VXConfigHandle(void);
 
+/* The settings that start-up reads from the settings section (with the
+ * fallback to "VXDefault"), in the order it reads them: each with its kind,
+ * the default it is read with, and the size of the buffer a text (and each
+ * of its "+" lines) is read into.  A few defaults depend on the start-up and
+ * stand here as start-up takes them when nothing else decides:
+ * "MiniDumpType" (the dump type before start-up), "LogConsole"
+ * (VXSTART_CONSOLE_DEFAULT), "LogFile" ("vxerrors" with "LogErrors" on),
+ * "ProgDir" and "DataDir" (the library's directory), "TempDir" ("TEMP"),
+ * "LocaleCollation" ("Locale"). */
+#define VXSETTING_BOOL 1u
+#define VXSETTING_INT 2u
+#define VXSETTING_TEXT 3u
+typedef struct VXSettingInfo {
+    const char *key;
+    uint16_t kind;      /* VXSETTING_... */
+    uint16_t size;      /* the buffer of a text and of its "+" lines */
+    uint16_t continued; /* 1: "+" lines follow the key */
+    int32_t number;     /* the default of a BOOL or INT setting */
+    const char *text;   /* the default of a TEXT setting */
+} VXSettingInfo;
+/* The table, ended by an entry whose key is null. */
+VXAPI const VXSettingInfo *VXSettingTable(void);
+
 /* ------------------------------------------------------------------------
  * Paths and directories
  * ------------------------------------------------------------------------ */
 
 VXAPI int32_t VXFullPath(char *out, const char *dir, char **end);
+/* The operating system's own name of a kernel path ("Z:\srv\app.ini",
+ * a mapped drive, a relative or rooted name against the current directory),
+ * for a host that hands a path to code outside the kernel: on Linux the Linux
+ * path, each existing component in the case it has on the disk.  out holds
+ * `size` bytes.  0, else -1027 "Invalid drive" for a drive the drive map does
+ * not name, -1028 "Invalid directory" for a path that has no such name (a
+ * "$" name too) or does not fit; raised as an origin with the path, out then
+ * empty. */
+VXAPI int32_t VXPathToSystem(const char *path, char *out, uint16_t size);
 VXAPI int32_t VXDirCheck(char *path, int32_t create);
 VXAPI int32_t VXDirValidate(const char *path, int32_t skip_known);
 VXAPI int32_t VXFileMakePath(char *out, const char *dir, const char *name, const char *ext);
@@ -283,6 +329,15 @@ VXAPI int32_t VXErrorLogOpen(uint16_t mode);
 VXAPI void VXErrorLogClose(void);
 VXAPI void VXAppError(const char *caption, int32_t code);
 VXAPI void VXErrorShow(const char *text, int32_t code);
+/* The user-interface switch: while it is on (non-zero), errors are shown in
+ * the error dialog or a message box, and a missing removable disk is asked
+ * for.  Start-up turns it off; a host turns it on after VXStartup.  Where no
+ * display or user-interface library is found, nothing is shown. */
+VXAPI void VXErrorUiSet(int32_t available);
+/* Shows text in the error dialog, with a details button listing the recorded
+ * errors when offer_details is non-zero and there are any; returns 1 once the
+ * user has closed it, 0 when nothing could be shown. */
+VXAPI int32_t VXErrorDialog(const char *text, int32_t offer_details);
 VXAPI void VXErrorReport(const char *caption, int32_t code);
 VXAPI void VXFatal(const char *text);
 

@@ -3,6 +3,7 @@
 #include <stdio.h>
 #include <string.h>
 
+#include "config/settings.h"
 #include "core/kernel.h"
 #include "memory/alloc.h"
 #include "memory/pool.h"
@@ -50,20 +51,19 @@ bool check_row(const ClassRow &row, uint32_t previous, char (&detail)[256]) {
 }  // namespace
 
 int32_t VXMemConfigure(void) {
-    const char *section = vx_start.section;
     vx_mem.plain = 0;
     vx_mem.stats = 1;
-    vx_mem.debug = static_cast<uint32_t>(VXConfigGetBool(section, "DebugAlloc", 0));
+    vx_mem.debug = vx_setting_number(VX_SET_DEBUG_ALLOC) != 0;
     if (vx_mem.debug) return 0;
 
     char text[100];
     char word[10];
-    VXConfigGetString(section, "MemAllocator", "Plain NoStats", text, sizeof text);
+    vx_setting_text(VX_SET_MEM_ALLOCATOR, text, sizeof text);
     const char *rest = VXStrToken(word, text, sizeof word, ' ');
     if (vx_ascii_casecmp(word, "Plain") == 0) vx_mem.plain = 1;
     if (rest && *rest && vx_ascii_casecmp(rest, "NoStats") == 0) vx_mem.stats = 0;
 
-    uint16_t count = static_cast<uint16_t>(VXConfigGetInt(section, "MemBlocks", 0));
+    uint16_t count = static_cast<uint16_t>(vx_setting_number(VX_SET_MEM_BLOCKS));
     const bool from_ini = count != 0;
     if (!from_ini) count = sizeof builtin_classes / sizeof builtin_classes[0];
 
@@ -106,7 +106,7 @@ int32_t VXMemConfigure(void) {
 
     // The limit is read even when the table failed.
     char limit[100];
-    if (VXConfigGetString(section, "MemLimit", "", limit, sizeof limit))
+    if (vx_setting_text(VX_SET_MEM_LIMIT, limit, sizeof limit))
         vx_mem.limit = static_cast<uint32_t>(VXParseNumber(limit, nullptr));
 
     if (failed) {

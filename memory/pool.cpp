@@ -123,7 +123,7 @@ static void *take_from_class(VXPoolClass *pool_class, VXPoolChunk **from) {
     return nullptr;
 }
 
-void *vx_pool_alloc_locked(VXPoolClass *pool_class, uint16_t flags, int32_t size, uint8_t mark) {
+void *vx_pool_lock_and_alloc(VXPoolClass *pool_class, uint16_t flags, int32_t size, uint8_t mark) {
     if (pool_class->block_size != 0) {
         VXPoolChunk *chunk = nullptr;
         void *block;
@@ -153,7 +153,7 @@ static bool on_free_list(const VXPoolChunk *chunk, void *block) {
     return false;
 }
 
-void vx_pool_free_locked(VXPoolChunk *chunk, void *block) {
+void vx_pool_lock_and_free(VXPoolChunk *chunk, void *block) {
     VXPoolClass *pool_class = chunk->owner;
     if (pool_class->block_size != 0) {
         VXLockGuard guard(vx_pool_lock);

@@ -86,8 +86,8 @@ extern VXPoolClass vx_pool_no_table_class;
 
 // What the inline paths below leave of VXPoolAlloc and VXPoolFree: every
 // step after the size check, under the pool lock (pool.cpp).
-void *vx_pool_alloc_locked(VXPoolClass *pool_class, uint16_t flags, int32_t size, uint8_t mark);
-void vx_pool_free_locked(VXPoolChunk *chunk, void *block);
+void *vx_pool_lock_and_alloc(VXPoolClass *pool_class, uint16_t flags, int32_t size, uint8_t mark);
+void vx_pool_lock_and_free(VXPoolChunk *chunk, void *block);
 
 // VXPoolClassFor: a binary search for the smallest class whose blocks hold
 // the request.  Its first probe is the largest class, so an oversize request
@@ -167,7 +167,7 @@ inline void *vx_pool_alloc(VXPoolClass *pool_class, uint16_t flags, int32_t size
         void *block = chunk ? vx_pool_take_slot(chunk) : nullptr;
         if (block) return vx_pool_hand_out(chunk, block, flags, mark);
     }
-    return vx_pool_alloc_locked(pool_class, flags, size, mark);
+    return vx_pool_lock_and_alloc(pool_class, flags, size, mark);
 }
 
 inline void vx_pool_free(VXPoolChunk *chunk, void *block) {
@@ -179,5 +179,5 @@ inline void vx_pool_free(VXPoolChunk *chunk, void *block) {
         vx_pool_push_free(chunk->owner, chunk, block);
         return;
     }
-    vx_pool_free_locked(chunk, block);
+    vx_pool_lock_and_free(chunk, block);
 }

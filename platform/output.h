@@ -6,6 +6,11 @@
 // Debugger output (OutputDebugString): standard error on Linux.
 void plat_debug_output(const char *text);
 
+// Before the kernel writes to standard output: what the C library still
+// holds of the host's own output there goes out first, so that the host's
+// earlier lines are not overtaken.
+void plat_stdout_flush(void);
+
 // Event types.
 #define PLAT_EVENT_ERROR 1
 

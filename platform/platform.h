@@ -24,6 +24,11 @@ void plat_lock_destroy(PlatMutex *m);
 // and out is empty.
 int plat_env_get(const char *name, char *out, size_t size);
 
+// The temporary directory that the system names, for a TempDir the settings
+// leave empty: "TEMP", else (as Linux programs expect) "TMPDIR", else /tmp;
+// 1 when one is named, else 0 and out is empty.
+int plat_temp_dir(char *out, size_t size);
+
 // Full path of the kernel library's own file, Windows view: a PlatFsResult
 // (platform/fs.h), PLAT_FS_NOT_FOUND when the platform cannot tell it and
 // PLAT_FS_TOO_LONG when it does not fit (out then holds what fits, for

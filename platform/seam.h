@@ -9,8 +9,15 @@
 // Every switch below back to idle (the drive map read from VXRT_DRIVES).
 void seam_reset(void);
 
+// Planned failures, for heap requests, file opens and file writes: the
+// request after `good` more that succeed fails, once; -1 disarms.  Each call
+// returns what was left of the plan it replaces, -1 once its failure has
+// happened, so that a test can tell whether a run reached the planned request.
+
 // Heap: the next `count` heap requests (alloc or resize) fail.
 void seam_fail_heap(int count);
+// Heap: a planned failure (above).
+int seam_fail_heap_after(int good);
 int seam_take_heap_failure(void);
 // Heap: new blocks (not resized ones) come filled with `byte`; -1 leaves them
 // as the heap gives them.
@@ -83,6 +90,8 @@ uint32_t seam_take_event_failure(void);
 void seam_drive_map(const char *spec);
 // The next file open fails with `kind` (a PlatFsResult); 0 disarms.
 void seam_fail_open(int kind);
+// A planned failure of an open (above), with `kind`.
+int seam_fail_open_after(int good, int kind);
 // The next `count` file reads, or writes, fail.
 void seam_fail_read(int count);
 void seam_fail_write(int count);
@@ -90,18 +99,21 @@ void seam_fail_write(int count);
 // the write that reaches the limit writes what still fits and fails with
 // PLAT_FS_DISK_FULL, as do all writes after it; -1 (the default) has no limit.
 void seam_disk_space(int64_t bytes);
-// The write after `good` more writes that succeed fails, once; -1 disarms.
-void seam_fail_write_after(int good);
+// A planned failure of a write (above).
+int seam_fail_write_after(int good);
 // The next temporary file fails to be created with `kind` (a PlatFsResult);
 // 0 disarms.  The next `count` flushes, or replacing moves, fail.
 void seam_fail_temp(int kind);
 void seam_fail_flush(int count);
 void seam_fail_replace(int count);
 
-// Message boxes: every box asked for is recorded; it gets the oldest queued
-// answer (PLAT_ID_...), or 0, as when no box can be shown, once none is left.
-// A negative answer empties the queue and the record.
+// Message boxes and the error dialog.  Every box asked for is recorded.  Once an answer is queued (with either call) the seam stands in
+// for the user and nothing is shown: a box gets the oldest queued box answer
+// (PLAT_ID_...), a dialog the oldest dialog answer (1 shown, 0 not), and 0,
+// as when nothing can be shown, once none is left.  A negative answer empties
+// that queue and its record, and shows boxes and dialogs for real again.
 void seam_answer_message_box(int answer);
+void seam_answer_dialog(int answer);
 struct SeamMessageBox {
     char text[256];
     char caption[80];
@@ -109,3 +121,21 @@ struct SeamMessageBox {
     uint32_t shown;  // boxes asked for so far
 };
 const SeamMessageBox *seam_last_message_box(void);
+// A dialog asked for while the seam stands in; its list is filled once with
+// the newest chain and once with all records, each row ending in "\n".
+struct SeamDialog {
+    char caption[80];
+    char text[512];
+    char ok[40];
+    char details[40];  // empty without a details button
+    char show_all[40];
+    char chain[2048];
+    char all[4096];
+    int chain_is_all;  // what the fill reported for each list
+    int all_is_all;
+    uint32_t shown;  // dialogs asked for so far
+};
+const SeamDialog *seam_last_dialog(void);
+// The user-interface library to load instead of the one beside the kernel
+// (a path that does not exist: as if it were missing); null: that one.
+void seam_ui_library(const char *path);

@@ -2,7 +2,6 @@
 // is a token when it is one of d, dd, ddd, dddd, m, mm, mmm, mmmm, yy, yyyy
 // (in any case): day, month and year as numbers or names in the current
 // language.  Other runs of letters vanish; other characters are copied.
-#include <stdio.h>
 #include <string.h>
 
 #include "core/text.h"
@@ -19,44 +18,62 @@ static bool is_letter(unsigned char c) {
     return (plain >= 'A' && plain <= 'Z') || (plain >= 'a' && plain <= 'z');
 }
 
-// What a run stands for: a number and the room it needs, or a text-list
-// entry, or nothing.
+// What a run stands for: a number, its digits and the room it needs, or a
+// text-list entry, or nothing.
 struct RunOutput {
-    char number[8];
+    unsigned value;
+    size_t digits;
     size_t need;
     int name;
 };
 
+// Digits of value in decimal, at least width of them (leading zeros); a
+// year above 9999 has five.
+static size_t digits_of(unsigned value, size_t width) {
+    size_t n = 1;
+    for (unsigned rest = value / 10; rest; rest /= 10) n++;
+    return n > width ? n : width;
+}
+
+// Writes the digits from the last one back, straight into the output.
+static void put_number(char *out, unsigned value, size_t digits) {
+    for (size_t i = digits; i-- > 0; value /= 10) out[i] = static_cast<char>('0' + value % 10);
+}
+
 // No token is longer than four letters, so a long run is simply no token.
 static RunOutput run_output(unsigned char letter, size_t length, const VXDate &date) {
-    RunOutput out = {{0}, 0, -1};
-    const char *format = nullptr;
+    RunOutput out = {0, 0, 0, -1};
     unsigned value = 0;
-    size_t need = 2;
+    size_t width = 0;  // 0: no number
     switch (vx_ascii_lower(letter)) {
         case 'd':
-            if (length <= 2) value = date.day;
+            if (length <= 2) {
+                value = date.day;
+                width = length;
+            }
             if (length == 3) out.name = VXTEXT_DAY_SHORT + VXDateWeekday(&date);
             if (length == 4) out.name = VXTEXT_DAY + VXDateWeekday(&date);
-            format = length == 1 ? "%u" : length == 2 ? "%02u" : nullptr;
             break;
         case 'm':
-            if (length <= 2) value = date.month;
+            if (length <= 2) {
+                value = date.month;
+                width = length;
+            }
             if (length == 3) out.name = VXTEXT_MONTH_SHORT + date.month - 1;
             if (length == 4) out.name = VXTEXT_MONTH + date.month - 1;
-            format = length == 1 ? "%u" : length == 2 ? "%02u" : nullptr;
             break;
         case 'y':
-            value = length == 2 ? date.year % 100u : date.year;
-            format = length == 2 ? "%02u" : length == 4 ? "%04u" : nullptr;
-            need = length;
+            if (length == 2 || length == 4) {
+                value = length == 2 ? date.year % 100u : date.year;
+                width = length;
+            }
             break;
     }
-    if (format) {
-        // A year above 9999 is five digits wide; that is what it needs then.
-        size_t written =
-            static_cast<size_t>(snprintf(out.number, sizeof out.number, format, value));
-        out.need = written > need ? written : need;
+    if (width) {
+        out.value = value;
+        out.digits = digits_of(value, width);
+        // A one-digit token still needs the room of two.
+        out.need = out.digits > 2 ? out.digits : 2;
     }
     return out;
 }
@@ -87,13 +104,23 @@ int32_t VXDateFormat(char *out, uint16_t size, const char *format, VXDate *date)
                 cut = true;
                 break;
             }
-            written = strlen(run.number);
-            memcpy(out + n, run.number, written);
+            written = run.digits;
+            put_number(out + n, run.value, written);
         } else if (run.name >= 0) {
             if (const VXTextList *names = VXCurrentTextList()) {
-                VXTextListEntry(names, static_cast<uint16_t>(run.name), out + n,
-                                static_cast<uint16_t>(room + 1));
-                written = strnlen(out + n, room);
+                // A name that fits is copied whole (a few bytes: a loop beats
+                // strlen and memcpy); only a cut one needs the text list's
+                // rules for cutting.
+                const char *name = names->text[run.name] ? names->text[run.name] : "";
+                while (written < room && name[written]) {
+                    out[n + written] = name[written];
+                    ++written;
+                }
+                if (name[written]) {
+                    VXTextListEntry(names, static_cast<uint16_t>(run.name), out + n,
+                                    static_cast<uint16_t>(room + 1));
+                    written = strnlen(out + n, room);
+                }
             }
         }
         n += written;

@@ -3,15 +3,18 @@
 
 lifecycle/ is on top, the subsystems below it, core/ and platform/ at the
 bottom: core/ includes only core/ and platform/, platform/ only itself, and
-no folder but lifecycle/ includes lifecycle/ (its public header aside).  The
-graph of folders must have no cycle.  Exits 1 with the offending includes.
+no folder but lifecycle/ includes lifecycle/.  Two headers every folder may
+include: the public header, and core/text.h, which must itself include no
+header of the project.  The graph of folders must have no cycle.  Exits 1
+with the offending includes.
 """
 import os
 import re
 import sys
 
 KERNEL = ["lifecycle", "config", "errors", "memory", "time", "charset", "core", "platform"]
-PUBLIC_HEADER = "lifecycle/vxrt.h"
+SHARED_HEADERS = {"lifecycle/vxrt.h", "core/text.h"}
+LEAF_HEADER = "core/text.h"
 ALLOWED_BELOW = {"core": {"core", "platform"}, "platform": {"platform"}}
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"', re.M)
 
@@ -27,7 +30,7 @@ def includes(root):
                 with open(path, encoding="latin-1") as f:
                     for target in INCLUDE.findall(f.read()):
                         dest = target.split("/")[0]
-                        if dest in KERNEL and target != PUBLIC_HEADER and dest != top:
+                        if dest in KERNEL and target not in SHARED_HEADERS and dest != top:
                             yield top, os.path.relpath(path, root), target
 
 
@@ -57,6 +60,9 @@ def find_cycle(edges):
 def main():
     root = sys.argv[1] if len(sys.argv) > 1 else os.path.join(os.path.dirname(__file__), "..")
     edges, where, faults = {}, {}, []
+    with open(os.path.join(root, LEAF_HEADER), encoding="latin-1") as f:
+        for target in INCLUDE.findall(f.read()):
+            faults.append(f"{LEAF_HEADER} includes {target}: it may include the C library only")
     for top, path, target in includes(root):
         dest = target.split("/")[0]
         edges.setdefault(top, set()).add(dest)

@@ -8,11 +8,13 @@
 
 #include <dirent.h>
 #include <errno.h>
+#include <fcntl.h>
 #include <stdlib.h>
 #include <string.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "core/text.h"
 #include "platform/fs.h"
 #include "platform/seam.h"
 
@@ -32,17 +34,6 @@ Drive drive_map[26];
 bool is_sep(char c) { return c == '\\' || c == '/'; }
 bool is_letter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 char upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
-
-bool same_nocase(const char *a, const char *b, size_t n) {
-    for (size_t i = 0; i < n; ++i)
-        if (upper(a[i]) != upper(b[i])) return false;
-    return true;
-}
-
-bool same_nocase(const char *a, const char *b) {
-    size_t n = strlen(a);
-    return n == strlen(b) && same_nocase(a, b, n);
-}
 
 void map_default() {
     memset(drive_map, 0, sizeof drive_map);
@@ -67,7 +58,7 @@ void map_entry(const char *entry, size_t n) {
                      {"removable", PLAT_DRIVE_REMOVABLE},
                      {"cdrom", PLAT_DRIVE_CDROM}};
         for (const auto &t : types) {
-            if (word_len == strlen(t.name) && same_nocase(word, t.name, word_len)) {
+            if (word_len == strlen(t.name) && vx_ascii_same(word, t.name, word_len)) {
                 type = t.type;
                 len = static_cast<size_t>(colon - dir);
                 break;
@@ -148,7 +139,7 @@ const char *device_name(const char *path) {
     if (n != 3) return nullptr;
     static const char *const devices[] = {"NUL", "CON"};
     for (const char *name : devices)
-        if (same_nocase(path, name, 3)) return name;
+        if (vx_ascii_same(path, name, 3)) return name;
     return nullptr;
 }
 
@@ -162,21 +153,30 @@ bool name_allowed(const char *seg, size_t n) {
 }
 
 // The last component of `host` (from `at`) does not exist: take an entry of
-// its directory that differs only in case, the first in byte order.
+// its directory that differs only in case, the first in byte order.  The
+// directory is read without the heap (getdents64, not opendir): the
+// crash-dump filter composes its paths in a process whose heap may be broken.
 void match_case(char *host, size_t at) {
     struct stat st;
     if (lstat(host, &st) == 0 || errno != ENOENT) return;
     host[at - 1] = 0;
-    DIR *dir = opendir(at == 1 ? "/" : host);
+    int fd = open(at == 1 ? "/" : host, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     host[at - 1] = '/';
-    if (!dir) return;
+    if (fd < 0) return;
     const char *want = host + at;
     char best[256] = "";
-    while (const struct dirent *entry = readdir(dir)) {
-        if (same_nocase(entry->d_name, want) && (!best[0] || strcmp(entry->d_name, best) < 0))
-            memcpy(best, entry->d_name, strlen(entry->d_name) + 1);
+    alignas(8) char entries[4096];
+    ssize_t n;
+    while ((n = getdents64(fd, entries, sizeof entries)) > 0) {
+        for (ssize_t pos = 0; pos < n;) {
+            const struct dirent64 *entry = reinterpret_cast<const struct dirent64 *>(entries + pos);
+            pos += entry->d_reclen;
+            if (vx_ascii_casecmp(entry->d_name, want) == 0 &&
+                (!best[0] || strcmp(entry->d_name, best) < 0))
+                memcpy(best, entry->d_name, strlen(entry->d_name) + 1);
+        }
     }
-    closedir(dir);
+    close(fd);
     if (best[0]) memcpy(host + at, best, strlen(want));
 }
 
@@ -241,25 +241,30 @@ int plat_path_list_next(const char **list, char *dir, size_t size) {
     return 1;
 }
 
-int plat_full_path(const char *path, char *out, size_t size) {
-    // out may be the buffer that holds path: it is written last.
-    auto fail = [&](int kind) {
-        if (size) out[0] = 0;
-        return kind;
-    };
-    if (!path || !path[0]) return fail(PLAT_FS_INVALID_NAME);
+namespace {
+
+// A full path being built: its text, how far ".." may go back (the root),
+// and how much came from the current directory (left as it is).
+struct FullPath {
     char buf[full_max];
-    Builder b(buf, sizeof buf);
-    size_t root;       // ".." never goes below this
-    size_t kept;       // what came from the current directory: left as it is
-    const char *rest;  // the components still to add
-    char cwd[full_max];
+    Builder b{buf, sizeof buf};
+    size_t root = 3;
+    size_t kept = 0;
+};
+
+// The start of the full path of `path`: a device, a UNC root, a drive with
+// its current directory or its root, or the current directory.  *rest is
+// what the components still to add begin with.
+int full_path_start(const char *path, FullPath *f, const char **rest) {
+    Builder &b = f->b;
     if (const char *device = device_name(path)) {
         b.put("\\\\.\\", 4);
         b.put(device, 3);
-        root = kept = b.len;
-        rest = "";
-    } else if (is_sep(path[0]) && is_sep(path[1])) {
+        f->root = f->kept = b.len;
+        *rest = "";
+        return PLAT_FS_OK;
+    }
+    if (is_sep(path[0]) && is_sep(path[1])) {
         // \\server\share is the root of a UNC name.
         const char *p = path + 2;
         b.put("\\\\", 2);
@@ -269,31 +274,38 @@ int plat_full_path(const char *path, char *out, size_t size) {
             ++p;
             while (*p && !is_sep(*p)) b.put(*p++);
         }
-        root = kept = b.len;
-        rest = p;
-    } else if (is_letter(path[0]) && path[1] == ':') {
+        f->root = f->kept = b.len;
+        *rest = p;
+        return PLAT_FS_OK;
+    }
+    char cwd[full_max];
+    if (is_letter(path[0]) && path[1] == ':') {
         char drive = upper(path[0]);
         int cwd_kind = is_sep(path[2]) ? PLAT_FS_PATH_NOT_FOUND : current_dir(cwd, sizeof cwd);
         bool on_drive = cwd_kind != PLAT_FS_PATH_NOT_FOUND && cwd[0] == drive;
         // A current directory too long to tell its drive may be on this one.
-        if (cwd_kind == PLAT_FS_TOO_LONG && (on_drive || !cwd[0])) return fail(PLAT_FS_TOO_LONG);
+        if (cwd_kind == PLAT_FS_TOO_LONG && (on_drive || !cwd[0])) return PLAT_FS_TOO_LONG;
         if (on_drive) {
             b.put(cwd, strlen(cwd));
         } else {
             const char root_text[] = {drive, ':', '\\'};
             b.put(root_text, 3);
         }
-        root = 3;
-        kept = b.len;
-        rest = path + 2;
-    } else {
-        if (int kind = current_dir(cwd, sizeof cwd)) return fail(kind);
-        b.put(cwd, is_sep(path[0]) ? 3 : strlen(cwd));
-        root = 3;
-        kept = b.len;
-        rest = path;
+        f->kept = b.len;
+        *rest = path + 2;
+        return PLAT_FS_OK;
     }
+    if (int kind = current_dir(cwd, sizeof cwd)) return kind;
+    b.put(cwd, is_sep(path[0]) ? 3 : strlen(cwd));
+    f->kept = b.len;
+    *rest = path;
+    return PLAT_FS_OK;
+}
 
+// Adds the components of `rest`: "." stays, ".." goes back (never below the
+// root), a component ending in a single "." loses it.
+void full_path_add(FullPath *f, const char *rest) {
+    Builder &b = f->b;
     for (const char *q = rest; *q;) {
         if (is_sep(*q)) {
             ++q;
@@ -305,28 +317,48 @@ int plat_full_path(const char *path, char *out, size_t size) {
         if (n == 1 && seg[0] == '.') continue;
         if (n == 2 && seg[0] == '.' && seg[1] == '.') {
             size_t len = b.len;
-            while (len > root && buf[len - 1] != '\\') --len;
-            if (len > root) --len;
+            while (len > f->root && f->buf[len - 1] != '\\') --len;
+            if (len > f->root) --len;
             b.cut(len);
-            if (kept > len) kept = len;
+            if (f->kept > len) f->kept = len;
             continue;
         }
-        // A component ending in a single "." loses it.
         if (n > 1 && seg[n - 1] == '.' && seg[n - 2] != '.') --n;
         if (b.last() != '\\') b.put('\\');
         b.put(seg, n);
     }
+}
+
+// A final separator stays; without one, final dots and blanks are dropped.
+void full_path_end(FullPath *f, const char *path) {
+    Builder &b = f->b;
     if (is_sep(path[strlen(path) - 1])) {
         if (b.last() != '\\') b.put('\\');
-    } else {
-        // Without a final separator, final dots and blanks are dropped.
-        size_t len = b.len;
-        size_t floor = kept > root ? kept : root;
-        while (len > floor && (buf[len - 1] == '.' || buf[len - 1] == ' ')) --len;
-        b.cut(len);
+        return;
     }
-    if (b.over || b.len >= size) return fail(PLAT_FS_TOO_LONG);
-    memcpy(out, buf, b.len + 1);
+    size_t len = b.len;
+    size_t floor = f->kept > f->root ? f->kept : f->root;
+    while (len > floor && (f->buf[len - 1] == '.' || f->buf[len - 1] == ' ')) --len;
+    b.cut(len);
+}
+
+}  // namespace
+
+int plat_full_path(const char *path, char *out, size_t size) {
+    // out may be the buffer that holds path: it is written last.
+    int kind = PLAT_FS_INVALID_NAME;
+    FullPath f;
+    const char *rest = "";
+    if (path && path[0] && (kind = full_path_start(path, &f, &rest)) == PLAT_FS_OK) {
+        full_path_add(&f, rest);
+        full_path_end(&f, path);
+        if (f.b.over || f.b.len >= size) kind = PLAT_FS_TOO_LONG;
+    }
+    if (kind != PLAT_FS_OK) {
+        if (size) out[0] = 0;
+        return kind;
+    }
+    memcpy(out, f.buf, f.b.len + 1);
     return PLAT_FS_OK;
 }
 
@@ -342,9 +374,9 @@ int drive_host_path(const char *path, char *host, size_t size) {
     Builder b(host, size);
     if (full[0] == '\\') {
         // Of the names that begin "\\", only the devices reach something here.
-        const char *device = same_nocase(full, "\\\\.\\NUL")   ? "/dev/null"
-                             : same_nocase(full, "\\\\.\\CON") ? "/dev/tty"
-                                                               : nullptr;
+        const char *device = vx_ascii_casecmp(full, "\\\\.\\NUL") == 0   ? "/dev/null"
+                             : vx_ascii_casecmp(full, "\\\\.\\CON") == 0 ? "/dev/tty"
+                                                                         : nullptr;
         if (!device) return PLAT_FS_PATH_NOT_FOUND;
         b.put(device, strlen(device));
         return b.over ? PLAT_FS_TOO_LONG : PLAT_FS_OK;
@@ -367,4 +399,10 @@ int drive_host_path(const char *path, char *host, size_t size) {
     size_t n = strlen(full);
     if (b.len == 0 || (n > 3 && full[n - 1] == '\\')) b.put('/');
     return b.over ? PLAT_FS_TOO_LONG : PLAT_FS_OK;
+}
+
+int plat_path_to_host(const char *path, char *out, size_t size) {
+    int kind = drive_host_path(path, out, size);
+    if (kind != PLAT_FS_OK && size) out[0] = 0;
+    return kind;
 }

@@ -27,15 +27,19 @@
 #include <atomic>
 
 #include "platform/posix/drives.h"
+#include "platform/posix/owner_only.h"
+#include "platform/posix/seam_plan.h"
 #include "platform/seam.h"
 
 namespace {
 
 std::atomic<int> open_failure{0};
+SeamPlan planned_open;
+std::atomic<int> planned_open_kind{PLAT_FS_FAILED};
 std::atomic<int> read_failures{0};
 std::atomic<int> write_failures{0};
 std::atomic<int64_t> disk_space{-1};
-std::atomic<int> writes_before_failure{-1};
+SeamPlan planned_write;
 
 bool take_one(std::atomic<int> &counter) {
     int n = counter.load(std::memory_order_relaxed);
@@ -53,14 +57,6 @@ uint32_t take_disk_space(uint32_t count) {
         if (disk_space.compare_exchange_weak(left, left - taken))
             return static_cast<uint32_t>(taken);
     }
-}
-
-// Counts down the writes that succeed; the one at 0 fails and disarms.
-bool take_planned_write_failure() {
-    int n = writes_before_failure.load(std::memory_order_relaxed);
-    while (n >= 0)
-        if (writes_before_failure.compare_exchange_weak(n, n - 1)) return n == 0;
-    return false;
 }
 
 enum Marker { HAS_READ, HAS_WRITE, DENIES_READ, DENIES_WRITE };
@@ -151,15 +147,20 @@ int missing_kind(int err, char *host) {
 }  // namespace
 
 void seam_fail_open(int kind) { open_failure = kind; }
+int seam_fail_open_after(int good, int kind) {
+    planned_open_kind = kind;
+    return planned_open.arm(good);
+}
 void seam_fail_read(int count) { read_failures = count; }
 void seam_fail_write(int count) { write_failures = count; }
 void seam_disk_space(int64_t bytes) { disk_space = bytes; }
-void seam_fail_write_after(int good) { writes_before_failure = good; }
+int seam_fail_write_after(int good) { return planned_write.arm(good); }
 
 int plat_file_open(const char *path, uint32_t access, uint32_t share, PlatDisposition disposition,
                    uint32_t flags, VXFile *file) {
     *file = VXFILE_INVALID;
     if (int kind = open_failure.exchange(0)) return kind;
+    if (planned_open.take()) return planned_open_kind;
     char host[DRIVE_HOST_MAX];
     if (int r = drive_host_path(path, host, sizeof host)) return r;
 
@@ -169,13 +170,21 @@ int plat_file_open(const char *path, uint32_t access, uint32_t share, PlatDispos
     int oflags = O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
     if (disposition != PLAT_OPEN_EXISTING) oflags |= O_CREAT;
     if (disposition == PLAT_CREATE_NEW) oflags |= O_EXCL;
+    const bool owner_only = plat_owner_only();
+    if (owner_only) oflags |= O_NOFOLLOW;
+    const mode_t mode = owner_only ? 0600 : 0666;
     bool readable = true;
-    int fd = open(host, oflags | (access & PLAT_ACCESS_WRITE ? O_RDWR : O_RDONLY), 0666);
+    int fd = open(host, oflags | (access & PLAT_ACCESS_WRITE ? O_RDWR : O_RDONLY), mode);
     if (fd < 0 && errno == EACCES && access == PLAT_ACCESS_WRITE) {
         readable = false;
-        fd = open(host, oflags | O_WRONLY, 0666);
+        fd = open(host, oflags | O_WRONLY, mode);
     }
     if (fd < 0) return missing_kind(errno, host);
+    if (owner_only && fchmod(fd, 0600) != 0) {  // a file that was there already
+        int err = errno;
+        close(fd);
+        return kind_of(err);
+    }
 
     struct stat st;
     if (fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
@@ -228,7 +237,7 @@ int plat_file_read(VXFile file, void *buffer, uint32_t count, uint32_t *done) {
 }
 
 int plat_file_write(VXFile file, const void *buffer, uint32_t count) {
-    if (take_one(write_failures) || take_planned_write_failure()) return PLAT_FS_FAILED;
+    if (take_one(write_failures) || planned_write.take()) return PLAT_FS_FAILED;
     // A pipe whose reader is gone fails the write, as on Windows, instead of
     // ending the process with SIGPIPE.
     sigset_t pipe_signal, mask;
@@ -299,7 +308,7 @@ int plat_file_attributes(const char *path, uint32_t *attributes) {
 int plat_dir_create(const char *path) {
     char host[DRIVE_HOST_MAX];
     if (int r = drive_host_path(path, host, sizeof host)) return r;
-    if (mkdir(host, 0777) == 0) return PLAT_FS_OK;
+    if (mkdir(host, plat_owner_only() ? 0700 : 0777) == 0) return PLAT_FS_OK;
     int err = errno;
     return err == ENOENT ? PLAT_FS_PATH_NOT_FOUND : kind_of(err);
 }

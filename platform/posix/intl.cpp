@@ -8,8 +8,8 @@
 #include <locale.h>
 #include <stdlib.h>
 #include <string.h>
-#include <strings.h>
 
+#include "core/text.h"
 #include "platform/clock.h"
 #include "platform/seam.h"
 
@@ -93,7 +93,7 @@ int plat_intl_string(const char *key, char *out, size_t size) {
     if (size == 0) return 0;
     if (const char *fixed = seam_intl_override(key)) return copy_value(out, size, fixed);
     out[0] = 0;
-    if (strcasecmp(key, "sShortDate") != 0) return 0;
+    if (vx_ascii_casecmp(key, "sShortDate") != 0) return 0;
     const char *name = time_locale_name();
     if (!name || is_c_locale(name)) return 0;
     locale_t locale = newlocale(LC_TIME_MASK, name, nullptr);

@@ -3,11 +3,15 @@
 #include "platform/output.h"
 
 #include <errno.h>
+#include <stdio.h>
 #include <string.h>
 #include <syslog.h>
 #include <unistd.h>
 
+#include "core/text.h"
 #include "platform/seam.h"
+
+void plat_stdout_flush(void) { fflush(stdout); }
 
 void plat_debug_output(const char *text) {
     if (seam_output_captured()) {

@@ -1,8 +1,7 @@
 // Process facts: environment, the library's own file, thread ids, debugger
-// presence, the guarded breakpoint and the file handle limit.
+// presence and the file handle limit.
 #include <dlfcn.h>
 #include <pthread.h>
-#include <signal.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -10,34 +9,35 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include "core/text.h"
 #include "platform/fs.h"
 #include "platform/platform.h"
 #include "platform/posix/drives.h"
 #include "platform/seam.h"
 
-static void copy_cut(char *out, size_t size, const char *text) {
-    if (size == 0) return;
-    size_t n = strlen(text);
-    if (n >= size) n = size - 1;
-    memcpy(out, text, n);
-    out[n] = 0;
-}
-
 int plat_env_get(const char *name, char *out, size_t size) {
     const char *value = getenv(name);
-    copy_cut(out, size, value ? value : "");
+    vx_copy(out, value, size);
     return value != nullptr;
+}
+
+int plat_temp_dir(char *out, size_t size) {
+    const char *value = getenv("TEMP");
+    if (!value || !*value) value = getenv("TMPDIR");
+    if (!value || !*value) value = "/tmp";
+    vx_copy(out, value, size);
+    return 1;
 }
 
 int plat_module_path(char *out, size_t size) {
     if (const char *fake = seam_module_path_override()) {
-        copy_cut(out, size, fake);
+        vx_copy(out, fake, size);
         if (!fake[0]) return PLAT_FS_NOT_FOUND;
         return strlen(fake) < size ? PLAT_FS_OK : PLAT_FS_TOO_LONG;
     }
     Dl_info info;
     if (!dladdr(reinterpret_cast<void *>(&plat_module_path), &info) || !info.dli_fname) {
-        copy_cut(out, size, "");
+        vx_copy(out, "", size);
         return PLAT_FS_NOT_FOUND;
     }
     char real[4096];
@@ -63,17 +63,6 @@ int plat_debugger_present(void) {
     }
     fclose(f);
     return present;
-}
-
-void plat_break(void) {
-    // With a debugger attached it stops at the trap.  Without one the fault
-    // filter would run and let the caller continue; no filter is installed
-    // by this platform layer, so the break is counted and passed over.
-    if (plat_debugger_present()) {
-        raise(SIGTRAP);
-        return;
-    }
-    seam_note_break();
 }
 
 int plat_handle_count(unsigned n) {

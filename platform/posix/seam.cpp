@@ -2,7 +2,10 @@
 
 #include <atomic>
 
+#include "platform/posix/seam_plan.h"
+
 static std::atomic<int> heap_failures{0};
+static SeamPlan planned_heap;
 static std::atomic<int> heap_fill{-1};
 static PlatClock fixed_clock;
 static bool clock_fixed;
@@ -11,6 +14,7 @@ static std::atomic<uint32_t> breaks{0};
 static const char *module_path;
 
 void seam_fail_heap(int count) { heap_failures = count; }
+int seam_fail_heap_after(int good) { return planned_heap.arm(good); }
 
 void seam_fill_heap(int byte) { heap_fill = byte; }
 
@@ -21,7 +25,7 @@ int seam_take_heap_failure(void) {
     while (n > 0) {
         if (heap_failures.compare_exchange_weak(n, n - 1)) return 1;
     }
-    return 0;
+    return planned_heap.take();
 }
 
 void seam_fix_clock(const PlatClock *clock) {

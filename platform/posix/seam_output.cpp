@@ -5,6 +5,7 @@
 #include <mutex>
 #include <utility>
 
+#include "core/text.h"
 #include "platform/seam.h"
 
 static std::mutex seam_lock;
@@ -48,22 +49,16 @@ const SeamEvent *seam_event(int index) {
     return index >= 0 && index < event_count && index < 16 ? &events[index] : nullptr;
 }
 
-static void copy_cut(char *out, size_t size, const char *text) {
-    size_t n = strnlen(text, size - 1);
-    memcpy(out, text, n);
-    out[n] = 0;
-}
-
 void seam_note_event(const char *source, uint16_t type, uint16_t category, uint32_t id,
                      const char *text) {
     std::lock_guard<std::mutex> hold(seam_lock);
     if (event_count < 16) {
         SeamEvent &e = events[event_count];
-        copy_cut(e.source, sizeof e.source, source);
+        vx_copy(e.source, source);
         e.type = type;
         e.category = category;
         e.id = id;
-        copy_cut(e.text, sizeof e.text, text);
+        vx_copy(e.text, text);
     }
     ++event_count;
 }

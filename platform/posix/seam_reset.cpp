@@ -1,8 +1,10 @@
 // Every switch of the test seam back to idle.
+#include "platform/fs.h"
 #include "platform/seam.h"
 
 void seam_reset(void) {
     seam_fail_heap(0);
+    seam_fail_heap_after(-1);
     seam_fill_heap(-1);
     seam_fix_clock(nullptr);
     seam_debugger(-1);
@@ -16,6 +18,7 @@ void seam_reset(void) {
     seam_fail_event(0);
     seam_drive_map(nullptr);
     seam_fail_open(0);
+    seam_fail_open_after(-1, PLAT_FS_FAILED);
     seam_fail_read(0);
     seam_fail_write(0);
     seam_disk_space(-1);
@@ -24,4 +27,6 @@ void seam_reset(void) {
     seam_fail_flush(0);
     seam_fail_replace(0);
     seam_answer_message_box(-1);
+    seam_answer_dialog(-1);
+    seam_ui_library(nullptr);
 }

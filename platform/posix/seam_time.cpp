@@ -1,7 +1,7 @@
-#include <strings.h>
 
 #include <atomic>
 
+#include "core/text.h"
 #include "platform/seam.h"
 
 static uint32_t fixed_ticks;
@@ -50,7 +50,7 @@ void seam_fix_intl(const char *short_date, const char *long_date) {
 const char *seam_intl_override(const char *key) {
     if (!intl_fixed) return nullptr;
     const char *value = nullptr;
-    if (strcasecmp(key, "sShortDate") == 0) value = intl_short;
-    if (strcasecmp(key, "sLongDate") == 0) value = intl_long;
+    if (vx_ascii_casecmp(key, "sShortDate") == 0) value = intl_short;
+    if (vx_ascii_casecmp(key, "sLongDate") == 0) value = intl_long;
     return value ? value : "";
 }

@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <string.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -15,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "dumpwriter/minidump.h"
 #include "support/support.h"
 
 namespace {
@@ -49,6 +51,23 @@ const char app_ini[] =
     "[Other]\n"
     "X=1\n";
 
+// Every trap that vxrt ini check reports, in the settings section CHECK.
+const char check_ini[] =
+    "stray text\n"
+    "[CHECK] the section\n"
+    "LogFlie=x.log\n"
+    "LogErrors =1\n"
+    "Language=44\n"
+    "language=49\n"
+    "HostSetting=1\n"
+    "no key here\n"
+    "; LogTrace=1\n"
+    "; a comment\n"
+    "\n"
+    "[Other]\n"
+    "+follows no key\n"
+    "Unchecked=1\n";
+
 // Start-up logs its errors (to vxerrors.log, and to the console with 0x2).
 const char logs_ini[] = "[VXRT]\nLogErrors=1\nHomeDir=nothere\n";
 
@@ -75,7 +94,8 @@ enum Prepare {
     LONG_LINES,
     BUILT_LOCALE,
     NO_LOCALE_FILE,
-    HOST_LOGS
+    HOST_LOGS,
+    DUMP_FILE
 };
 
 struct Case {
@@ -95,7 +115,8 @@ struct Case {
 
 // {dir}: the case's directory as the kernel writes it (Z:\...), {lib}: the
 // installed library's directory, {jdir} and {jlib}: the same inside JSON,
-// {path}: the directory as Linux writes it, {version}: the project's version.
+// {path}: the directory as Linux writes it, {llib}: the library's directory
+// as Linux writes it, {version}: the project's version.
 std::string fill(std::string text, const TempDir &dir) {
     std::string lib = vxtest::windows_path(VXRT_CLI_PREFIX "/" VXRT_CLI_LIBDIR);
     auto json = [](std::string s) {
@@ -104,8 +125,13 @@ std::string fill(std::string text, const TempDir &dir) {
         return j;
     };
     const std::pair<std::string, std::string> fills[] = {
-        {"{dir}", dir.windows()}, {"{lib}", lib},         {"{jdir}", json(dir.windows())},
-        {"{jlib}", json(lib)},    {"{path}", dir.path()}, {"{version}", VXRT_VERSION},
+        {"{dir}", dir.windows()},
+        {"{lib}", lib},
+        {"{jdir}", json(dir.windows())},
+        {"{jlib}", json(lib)},
+        {"{path}", dir.path()},
+        {"{version}", VXRT_VERSION},
+        {"{llib}", VXRT_CLI_PREFIX "/" VXRT_CLI_LIBDIR},
     };
     for (const auto &[name, value] : fills)
         for (size_t at; (at = text.find(name)) != std::string::npos;)
@@ -166,10 +192,78 @@ Result run(const TempDir &dir, const Case &c) {
     return {code, read_file(io.file("out")), read_file(io.file("err"))};
 }
 
+// A minidump as the kernel writes it, made by hand: a 64-bit process whose
+// thread 7 faulted (SIGSEGV, code 1, at 0x10) at 0x401234 in /usr/bin/app;
+// thread 8 has no registers.
+std::string crash_dump() {
+    std::string bytes(4096, '\0');
+    auto put = [&](size_t at, const void *data, size_t size) {
+        memcpy(bytes.data() + at, data, size);
+    };
+    auto text = [&](size_t at, const char *s) {
+        uint32_t length = static_cast<uint32_t>(strlen(s) * 2);
+        put(at, &length, 4);
+        for (size_t i = 0; s[i]; ++i) bytes[at + 4 + 2 * i] = s[i];
+    };
+    const MdDirectory directory[] = {{MD_SYSTEM_INFO, {sizeof(MdSystemInfo), 256}},
+                                     {MD_EXCEPTION, {sizeof(MdException), 512}},
+                                     {MD_THREAD_LIST, {4 + 2 * sizeof(MdThread), 768}},
+                                     {MD_MODULE_LIST, {4 + sizeof(MdModule), 1024}}};
+    MdHeader header = {MD_SIGNATURE, MD_VERSION, 4, 32, 0, 0, 0};
+    put(0, &header, sizeof header);
+    put(32, directory, sizeof directory);
+    MdSystemInfo info = {};
+    info.cpu_architecture = MD_CPU_AMD64;
+    info.platform_id = MD_OS_LINUX;
+    info.csd_version_rva = 320;
+    put(256, &info, sizeof info);
+    text(320, "Linux 6.1.0 x86_64");
+    MdContextAmd64 context = {};
+    context.context_flags = MD_CONTEXT_AMD64 | MD_CONTEXT_CONTROL | MD_CONTEXT_INTEGER;
+    context.rip = 0x401234;
+    context.rsp = 0x7ff0;
+    put(1536, &context, sizeof context);
+    MdContextAmd64 none = {};
+    none.context_flags = MD_CONTEXT_AMD64;
+    put(2816, &none, sizeof none);
+    MdException exception = {};
+    exception.thread_id = 7;
+    exception.code = 11;
+    exception.flags = 1;
+    exception.address = 0x10;
+    exception.context = {sizeof context, 1536};
+    put(512, &exception, sizeof exception);
+    uint32_t two = 2, one = 1;
+    MdThread threads[2] = {};
+    threads[0].thread_id = 7;
+    threads[0].context = {sizeof context, 1536};
+    threads[1].thread_id = 8;
+    threads[1].context = {sizeof none, 2816};
+    put(768, &two, 4);
+    put(772, threads, sizeof threads);
+    MdModule module = {};
+    module.base = 0x400000;
+    module.size = 0x10000;
+    module.name_rva = 1200;
+    module.cv_record = {6, 1300};
+    put(1024, &one, 4);
+    put(1028, &module, sizeof module);
+    text(1200, "/usr/bin/app");
+    const uint32_t elf = MD_CV_ELF;
+    put(1300, &elf, 4);
+    bytes[1304] = '\xab';
+    bytes[1305] = '\xcd';
+    return bytes;
+}
+
 void prepare(const TempDir &dir, Prepare what) {
     dir.write("example.ini", read_file(VXRT_EXAMPLE_INI));
     dir.write("tool.ini", tools_ini);
     dir.write("app.ini", app_ini);
+    dir.write("check.ini", check_ini);
+    dir.write("bom.ini", "\xEF\xBB\xBF[App]\nName=x\n");
+    dir.write("gitconfig", "[core]\n\teditor = vi\nEditor=ed\n");
+    dir.write("latin.txt", "M\xFCller\n");
     dir.write("json.ini", json_ini);
     dir.write("logs.ini", logs_ini);
     dir.write("append.ini", append_ini);
@@ -209,11 +303,47 @@ void prepare(const TempDir &dir, Prepare what) {
         dir.write("long.ini",
                   "[A]\nFits=" + v + "  \nLong=" + v + "v\nList=x\n+" + v + "\n+" + v + "w\n");
     }
+    if (what == DUMP_FILE) dir.write("crash.mdmp", crash_dump());
     if (what == COMMON_INI) {
         dir.mkdir("common");
         dir.write("common/vxcommon.ini", "[VXDefault]\nLogTrace=3\n");
     }
 }
+
+const char dump_json[] = R"({
+  "cpu": "amd64",
+  "os": "Linux 6.1.0 x86_64",
+  "dump_type": 0,
+  "exception": {
+    "signal": 11,
+    "name": "SIGSEGV",
+    "code": 1,
+    "address": "0x10",
+    "thread": 7
+  },
+  "threads": [
+    {
+      "id": 7,
+      "registers": true,
+      "pc": "0x401234",
+      "sp": "0x7ff0",
+      "where": "app+0x1234"
+    },
+    {
+      "id": 8,
+      "registers": false
+    }
+  ],
+  "modules": [
+    {
+      "base": "0x400000",
+      "size": "0x10000",
+      "path": "/usr/bin/app",
+      "build_id": "abcd"
+    }
+  ]
+}
+)";
 
 // Test names and failure messages show the case by its name.
 void PrintTo(const Case &c, std::ostream *os) { *os << c.name; }
@@ -253,7 +383,7 @@ TEST_P(Cli, Runs) {
 const char example_env[] = R"(program         EXAMPLE
 title           example {version}
 options         0x0000
-ini file        {dir}\example.ini
+ini file        {dir}\example.ini ({path}/example.ini)
 ini found by    the name given to VXStartup (example.ini)
 section         EXAMPLE
 section from    the program name
@@ -281,7 +411,7 @@ OemCodePage           default       0
 LogFile               [EXAMPLE]     example
 ProgDir               default       {lib}
 HomeDir               default       ""
-TempDir               default       ""
+TempDir               default       {dir}
 DebugAlloc            default       0
 MemAllocator          default       Plain NoStats
 MemBlocks             default       0
@@ -290,15 +420,15 @@ DataDir               default       {lib}
 Locale                default       C
 LocaleCollation       default       C
 
-ProgDir         {lib}
-HomeDir         {dir}
-TempDir         {dir}
-DataDir         {lib}
+ProgDir         {lib} ({llib})
+HomeDir         {dir} ({path})
+TempDir         {dir} ({path})
+DataDir         {lib} ({llib})
 data directory  none in the list
 language        44 English, United Kingdom
 oem charset     Ansi 1252 (0x010004e4)
 locale          none
-log file        {dir}\example.log
+log file        {dir}\example.log ({path}/example.log)
 log mode        emptied by the host's start-up; not opened here (--open-log appends)
 log console     off
 log debugger    off
@@ -310,6 +440,7 @@ allocated       0 bytes in 0 blocks, limit 4294967295
 pools           7 classes, 0 chunks, 0 blocks in use
 start-up        0 OK
 error           none
+warning         none
 )";
 
 const char json_env[] = R"({
@@ -323,6 +454,7 @@ const char json_env[] = R"({
   },
   "ini": {
     "path": "{jdir}\\json.ini",
+    "linux_path": "{path}/json.ini",
     "found_by": "named",
     "asked": "json.ini"
   },
@@ -466,7 +598,7 @@ const char json_env[] = R"({
     },
     {
       "key": "TempDir",
-      "value": "",
+      "value": "{jdir}",
       "source": "default",
       "found_in": null
     },
@@ -520,7 +652,14 @@ const char json_env[] = R"({
     "HomeDir": "{jdir}",
     "TempDir": "{jdir}",
     "DataDir": "{jlib}",
-    "data": []
+    "data": [],
+    "linux": {
+      "ProgDir": "{llib}",
+      "HomeDir": "{path}",
+      "TempDir": "{path}",
+      "DataDir": "{llib}",
+      "data": []
+    }
   },
   "language": {
     "number": 33,
@@ -533,6 +672,7 @@ const char json_env[] = R"({
   "locale": null,
   "log": {
     "file": null,
+    "linux_file": null,
     "append": false,
     "opened": false,
     "console": false,
@@ -557,7 +697,8 @@ const char json_env[] = R"({
     "result": 0,
     "text": "OK"
   },
-  "errors": []
+  "errors": [],
+  "warnings": []
 }
 )";
 
@@ -586,28 +727,32 @@ const Case cases[] = {
     {.name = "version", .words = {"--version"}, .out = "vxrt {version}\n"},
     {.name = "help_command",
      .words = {"help", "date"},
-     .lines = {"usage: vxrt date parse TEXT [--lang LANGUAGE]"}},
+     .lines = {"usage: vxrt date parse TEXT [--lang LANGUAGE] [--json]"}},
     {.name = "env_help",
      .words = {"env", "--help"},
      .lines = {"usage: vxrt env [--program NAME] [--ini FILE] [--section SECTION]"}},
     {.name = "ini_help",
      .words = {"ini", "-h"},
-     .lines = {"usage: vxrt ini get FILE SECTION KEY [--default TEXT] [--as text|int|bool]"}},
+     .lines =
+         {"usage: vxrt ini get FILE SECTION KEY [--default TEXT] [--as text|int|bool] [--json]"}},
     {.name = "error_help",
      .words = {"error", "--help"},
-     .lines = {"usage: vxrt error CODE... [--lang LANGUAGE]"}},
+     .lines = {"usage: vxrt error CODE... [--lang LANGUAGE] [--json]"}},
     {.name = "errors_help",
      .words = {"errors", "--help"},
-     .lines = {"usage: vxrt errors [--lang LANGUAGE]"}},
+     .lines = {"usage: vxrt errors [--lang LANGUAGE] [--json]"}},
     {.name = "locale_help",
      .words = {"locale", "--help"},
-     .lines = {"usage: vxrt locale list [FILE]"}},
+     .lines = {"usage: vxrt locale list [FILE] [--json]"}},
     {.name = "charset_help",
      .words = {"charset", "--help"},
-     .lines = {"usage: vxrt charset FROM TO [--lang LANGUAGE]"}},
+     .lines = {"usage: vxrt charset FROM TO [FILE...] [-o OUT] [--lang LANGUAGE]"}},
     {.name = "plain_help",
      .words = {"plain", "--help"},
      .lines = {"usage: vxrt plain [--lang LANGUAGE] [--case keep|lower|upper|words]"}},
+    {.name = "dump_help",
+     .words = {"dump", "--help"},
+     .lines = {"usage: vxrt dump FILE [--json]"}},
     {.name = "unknown_command",
      .words = {"nope"},
      .status = 1,
@@ -639,13 +784,14 @@ const Case cases[] = {
     {.name = "env_example",
      .words = {"env", "--program", "example", "--ini", "example.ini"},
      .out = example_env,
+     .env = {"TEMP={path}"},
      .prepare = HOST_LOGS,
      .file = "example.log",
      .content = host_log},
     {.name = "env_keeps_the_log_that_start_up_writes",
      .words = {"env", "--ini", "logs"},
      .status = 1,
-     .lines = {"log file        {dir}\\vxerrors.log",
+     .lines = {"log file        {dir}\\vxerrors.log ({path}/vxerrors.log)",
                "log mode        emptied by the host's start-up; not opened here (--open-log "
                "appends)",
                "error           > Invalid directory ({dir}\\nothere)"},
@@ -656,7 +802,8 @@ const Case cases[] = {
     {.name = "env_open_log_appends",
      .words = {"env", "--ini", "logs", "--open-log"},
      .status = 1,
-     .lines = {"options         0x0000", "log file        {dir}\\vxerrors.log",
+     .lines = {"options         0x0000",
+               "log file        {dir}\\vxerrors.log ({path}/vxerrors.log)",
                "log mode        emptied by the host's start-up; opened here for appending"},
      .err = "start-up failed: -1028",
      .prepare = HOST_LOGS,
@@ -674,29 +821,32 @@ const Case cases[] = {
     {.name = "env_open_log_that_cannot_be_opened",
      .words = {"env", "--ini", "nolog", "--open-log"},
      .status = 1,
-     .lines = {"log file        {dir}\\nodir\\x.log",
+     .lines = {"log file        {dir}\\nodir\\x.log ({path}/nodir/x.log)",
                "log mode        emptied by the host's start-up; could not be opened here",
                "start-up        -1032 Could not create log file"},
      .err = "start-up failed: -1032"},
     {.name = "env_json",
      .words = {"env", "--program=json", "--ini=json.ini", "--options=NO_LOG_OPEN", "--json"},
-     .out = json_env},
+     .out = json_env,
+     .env = {"TEMP={path}"}},
     {.name = "env_base_name_and_pattern_section",
      .words = {"env", "--program", "tool.exe"},
-     .lines = {"program         TOOL.EXE", "ini file        {dir}\\TOOL.ini",
+     .lines = {"program         TOOL.EXE", "ini file        {dir}\\TOOL.ini ({path}/tool.ini)",
                "ini found by    the program's base name (TOOL.ini, vxcommon.ini)",
                "section         TOOL.EXE", "section from    the program name",
                "Language              [VXDefault]   49", "LogFile               [TOOL*]       \"\"",
                "DataDir               [TOOL*]       sub",
                "                                    +more", "DataDir         $",
-               "data directory  {dir}\\sub", "data directory  {dir}\\more",
-               "start-up        0 OK"}},
+               "data directory  {dir}\\sub ({path}/sub)",
+               "data directory  {dir}\\more ({path}/more)", "start-up        0 OK"}},
     {.name = "env_vxini_names_file_and_section",
      .words = {"env"},
-     .lines = {"ini file        {dir}\\tool.ini", "ini found by    the name in VXINI (tool.ini)",
-               "section         TOOLS", "section from    the section in VXINI",
-               "TempDir               default       {path}/sub", "TempDir         {dir}\\sub",
-               "language        49 German", "start-up        0 OK"},
+     .lines = {"ini file        {dir}\\tool.ini ({path}/tool.ini)",
+               "ini found by    the name in VXINI (tool.ini)", "section         TOOLS",
+               "section from    the section in VXINI",
+               "TempDir               default       {dir}\\sub",
+               "TempDir         {dir}\\sub ({path}/sub)", "language        49 German",
+               "start-up        0 OK"},
      .env = {"VXINI=tool.ini,TOOLS,ignored", "TEMP={path}/sub"}},
     {.name = "env_section_spec_wins_over_vxini",
      .words = {"env", "--section", "App,x"},
@@ -709,7 +859,7 @@ const Case cases[] = {
      .env = {"VXINI=app.ini,Other"}},
     {.name = "env_vxcommon_along_path",
      .words = {"env", "--program", "nosuch"},
-     .lines = {"ini file        {dir}\\common\\vxcommon.ini",
+     .lines = {"ini file        {dir}\\common\\vxcommon.ini ({path}/common/vxcommon.ini)",
                "ini found by    the common name vxcommon (NOSUCH.ini, vxcommon.ini)",
                "section         VXDefault",
                "section from    the fallback: no section answers NOSUCH",
@@ -791,7 +941,8 @@ const Case cases[] = {
      .words = {"ini", "get", "tool", "TOOLS", "Hidden"},
      .status = 1,
      .out = "",
-     .err = "ini get: {dir}\\tool.ini: no key Hidden in [TOOLS] or [VXDefault]"},
+     .err = "ini get: tool ({dir}\\tool.ini, {path}/tool.ini): no key Hidden in [TOOLS] or "
+            "[VXDefault]"},
     {.name = "ini_get_default",
      .words = {"ini", "get", "tool", "TOOLS", "Hidden", "--default", "none"},
      .out = "none\n"},
@@ -815,7 +966,7 @@ const Case cases[] = {
      .words = {"ini", "keys", "app", "Nope"},
      .status = 1,
      .out = "",
-     .err = "ini keys: {dir}\\app.ini: no section answers Nope"},
+     .err = "ini keys: app ({dir}\\app.ini, {path}/app.ini): no section answers Nope"},
 
     // ini: changes through the kernel's writer.
     {.name = "ini_set_replaces_value_and_continuation",
@@ -846,7 +997,7 @@ const Case cases[] = {
      .words = {"ini", "del", "app", "Other", "Name"},
      .status = 1,
      .out = "",
-     .err = "ini del: {dir}\\app.ini: no key Name in [Other]",
+     .err = "ini del: app ({dir}\\app.ini, {path}/app.ini): no key Name in [Other]",
      .file = "app.ini",
      .content = app_ini},
     {.name = "ini_set_line_break",
@@ -895,12 +1046,12 @@ const Case cases[] = {
      .words = {"ini", "sections", "missing"},
      .status = 1,
      .out = "",
-     .err = "ini: missing: File not found ({dir}\\missing.ini)"},
+     .err = "ini: missing ({dir}\\missing.ini, {path}/missing.ini): File not found"},
     {.name = "ini_directory",
      .words = {"ini", "sections", "folder.ini"},
      .status = 1,
      .out = "",
-     .err = "ini: folder.ini: File access denied"},
+     .err = "ini: folder.ini ({dir}\\folder.ini, {path}/folder.ini): File access denied"},
     {.name = "ini_empty_name",
      .words = {"ini", "sections", ""},
      .status = 1,
@@ -910,7 +1061,7 @@ const Case cases[] = {
      .words = {"ini", "get", "binary", "A", "Key"},
      .status = 1,
      .out = "",
-     .err = "{dir}\\binary.ini: not a text file"},
+     .err = "ini: binary ({dir}\\binary.ini, {path}/binary.ini): not a text file"},
     {.name = "ini_set_binary_leaves_it",
      .words = {"ini", "set", "binary", "A", "Key", "2"},
      .status = 1,
@@ -922,13 +1073,13 @@ const Case cases[] = {
      .words = {"ini", "sections", "big"},
      .status = 1,
      .out = "",
-     .err = "{dir}\\big.ini: too large for an ini file",
+     .err = "ini: big ({dir}\\big.ini, {path}/big.ini): too large for an ini file",
      .prepare = BIG_FILE},
     {.name = "ini_huge_sparse",
      .words = {"ini", "sections", "huge"},
      .status = 1,
      .out = "",
-     .err = "{dir}\\huge.ini: not a text file",
+     .err = "ini: huge ({dir}\\huge.ini, {path}/huge.ini): not a text file",
      .prepare = HUGE_FILE},
     {.name = "ini_unreadable",
      .words = {"ini", "sections", "tool"},
@@ -957,6 +1108,89 @@ const Case cases[] = {
      .out = "",
      .err = "--default and --as belong to ini get"},
 
+    // ini: a file that exists as named is taken so; standard input.
+    {.name = "ini_name_as_given",
+     .words = {"ini", "get", "gitconfig", "core", "Editor"},
+     .out = "ed\n"},
+    {.name = "ini_set_name_as_given",
+     .words = {"ini", "set", "gitconfig", "core", "Editor", "ex"},
+     .file = "gitconfig",
+     .content = "[core]\r\n\teditor = vi\r\nEditor=ex\r\n"},
+    {.name = "ini_standard_input",
+     .words = {"ini", "get", "-", "App", "List"},
+     .out = "a\nb\nc\n",
+     .input = app_ini},
+    {.name = "ini_standard_input_errors_name_it",
+     .words = {"ini", "get", "-", "App", "Nope"},
+     .status = 1,
+     .out = "",
+     .err = "vxrt: ini get: standard input: no key Nope in [App] or [VXDefault]\n",
+     .input = app_ini},
+    {.name = "ini_set_standard_input_refused",
+     .words = {"ini", "set", "-", "App", "Name", "x"},
+     .status = 1,
+     .out = "",
+     .err = "ini set: standard input cannot be written"},
+    {.name = "ini_get_json",
+     .words = {"ini", "get", "app", "App", "List", "--json"},
+     .out = "{\n  \"value\": \"a\",\n  \"default\": false,\n  \"continuation\": [\n    \"b\",\n    "
+            "\"c\"\n  ]\n}\n"},
+    {.name = "ini_get_json_default",
+     .words = {"ini", "get", "app", "App", "Nope", "--as", "int", "--default", "0x10", "--json"},
+     .out = "{\n  \"value\": 16,\n  \"default\": true\n}\n"},
+    {.name = "ini_get_json_bool",
+     .words = {"ini", "get", "tool", "TOOL1", "Flag", "--as", "bool", "--json"},
+     .out = "{\n  \"value\": true,\n  \"default\": false,\n  \"continuation\": []\n}\n"},
+    {.name = "ini_sections_json",
+     .words = {"ini", "sections", "app", "--json"},
+     .out = "[\n  \"App\",\n  \"Other\"\n]\n"},
+    {.name = "ini_keys_json",
+     .words = {"ini", "keys", "app", "Other", "--json"},
+     .out = "[\n  \"X\"\n]\n"},
+    {.name = "ini_set_json_refused",
+     .words = {"ini", "set", "app", "App", "Name", "x", "--json"},
+     .status = 1,
+     .out = "",
+     .err = "ini set: prints nothing to give as JSON"},
+
+    // ini check: each trap once, in line order; exit status 1.
+    {.name = "ini_check",
+     .words = {"ini", "check", "check.ini", "CHECK"},
+     .status = 1,
+     .out = "check.ini:1: a line before the first section, which no lookup reaches\n"
+            "check.ini:2: the text after \"]\" is not part of the section's name: \" the "
+            "section\"\n"
+            "check.ini:3: \"LogFlie\" is not a kernel setting: did you mean \"LogFile\"?\n"
+            "check.ini:4: the key \"LogErrors \" holds its blanks: a lookup of \"LogErrors\" "
+            "does not find it\n"
+            "check.ini:6: the key \"language\" is also on line 5, which the kernel reads "
+            "instead\n"
+            "check.ini:7: \"HostSetting\" is not a kernel setting\n"
+            "check.ini:8: a line without \"=\", which holds no key\n"
+            "check.ini:9: a comment holding \"=\" is a key to the kernel: \"; LogTrace\"\n"
+            "check.ini:13: a \"+\" line that follows no key\n"},
+    {.name = "ini_check_every_section",
+     .words = {"ini", "check", "check.ini"},
+     .status = 1,
+     .lines = {"check.ini:14: \"Unchecked\" is not a kernel setting"}},
+    {.name = "ini_check_clean", .words = {"ini", "check", "example.ini"}, .out = ""},
+    {.name = "ini_check_byte_order_mark_json",
+     .words = {"ini", "check", "-", "App", "--json"},
+     .status = 1,
+     .out =
+         "[\n  {\n    \"line\": 1,\n    \"kind\": \"byte-order-mark\",\n    \"text\": \"the file "
+         "begins with a UTF-8 byte-order mark, but the kernel reads its texts as "
+         "Windows-1252\"\n  }\n]\n",
+     .input = "\xEF\xBB\xBF[App]\nLanguage=49\n"},
+    {.name = "env_warnings",
+     .words = {"env", "--program", "check", "--ini", "check.ini"},
+     .lines = {"warning         line 3: \"LogFlie\" is not a kernel setting: did you mean "
+               "\"LogFile\"?",
+               "warning         line 13: a \"+\" line that follows no key"}},
+    {.name = "env_warnings_json",
+     .words = {"env", "--program", "check", "--ini", "check.ini", "--json"},
+     .lines = {"      \"kind\": \"duplicate\","}},
+
     // error, errors: texts in each language.
     {.name = "error_codes",
      .words = {"error", "-1010", "0", "-1004", "-2000"},
@@ -966,7 +1200,9 @@ const Case cases[] = {
      .out = "0  Aceptar\n-1076  Idioma/país desconocido\n"},
     {.name = "error_lang_without_table",
      .words = {"error", "-1010", "--lang", "7"},
-     .out = "-1010  File not found\n"},
+     .status = 1,
+     .out = "",
+     .err = "error: not a language with texts: 7"},
     {.name = "error_all_languages",
      .words = {"error", "-1001", "--lang", "all"},
      .out = "-1001  49  Nicht genügend Arbeitsspeicher\n-1001  44  Out of memory\n-1001  34  Sin "
@@ -993,7 +1229,14 @@ const Case cases[] = {
      .words = {"error", "0", "--lang", "xx"},
      .status = 1,
      .out = "",
-     .err = "error: not a language: xx"},
+     .err = "error: not a language with texts: xx"},
+    {.name = "error_json",
+     .words = {"error", "-1010", "--lang", "fr", "--json"},
+     .out = "[\n  {\n    \"code\": -1010,\n    \"language\": 33,\n    \"text\": \"Fichier "
+            "introuvable\"\n  }\n]\n"},
+    {.name = "errors_json",
+     .words = {"errors", "--json"},
+     .lines = {"    \"code\": -1097,", "    \"text\": \"Short buffer truncated\""}},
     {.name = "errors_table",
      .words = {"errors"},
      .lines = {"    0  OK", "-1000  Fatal error", "-1037  Invalid data directory",
@@ -1026,6 +1269,37 @@ const Case cases[] = {
      .status = 1,
      .out = "",
      .err = "date parse: not a date: Monday"},
+    {.name = "date_parse_today",
+     .words = {"date", "parse", "today", "--json"},
+     .lines = {"  \"rest\": null,", "  \"missing\": null,", "  \"corrected\": []"}},
+    {.name = "date_parse_missing_year",
+     .words = {"date", "parse", "25/12"},
+     .lines = {"read        25 12 0", "date        25/12/2000"},
+     .err = "vxrt: date parse: not read: the year (taken as 0)\n"},
+    {.name = "date_parse_rest",
+     .words = {"date", "parse", "25/12/2025 noon"},
+     .lines = {"rest        \"noon\""},
+     .err = "vxrt: date parse: not read: \"noon\" after the year\n"},
+    {.name = "date_parse_json_corrected",
+     .words = {"date", "parse", "31/4/2026", "--json"},
+     .lines = {"  \"date\": \"30/04/2026\",", "    \"> Invalid time/date (Day > 30)\""},
+     .err = "corrected: > Invalid time/date (Day > 30)"},
+    {.name = "date_add_without_year_refused",
+     .words = {"date", "add", "25/12", "1"},
+     .status = 1,
+     .out = "",
+     .err = "date add: not a date (day, month and year): 25/12"},
+    {.name = "date_add_json",
+     .words = {"date", "add", "32/1/2026", "1", "--json"},
+     .out = "{\n  \"date\": \"01/02/2026\",\n  \"corrected\": [\n    \"> Invalid time/date "
+            "(Day > 31)\"\n  ]\n}\n",
+     .err = "corrected: > Invalid time/date (Day > 31)"},
+    {.name = "date_diff_json",
+     .words = {"date", "diff", "1/1/1980", "1/1/2000", "--json"},
+     .out = "{\n  \"days\": 7305,\n  \"corrected\": []\n}\n"},
+    {.name = "date_format_json",
+     .words = {"date", "format", "5/3/2026", "d mmmm", "--lang", "de", "--json"},
+     .out = "{\n  \"text\": \"5 März\",\n  \"corrected\": []\n}\n"},
     {.name = "date_format",
      .words = {"date", "format", "5/3/2026", "d mmmm yyyy"},
      .out = "5 March 2026\n"},
@@ -1056,7 +1330,7 @@ const Case cases[] = {
      .words = {"date", "format", "5/3/2026x", "d"},
      .status = 1,
      .out = "",
-     .err = "date format: not a date: 5/3/2026x"},
+     .err = "date format: not a date (day, month and year): 5/3/2026x"},
     {.name = "date_add_months",
      .words = {"date", "add", "31/1/2026", "0", "13"},
      .out = "28/02/2027\n"},
@@ -1105,14 +1379,60 @@ const Case cases[] = {
      .words = {"charset", "Ansi", "Dos"},
      .out = "M\x81ller \x80 \x82\n",
      .input = "M\xFCller \x80 \xE9\n"},
-    {.name = "charset_dos_437_is_850",
+    // Names the kernel would read as another set are refused.
+    {.name = "charset_dos_437_refused",
      .words = {"charset", "ansi", "dos 437"},
-     .out = "\x81",
+     .status = 1,
+     .out = "",
+     .err = "charset: not a character set with a table: dos 437",
      .input = "\xFC"},
-    {.name = "charset_unknown_word_is_ansi",
+    {.name = "charset_unknown_word_refused",
      .words = {"charset", "latin1", "ebcdic"},
-     .out = "\x81",
+     .status = 1,
+     .out = "",
+     .err = "charset: not a character set with a table: latin1",
      .input = "a"},
+    {.name = "charset_word_with_more_refused",
+     .words = {"charset", "Dosx", "ansi"},
+     .status = 1,
+     .out = "",
+     .err = "charset: not a character set with a table: Dosx"},
+    {.name = "charset_trailing_word_refused",
+     .words = {"charset", "ansi", "ebcdic 37 please"},
+     .status = 1,
+     .out = "",
+     .err = "charset: not a character set with a table: ebcdic 37 please"},
+    {.name = "charset_code_page_and_flag",
+     .words = {"charset", "ansi", "dos NoDiacritics 850"},
+     .out = "Muller\n",
+     .input = "M\xFCller\n"},
+    {.name = "charset_files_and_standard_input",
+     .words = {"charset", "ansi", "dos", "latin.txt", "-", "latin.txt"},
+     .out = "M\x81ller\nb\nM\x81ller\n",
+     .input = "b\n"},
+    {.name = "charset_output_file",
+     .words = {"charset", "ansi", "dos", "-o", "out.txt"},
+     .out = "",
+     .input = "\xFC",
+     .file = "out.txt",
+     .content = "\x81"},
+    {.name = "charset_output_over_its_input",
+     .words = {"charset", "ansi", "dos", "latin.txt", "-o", "latin.txt"},
+     .out = "",
+     .file = "latin.txt",
+     .content = "M\x81ller\n"},
+    {.name = "charset_missing_input_leaves_the_output",
+     .words = {"charset", "ansi", "dos", "nothere.txt", "-o", "latin.txt"},
+     .status = 1,
+     .out = "",
+     .err = "charset: nothere.txt: No such file or directory",
+     .file = "latin.txt",
+     .content = "M\xFCller\n"},
+    {.name = "charset_output_directory_missing",
+     .words = {"charset", "ansi", "dos", "-o", "no/out.txt"},
+     .status = 1,
+     .out = "",
+     .err = "charset: no/out.txt: No such file or directory"},
     {.name = "charset_nul_bytes",
      .words = {"charset", "ansi", "ebcdic"},
      .out = std::string("\x81\0\x82", 3),
@@ -1160,6 +1480,11 @@ const Case cases[] = {
              for (int i = 0; i < 20000; ++i) s += "éLAN ";
              return s;
          }()},
+    {.name = "plain_language_without_spellings",
+     .words = {"plain", "--lang", "7"},
+     .status = 1,
+     .out = "",
+     .err = "plain: not a language with texts: 7"},
     {.name = "plain_bad_case",
      .words = {"plain", "--case", "title"},
      .status = 1,
@@ -1194,16 +1519,43 @@ const Case cases[] = {
      .lines = {"header 3 32768", "char Å 328 1 0"},
      .before = {"locale", "build", "built.txt", "built.dat"},
      .prepare = BUILT_LOCALE},
-    {.name = "locale_kernel_file_missing",
+    // The locale file installed beside the library, built from the example
+    // description.
+    {.name = "locale_list_installed",
      .words = {"locale", "list"},
-     .status = 1,
-     .out = "",
-     .err = "vxrt: locale: Locale file not found ({lib}\\vxlcl.dat)"},
+     .out = "en-US  eng-USA  English (United Sta\nen-GB  eng-GBR  English (Great Brit\nde-DE  "
+            "deu-DEU  Deutsch (Deutschlan\n"
+            "de-CH  deu-CHE  Schweizerdeutsch (S\nda-DK  dan-DNK  Dansk (Danmark)\nfr-FR  fra-FRA  "
+            "Français (France)\n"},
+    {.name = "locale_show_installed", .words = {"locale", "show", "EN_GB"}, .out = show_en_gb},
     {.name = "locale_invalid_file",
      .words = {"locale", "list", "bad.dat"},
      .status = 1,
      .out = "",
-     .err = "vxrt: locale: Invalid locale file ("},
+     .err = "vxrt: locale: Invalid locale file (bad.dat)\n"},
+    {.name = "locale_invalid_standard_input",
+     .words = {"locale", "list", "-"},
+     .status = 1,
+     .out = "",
+     .err = "vxrt: locale: Invalid locale file (standard input)\n",
+     .input = "locale\r\n" + std::string(40, '\0')},
+    {.name = "locale_list_standard_input",
+     .words = {"locale", "list", "-"},
+     .lines = {"de-CH  deu-CHE  Schweizerdeutsch (S"},
+     .input = read_file(VXRT_LOCALE_EXAMPLE ".dat")},
+    {.name = "locale_list_json",
+     .words = {"locale", "list", "vxlcl.dat", "--json"},
+     .lines = {"  {", "    \"tag\": \"fr-FR\",", "    \"tag3\": \"fra-FRA\",",
+               "    \"name\": \"Français (France)\",", "    \"country\": \"FR\""}},
+    {.name = "locale_show_json",
+     .words = {"locale", "show", "EN_GB", "vxlcl.dat", "--json"},
+     .lines = {"  \"tag\": \"en-GB\",", "  \"index\": 2,", "  \"offset\": 394,",
+               "      \"text\": \"ll\","}},
+    {.name = "locale_build_standard_input",
+     .words = {"locale", "build", "-", "new.dat"},
+     .input = read_file(VXRT_LOCALE_EXAMPLE ".txt"),
+     .file = "new.dat",
+     .content = read_file(VXRT_LOCALE_EXAMPLE ".dat")},
     {.name = "locale_missing_file",
      .words = {"locale", "list", "nothere.dat"},
      .status = 1,
@@ -1259,28 +1611,60 @@ const Case cases[] = {
      .words = {"error", "0"},
      .status = 1,
      .out = "",
-     .err = "vxrt: cannot create a settings file in /nonexistent",
+     .err = "vxrt: cannot write a settings file in /nonexistent",
      .env = {"TMPDIR=/nonexistent"}},
     {.name = "date_bad_language",
      .words = {"date", "parse", "1/1/2000", "--lang", "0"},
      .status = 1,
      .out = "",
-     .err = "date: not a language: 0"},
+     .err = "date: not a language with texts: 0"},
+    // A crash dump's summary.
+    {.name = "dump_summary",
+     .words = {"dump", "crash.mdmp"},
+     .out = "signal 11 (SIGSEGV), code 1, address 0x10, thread 7\n"
+            "threads: 2\n"
+            "  * 7  pc 0x401234  sp 0x7ff0  app+0x1234\n"
+            "    8  no registers\n"
+            "modules: 1\n"
+            "  0x400000 0x10000 /usr/bin/app abcd\n",
+     .prepare = DUMP_FILE},
+    {.name = "dump_json",
+     .words = {"dump", "crash.mdmp", "--json"},
+     .out = dump_json,
+     .prepare = DUMP_FILE},
+    {.name = "dump_not_a_dump",
+     .words = {"dump", "example.ini"},
+     .status = 1,
+     .out = "",
+     .err = "vxrt: dump: example.ini is no minidump"},
+    {.name = "dump_missing_file",
+     .words = {"dump", "none.mdmp"},
+     .status = 1,
+     .out = "",
+     .err = "vxrt: dump: cannot read none.mdmp"},
+    {.name = "dump_no_file", .words = {"dump"}, .status = 1, .out = "", .err = "dump"},
 };
 
 // What the installed bash completion offers after the words (the last one
-// is the word being completed).
+// is the word being completed), joined by "|", in a directory that holds
+// the file "my file.ini" and the directory "sub dir".
 std::string complete(const std::string &words) {
     TempDir dir(false);
+    dir.write("my file.ini", "");
+    dir.mkdir("sub dir");
     dir.write("complete.sh", "source '" VXRT_CLI_PREFIX "/" VXRT_CLI_DATADIR
                              "/bash-completion/completions/vxrt'\n"
-                             "COMP_WORDS=(" +
+                             "cd '" +
+                                 dir.path() +
+                                 "'\n"
+                                 "COMP_WORDS=(" +
                                  words +
                                  ")\n"
                                  "COMP_CWORD=$((${#COMP_WORDS[@]} - 1))\n"
                                  "_vxrt\n"
+                                 "IFS='|'\n"
                                  "echo \"${COMPREPLY[*]}\"\n");
-    FILE *pipe = popen(("bash " + dir.file("complete.sh")).c_str(), "r");
+    FILE *pipe = popen(("bash " + dir.file("complete.sh") + " 2>&1").c_str(), "r");
     if (!pipe) return "(no bash)";
     std::string reply;
     for (int ch; (ch = fgetc(pipe)) != EOF;) reply += static_cast<char>(ch);
@@ -1290,12 +1674,60 @@ std::string complete(const std::string &words) {
 
 TEST(Completion, OffersCommandsSubcommandsAndValues) {
     EXPECT_EQ("date\n", complete("vxrt da"));
-    EXPECT_EQ("sections set\n", complete("vxrt ini s"));
+    EXPECT_EQ("sections|set\n", complete("vxrt ini s"));
     EXPECT_EQ("--options\n", complete("vxrt env --opt"));
     EXPECT_EQ("--open-log\n", complete("vxrt env --ope"));
     EXPECT_EQ("fr\n", complete("vxrt error 0 --lang f"));
     EXPECT_EQ("int\n", complete("vxrt ini get x.ini A B --as i"));
     EXPECT_EQ("Dos\n", complete("vxrt charset Ansi D"));
+    EXPECT_EQ("--json\n", complete("vxrt locale list --j"));
+}
+
+TEST(Completion, KeepsNamesWithBlanksWhole) {
+    EXPECT_EQ("my file.ini\n", complete("vxrt ini get my"));
+    EXPECT_EQ("my file.ini\n", complete("vxrt ini check 'my f'"));
+    EXPECT_EQ("sub dir\n", complete("vxrt env --ini su"));
+    EXPECT_EQ("my file.ini\n", complete("vxrt charset ansi dos m"));
+    EXPECT_EQ("my file.ini\n", complete("vxrt charset ansi dos -o m"));
+}
+
+TEST(Completion, CompletesTheNameAfterTheLastComma) {
+    EXPECT_EQ("KEEP_INI,CONSOLE_ON|KEEP_INI,CONSOLE_DEFAULT|KEEP_INI,CONSOLE_OFF\n",
+              complete("vxrt env --options KEEP_INI,CONSOLE_"));
+    EXPECT_EQ("QUIET_DIRS,LOG_APPEND,NO_LOG_OPEN\n",
+              complete("vxrt env --options QUIET_DIRS,LOG_APPEND,NO_L"));
+    EXPECT_EQ("NO_FS_CHECKS|NO_DISK_PROMPT|NO_LOG_OPEN\n", complete("vxrt env --options NO_"));
+}
+
+TEST(Completion, OffersNoFileNamesForATag) {
+    EXPECT_EQ("\n", complete("vxrt locale show m"));
+    EXPECT_EQ("my file.ini\n", complete("vxrt locale show en m"));
+    EXPECT_EQ("\n", complete("vxrt ini get x.ini m"));  // a section
+}
+
+// The installed manual page holds the help of the command and of each
+// subcommand, line for line, as roff prints them.
+TEST(ManPage, HoldsEveryHelpText) {
+    TempDir dir(false);
+    std::string page = read_file(VXRT_CLI_PREFIX "/" VXRT_CLI_MANDIR "/man1/vxrt.1");
+    ASSERT_TRUE(page.starts_with(".TH VXRT 1 \"\" \"vxrt " VXRT_VERSION "\""));
+    std::vector<std::vector<std::string>> helps = {{"--help"}};
+    for (const char *command :
+         {"env", "ini", "error", "errors", "date", "charset", "plain", "locale"})
+        helps.push_back({command, "--help"});
+    for (const auto &words : helps) {
+        Result r = run(dir, Case{.name = "help", .words = words});
+        ASSERT_EQ(0, r.status);
+        std::istringstream lines(r.out);
+        for (std::string line; std::getline(lines, line);) {
+            std::string roff = line.starts_with(".") || line.starts_with("'") ? "\\&" : "";
+            for (char c : line) roff += c == '\\' ? std::string("\\e") : std::string(1, c);
+            EXPECT_NE(std::string::npos, page.find("\n" + roff + "\n")) << words[0] << ": " << line;
+        }
+        if (words.size() == 2) {
+            EXPECT_NE(std::string::npos, page.find("\n.SS " + words[0] + "\n"));
+        }
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, Cli, ::testing::ValuesIn(cases),

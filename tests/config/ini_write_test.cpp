@@ -293,6 +293,22 @@ TEST_F(IniWrite, RefusedShrinkIsFatal) {
     EXPECT_EQ("[A]\nk=1\nj=2\n", text());
 }
 
+TEST_F(IniWrite, AByteOrderMarkIsReadPastAndKept) {
+    // As Windows editors write ini files: the first section is found behind
+    // the mark, and a save writes the mark again.
+    const std::string bom = "\xEF\xBB\xBF";
+    open(bom + "[First]\r\nk=1\r\n[Second]\r\nj=2\r\n");
+    EXPECT_EQ("1", get("First", "k"));
+    EXPECT_EQ("2", get("Second", "j"));
+    ASSERT_EQ(0, VXIniSetValue(&ini, "First", "n", "3"));
+    ASSERT_EQ(0, VXIniSave(&ini, "out"));
+    EXPECT_EQ(bom + "[First]\r\nk=1\r\nn=3\r\n[Second]\r\nj=2\r\n", dir.read("out.ini"));
+    // Without a mark nothing changes: a first line that merely begins with
+    // those letters is no header.
+    open("\xEF\xBB[First]\nk=1\n");
+    EXPECT_EQ(std::nullopt, get("First", "k"));
+}
+
 TEST_F(IniWrite, SavesWithCrLfAndReadsBackTheSameText) {
     open("[A]\nk=1\n+c\nplain\n\n[B]\nj=2");
     ASSERT_EQ(0, VXIniSetValue(&ini, "A", "n", "v"));

@@ -135,6 +135,37 @@ TEST_F(Paths, LinuxPathsWorkWithTheDefaultMap) {
     EXPECT_EQ(seen + "\\cfg.ini", make(nullptr, (linux_dir + "/cfg").c_str(), "ini"));
 }
 
+TEST_F(Paths, PathToSystemGivesTheLinuxPath) {
+    // C: is the test directory (see FilesTest); D: a directory in it.
+    map_drives("D=d");
+    dir.mkdir("d/Data");
+    dir.write("d/Data/App.ini", "");
+    struct Case {
+        const char *path;
+        std::string expected;  // "" for a failure
+        int32_t code;
+    } cases[] = {
+        {"D:\\data\\app.INI", dir.file("d/Data/App.ini"), 0},  // the disk's own case
+        {"D:\\Data\\new\\..\\later.ini", dir.file("d/Data/later.ini"), 0},
+        {"C:\\", dir.path(), 0},
+        {"sub/x", dir.file("sub/x"), 0},  // against the current directory (C:)
+        {"Q:\\x", "", -1027},
+        {"", "", -1028},
+        {"$", "", -1028},  // the data directories, no path
+    };
+    for (const Case &c : cases) {
+        char out[256] = "untouched";
+        EXPECT_EQ(c.code, VXPathToSystem(c.path, out, sizeof out)) << c.path;
+        EXPECT_EQ(c.expected, out) << c.path;
+        if (c.code) {
+            EXPECT_EQ(c.code, last_code()) << c.path;
+        }
+    }
+    char small[8];
+    EXPECT_EQ(-1028, VXPathToSystem("D:\\Data", small, sizeof small));
+    EXPECT_STREQ("", small);
+}
+
 TEST_F(Paths, ComponentsAreCutTo254AndPathsTo255) {
     int32_t result;
     // A long relative directory: its first component is cut; it is not a

@@ -33,6 +33,7 @@ TEST(BoundedCopy, CutsAndTerminates) {
     EXPECT_STREQ(vx_copy(out, "abcdef"), "abc");
     EXPECT_STREQ(vx_copy(out, nullptr), "");
     EXPECT_STREQ(vx_copy(out, "ab"), "ab");
+    EXPECT_STREQ(vx_copy(out, "xyz", 0), "ab");  // no room: nothing written
 }
 
 }  // namespace

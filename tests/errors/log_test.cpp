@@ -312,6 +312,16 @@ TEST_F(Log, FullDeviceGivesOneEventLogEntryPerOpening) {
     EXPECT_STREQ("first\nsecond\nfirst\nsecond\n", seam_debug_output());
 }
 
+TEST_F(Log, ConsoleLinesComeAfterTheHostsOwnOutput) {
+    // The host's printf output still in the C library's buffer goes out
+    // before the kernel's line, not after it.
+    StdoutCapture out(dir.file("stdout"));
+    printf("host: ");  // no line end: buffered whether stdout is a terminal or not
+    VXLogConsole("kernel line\n");
+    printf("host again\n");
+    EXPECT_EQ("host: kernel line\r\nhost again\n", out.text());
+}
+
 TEST_F(Log, EventReportNamesAWholeFileWhileAnotherThreadOpensLogs) {
     // Every write fails, so each opening reports once, naming its file;
     // meanwhile the other thread writes the name of the next opening.

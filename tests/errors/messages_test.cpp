@@ -638,8 +638,7 @@ TEST(TextListJoin, StopsWhenFullOrWhenAnEntryAddsNothing) {
 }
 
 TEST(TextLists, CurrentListFollowsSelection) {
-    // None before the first selection of the process; a start-up in an
-    // earlier case of this program leaves its list current.
+    // The selected list lasts for the process: none before the first start.
     EXPECT_IN_NEW_PROCESS([] { EXPECT_EQ(nullptr, VXCurrentTextList()); });
     const struct {
         uint16_t current, request, expected;

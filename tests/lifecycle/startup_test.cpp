@@ -5,11 +5,13 @@
 #include <unistd.h>
 
 #include <latch>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "config/datadir.h"
+#include "config/settings.h"
 #include "core/kernel.h"
 #include "core/lock.h"
 #include "errors/log.h"
@@ -41,7 +43,7 @@ TEST_F(Startup, NoIniAnywhereFailsButSetsEverythingUp) {
     EXPECT_STREQ("", s->ini_path);
     EXPECT_EQ(44, s->language);
     EXPECT_EQ(dir.windows(), s->home_dir);
-    EXPECT_EQ(dir.windows(), s->temp_dir);
+    EXPECT_STREQ("Z:\\tmp", s->temp_dir);  // neither TEMP nor TMPDIR: /tmp
     EXPECT_EQ(0u, vx_log.console);
     EXPECT_EQ(0, VXKernelSettings()->log_trace);
     EXPECT_STREQ(s->prog_dir, s->data_dir);
@@ -279,7 +281,7 @@ TEST_F(Startup, LogAppendOptionKeepsTheLog) {
 
 TEST_F(Startup, UnopenableLogFileFails) {
     EXPECT_EQ(-1032, start("[TEST]\nLogFile=nodir/x.log\n"));
-    EXPECT_EQ(dir.windows(), VXStartupState()->temp_dir);  // later steps still ran
+    EXPECT_STREQ("Z:\\tmp", VXStartupState()->temp_dir);  // later steps still ran
 }
 
 TEST_F(Startup, ALibraryPathThatDoesNotFitIsReported) {
@@ -623,3 +625,75 @@ TEST_F(Shutdown, DetachWhileStartedOnlyDeletesTheProcessLocks) {
 }
 
 }  // namespace
+
+// The kernel's settings table: every setting once, in start-up's order,
+// each with a kind, and start-up reads each key the table names.
+TEST(SettingTable, NamesEverySettingOnce) {
+    std::set<std::string> keys;
+    int n = 0;
+    for (const VXSettingInfo *s = VXSettingTable(); s->key; ++s, ++n) {
+        EXPECT_TRUE(keys.insert(s->key).second) << s->key;
+        EXPECT_TRUE(s->kind == VXSETTING_BOOL || s->kind == VXSETTING_INT ||
+                    s->kind == VXSETTING_TEXT)
+            << s->key;
+        EXPECT_NE(nullptr, s->text) << s->key;
+        EXPECT_GT(s->size, 1) << s->key;
+    }
+    EXPECT_EQ(VX_SET_COUNT, n);
+    EXPECT_STREQ("Language", VXSettingTable()[0].key);
+    EXPECT_EQ(44, VXSettingTable()[0].number);
+}
+
+TEST_F(Startup, ReadsTheKeysTheTableNames) {
+    // A value for each key that the start-up state shows; a read through
+    // the wrong table entry would miss it.
+    const VXSettingInfo *t = VXSettingTable();
+    dir.mkdir("home");
+    dir.mkdir("data");
+    std::string ini = "[TEST]\n";
+    ini += std::string(t[VX_SET_LANGUAGE].key) + "=49\n";
+    ini += std::string(t[VX_SET_LOG_ERRORS].key) + "=1\n";
+    ini += std::string(t[VX_SET_BREAK_ON_ERROR].key) + "=0\n";
+    ini += std::string(t[VX_SET_LOG_TRACE].key) + "=6\n";
+    ini += std::string(t[VX_SET_HOME_DIR].key) + "=" + dir.windows("home") + "\n";
+    ini += std::string(t[VX_SET_DATA_DIR].key) + "=" + dir.windows("data") + "\n";
+    ini += std::string(t[VX_SET_OEM_CHARACTER_SET].key) + "=Dos\n";
+    ini += std::string(t[VX_SET_LOG_FILE].key) + "=named\n";
+    ASSERT_EQ(0, start(ini));
+    EXPECT_EQ(49, VXStartupState()->language);
+    EXPECT_EQ(1u, VXKernelSettings()->log_errors);
+    EXPECT_EQ(6, VXKernelSettings()->log_trace);
+    EXPECT_STRCASEEQ(dir.windows("home").c_str(), VXStartupState()->home_dir);
+    EXPECT_STRCASEEQ(dir.windows("data").c_str(), VXStartupState()->data_dir);
+    EXPECT_EQ(VXCHARSET_DOS, VXCharsetOem());
+    VXLogInfo log;
+    VXLogStatus(&log);
+    EXPECT_STRCASEEQ(dir.windows("named.log").c_str(), log.file);
+}
+
+TEST_F(Startup, TempDirIsTheSettingElseTempElseTmpdirElseTmp) {
+    // Linux programs look at TMPDIR where Windows programs look at TEMP.
+    dir.mkdir("set");
+    dir.mkdir("temp");
+    dir.mkdir("tmpdir");
+    struct Case {
+        const char *setting, *temp, *tmpdir, *expected;
+    } cases[] = {
+        {"set", "temp", "tmpdir", "set"},
+        {nullptr, "temp", "tmpdir", "temp"},
+        {nullptr, "", "tmpdir", "tmpdir"},  // an empty TEMP names nothing
+        {nullptr, nullptr, "tmpdir", "tmpdir"},
+        {nullptr, nullptr, nullptr, nullptr},  // /tmp
+    };
+    for (const Case &c : cases) {
+        c.temp ? setenv("TEMP", c.temp[0] ? dir.file(c.temp).c_str() : "", 1) : unsetenv("TEMP");
+        c.tmpdir ? setenv("TMPDIR", dir.file(c.tmpdir).c_str(), 1) : unsetenv("TMPDIR");
+        std::string ini = "[TEST]\n";
+        if (c.setting) ini += "TempDir=" + dir.windows(c.setting) + "\n";
+        ASSERT_EQ(0, start(ini));
+        EXPECT_STRCASEEQ(c.expected ? dir.windows(c.expected).c_str() : "Z:\\tmp",
+                         VXStartupState()->temp_dir)
+            << (c.setting ? "setting" : c.temp ? "TEMP" : c.tmpdir ? "TMPDIR" : "none");
+        VXShutdown(0);
+    }
+}

@@ -346,6 +346,55 @@ TEST_F(LinuxFs, ReadWriteSeek) {
     EXPECT_NE(PLAT_FS_OK, plat_file_read(VXFILE_INVALID, buf, 1, &n));
 }
 
+// A planned failure: the request after `good` successes fails, once, and
+// arming the next plan tells whether the last one was reached.
+TEST_F(LinuxFs, PlannedFailuresComeOnceAfterTheGoodRequests) {
+    VXFile file;
+    ASSERT_EQ(PLAT_FS_OK, open("C:\\f", RW, 0, &file, PLAT_CREATE_ALWAYS));
+    plat_file_close(file);
+    struct Kind {
+        const char *name;
+        int (*arm)(int good);
+        bool (*request)();  // true when it succeeds
+    };
+    const Kind kinds[] = {
+        {"heap", seam_fail_heap_after,
+         [] {
+             void *p = plat_heap_alloc(8);
+             plat_heap_free(p);
+             return p != nullptr;
+         }},
+        {"open", [](int good) { return seam_fail_open_after(good, PLAT_FS_TOO_MANY_FILES); },
+         [] {
+             VXFile f;
+             int kind = open("C:\\f", R, SRW, &f);
+             plat_file_close(f);
+             EXPECT_TRUE(kind == PLAT_FS_OK || kind == PLAT_FS_TOO_MANY_FILES) << kind;
+             return kind == PLAT_FS_OK;
+         }},
+        {"write", seam_fail_write_after,
+         [] {
+             VXFile f;
+             EXPECT_EQ(PLAT_FS_OK, open("C:\\f", W, 0, &f, PLAT_OPEN_ALWAYS));
+             bool written = plat_file_write(f, "x", 1) == PLAT_FS_OK;
+             plat_file_close(f);
+             return written;
+         }},
+    };
+    for (const Kind &kind : kinds) {
+        SCOPED_TRACE(kind.name);
+        EXPECT_EQ(-1, kind.arm(2));
+        EXPECT_TRUE(kind.request());
+        EXPECT_TRUE(kind.request());
+        EXPECT_FALSE(kind.request());
+        EXPECT_TRUE(kind.request());
+        EXPECT_EQ(-1, kind.arm(5));  // the last plan was reached
+        EXPECT_TRUE(kind.request());
+        EXPECT_EQ(4, kind.arm(-1));  // this one was not
+        EXPECT_TRUE(kind.request());
+    }
+}
+
 TEST_F(LinuxFs, AFullDiskKeepsWhatFitsAndTheEndCanBeMovedBack) {
     VXFile file;
     ASSERT_EQ(PLAT_FS_OK, open("C:\\f", RW, 0, &file, PLAT_CREATE_ALWAYS));

@@ -176,6 +176,7 @@ class Isolation : public testing::EmptyTestEventListener {
         vx_datadir_release();
         vx_state_reset();
         vx_state_release();
+        VXCrashFilterRemove();  // the reset installed it; it outlives shutdowns
         vx_start.language = 0;
         seam_reset();
         clear_environment();

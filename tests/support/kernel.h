@@ -21,6 +21,7 @@ protected:
         setenv("PATH", dir.path().c_str(), 1);
         unsetenv("VXINI");
         unsetenv("TEMP");
+        unsetenv("TMPDIR");
     }
     ~KernelTest() override {
         while (VXStartupState()->start_count > 0) VXShutdown(0);

@@ -1,0 +1,165 @@
+// vxrt ini check and the warnings of vxrt env: the ini grammar's traps,
+// found line by line.
+#include "cli/ini_check.h"
+
+#include <string.h>
+#include <strings.h>
+
+#include <algorithm>
+#include <string_view>
+
+namespace {
+
+// Edits (insert, delete, replace, swap two neighbours) from a to b, letters
+// compared without regard to case.
+size_t distance(std::string_view a, std::string_view b) {
+    auto same = [](char x, char y) { return (x | 0x20) == (y | 0x20); };
+    std::vector<std::vector<size_t>> d(a.size() + 1, std::vector<size_t>(b.size() + 1));
+    for (size_t i = 0; i <= a.size(); ++i) d[i][0] = i;
+    for (size_t j = 0; j <= b.size(); ++j) d[0][j] = j;
+    for (size_t i = 1; i <= a.size(); ++i) {
+        for (size_t j = 1; j <= b.size(); ++j) {
+            size_t cost = same(a[i - 1], b[j - 1]) ? 0 : 1;
+            d[i][j] = std::min({d[i - 1][j] + 1, d[i][j - 1] + 1, d[i - 1][j - 1] + cost});
+            if (i > 1 && j > 1 && same(a[i - 1], b[j - 2]) && same(a[i - 2], b[j - 1]))
+                d[i][j] = std::min(d[i][j], d[i - 2][j - 2] + 1);
+        }
+    }
+    return d[a.size()][b.size()];
+}
+
+const VXSettingInfo *setting_named(std::string_view key) {
+    for (const VXSettingInfo *s = VXSettingTable(); s->key; ++s)
+        if (key.size() == strlen(s->key) && strncasecmp(key.data(), s->key, key.size()) == 0)
+            return s;
+    return nullptr;
+}
+
+// The kernel setting that a key not among them most likely meant: within two
+// edits, and fewer than a third of its letters.
+const VXSettingInfo *nearest_setting(std::string_view key) {
+    const VXSettingInfo *best = nullptr;
+    size_t best_distance = 3;
+    for (const VXSettingInfo *s = VXSettingTable(); s->key; ++s) {
+        size_t d = distance(key, s->key);
+        if (d < best_distance && 3 * d < strlen(s->key)) {
+            best = s;
+            best_distance = d;
+        }
+    }
+    return best;
+}
+
+std::string quoted(std::string_view text) { return "\"" + std::string(text) + "\""; }
+
+struct Checker {
+    std::vector<IniWarning> warnings;
+    void add(unsigned line, const char *kind, std::string text) {
+        warnings.push_back({line, kind, std::move(text)});
+    }
+
+    // One key line of a section: its blanks, an earlier key of the same name
+    // and, in a settings section, the kernel's own keys.
+    void key(unsigned line, std::string_view key, bool settings,
+             std::vector<std::pair<std::string, unsigned>> &seen) {
+        size_t start = key.find_first_not_of(' ');
+        size_t end = key.find_last_not_of(' ');
+        std::string_view bare =
+            start == std::string_view::npos ? "" : key.substr(start, end - start + 1);
+        if (bare.size() != key.size())
+            add(line, "blanks",
+                "the key " + quoted(key) + " holds its blanks: a lookup of " + quoted(bare) +
+                    " does not find it");
+        for (const auto &[name, first] : seen) {
+            if (name.size() == key.size() &&
+                strncasecmp(name.data(), key.data(), key.size()) == 0) {
+                add(line, "duplicate",
+                    "the key " + quoted(key) + " is also on line " + std::to_string(first) +
+                        ", which the kernel reads instead");
+                return;
+            }
+        }
+        seen.emplace_back(key, line);
+        if (!settings || bare.empty() || setting_named(key) ||
+            (bare.size() != key.size() && setting_named(bare)))
+            return;
+        if (const VXSettingInfo *s = nearest_setting(bare))
+            add(line, "setting",
+                quoted(bare) + " is not a kernel setting: did you mean " + quoted(s->key) + "?");
+        else
+            add(line, "setting", quoted(bare) + " is not a kernel setting");
+    }
+};
+
+}  // namespace
+
+std::vector<IniWarning> check_ini(VXIniHandle *h, const char *settings_section) {
+    Checker c;
+    std::string_view text(h->text, h->length);
+    if (text.starts_with("\xEF\xBB\xBF"))
+        c.add(1, "byte-order-mark",
+              "the file begins with a UTF-8 byte-order mark, but the kernel reads its texts as "
+              "Windows-1252");
+    // The settings sections by where their names start in the text.
+    std::vector<const char *> settings;
+    if (settings_section) {
+        for (const char *name : {settings_section, "VXDefault"})
+            if (VXIniFindSection(h, name)) settings.push_back(h->section);
+        VXIniForgetSection(h);
+    }
+
+    bool in_section = false, settings_here = false, after_key = false;
+    std::vector<std::pair<std::string, unsigned>> seen;
+    unsigned number = 0;
+    for (size_t at = 0; at < text.size(); ++number) {
+        size_t eol = text.find('\n', at);
+        if (eol == std::string_view::npos) eol = text.size();
+        std::string_view line = text.substr(at, eol - at);
+        unsigned n = number + 1;
+        if (n == 1 && line.starts_with("\xEF\xBB\xBF")) line.remove_prefix(3);
+        at = eol + 1;
+        if (line.starts_with("[")) {
+            size_t close = line.find(']');
+            if (close == std::string_view::npos) {
+                c.add(n, "ignored",
+                      "a header without \"]\": the kernel finds no section from here on");
+                break;
+            }
+            if (line.find_first_not_of(" \t", close + 1) != std::string_view::npos)
+                c.add(n, "ignored",
+                      "the text after \"]\" is not part of the section's name: " +
+                          quoted(line.substr(close + 1)));
+            in_section = true;
+            after_key = false;
+            settings_here = !settings_section || std::find(settings.begin(), settings.end(),
+                                                           line.data() + 1) != settings.end();
+            seen.clear();
+            continue;
+        }
+        bool blank = line.find_first_not_of(" \t") == std::string_view::npos;
+        bool comment = line.starts_with(";") || line.starts_with("#");
+        size_t equals = line.find('=');
+        if (!in_section) {
+            if (!blank && !comment)
+                c.add(n, "ignored", "a line before the first section, which no lookup reaches");
+            continue;
+        }
+        if (line.starts_with("+")) {
+            if (!after_key) c.add(n, "ignored", "a \"+\" line that follows no key");
+            continue;
+        }
+        after_key = equals != std::string_view::npos;
+        if (!after_key) {
+            if (!blank && !comment) c.add(n, "ignored", "a line without \"=\", which holds no key");
+            continue;
+        }
+        if (comment) {
+            c.add(n, "ignored",
+                  "a comment holding \"=\" is a key to the kernel: " +
+                      quoted(line.substr(0, equals)));
+            continue;
+        }
+        c.key(n, line.substr(0, equals), settings_here, seen);
+    }
+    return c.warnings;
+}

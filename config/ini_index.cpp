@@ -1,0 +1,269 @@
+// The lookup index of an ini handle: the text's section headers with their
+// bounds, in file order, and for each section, once a key is looked for in
+// it, a hash table of its keys.  It answers exactly what the scans of
+// ini_read.cpp answer (the first matching section, the first matching key
+// in text order) without walking the text again.  The lookups build it; the
+// handle's text may not change under it, so every change drops it.  Its
+// memory comes from the raw layer; where that is refused, the scans answer.
+#include <string.h>
+
+#include "config/ini.h"
+#include "core/text.h"
+#include "lifecycle/vxrt.h"
+
+namespace {
+
+// A candidate key of a section: the line it starts and its length.
+struct KeySlot {
+    uint32_t line;  // offset in the text
+    uint16_t tag;   // high bits of the hash, to skip most compares
+    uint8_t length;
+    uint8_t used;
+};
+
+struct KeyTable {
+    uint32_t bytes;
+    uint32_t mask;  // slots - 1, a power of two less one
+    KeySlot *slot() { return reinterpret_cast<KeySlot *>(this + 1); }  // right behind it
+};
+
+// A section header as the section search meets it; offsets in the text.
+struct Section {
+    uint32_t open, close, body_start, body_end;
+    KeyTable *keys;  // null until a key is looked for in the section
+};
+
+}  // namespace
+
+// A section name asked for and the section it found (count: none).
+struct Answer {
+    bool used;
+    char name[80];
+    uint32_t section;
+};
+
+struct VXIniIndex {
+    Section *sections;  // right behind this header, in the same block
+    uint32_t bytes;
+    uint32_t count;
+    // The last two names asked for, so that lookups falling back to
+    // VXDefault do not match the headers again each time.
+    Answer recent[2];
+    uint32_t older;  // the entry of recent to replace next
+};
+
+// The key's hash, ASCII letters folded as the key compare folds them.
+static uint32_t key_hash(const char *key, size_t length) {
+    uint32_t h = 2166136261u;
+    for (size_t i = 0; i < length; i++)
+        h = (h ^ vx_ascii_lower(static_cast<unsigned char>(key[i]))) * 16777619u;
+    return h;
+}
+
+static uint16_t tag_of(uint32_t hash) { return static_cast<uint16_t>(hash >> 16); }
+
+// The first "[" at the start of a line at or after from (the first line
+// starts at start), or null at end.
+static const char *next_open(const char *from, const char *start, const char *end) {
+    for (const char *p = from; (p = static_cast<const char *>(memchr(p, '[', end - p))); p++)
+        if (p == start || p[-1] == '\n') return p;
+    return nullptr;
+}
+
+// Walks the headers as VXIniFindSection does: each "[" at the start of a
+// line with the first "]" behind it, up to the first "[" without one (the
+// tail's, if none before).  Fills sections when given; returns the count and
+// the "[" that ends the walk.
+static uint32_t walk_headers(const VXIniHandle *ini, Section *sections, const char **last) {
+    const char *text = ini->text;
+    const char *end = text + ini->length + VX_INI_TAIL_SIZE - 1;
+    const char *start = vx_ini_first_line(ini->text);
+    const char *close = nullptr;
+    uint32_t count = 0;
+    *last = end - 1;  // the tail's "[", which has no "]"
+    for (const char *open = next_open(start, start, end); open;
+         open = next_open(open + 1, start, end)) {
+        if (!close || close < open)
+            close = static_cast<const char *>(memchr(open + 1, ']', end - open - 1));
+        if (!close) {
+            *last = open;
+            break;
+        }
+        if (sections) {
+            Section &s = sections[count];
+            s.open = static_cast<uint32_t>(open - text);
+            s.close = static_cast<uint32_t>(close - text);
+            const char *line_feed = static_cast<const char *>(memchr(close, '\n', end - close));
+            s.body_start = static_cast<uint32_t>(line_feed + 1 - text);
+            s.keys = nullptr;
+        }
+        count++;
+    }
+    return count;
+}
+
+static bool build_sections(VXIniHandle *ini) {
+    const char *last = nullptr;
+    const uint32_t count = walk_headers(ini, nullptr, &last);
+    const uint64_t bytes = sizeof(VXIniIndex) + uint64_t{count} * sizeof(Section);
+    if (bytes > UINT32_MAX) return false;
+    auto *index = static_cast<VXIniIndex *>(VXRawAlloc(static_cast<uint32_t>(bytes)));
+    if (!index) return false;
+    index->sections = reinterpret_cast<Section *>(index + 1);
+    index->bytes = static_cast<uint32_t>(bytes);
+    index->count = count;
+    for (Answer &a : index->recent) a.used = false;
+    index->older = 0;
+    walk_headers(ini, index->sections, &last);
+    // A body ends at the first "[" that starts a line at or behind its start:
+    // a later header, or the "[" that ended the walk.
+    uint32_t next = 0;
+    const uint32_t last_open = static_cast<uint32_t>(last - ini->text);
+    for (uint32_t i = 0; i < count; i++) {
+        Section &s = index->sections[i];
+        while (next < count && index->sections[next].open < s.body_start) next++;
+        s.body_end = next < count ? index->sections[next].open : last_open;
+    }
+    ini->index = index;
+    return true;
+}
+
+bool vx_ini_index_build(VXIniHandle *ini) { return ini->index || build_sections(ini); }
+
+void vx_ini_index_drop(VXIniHandle *ini) {
+    VXIniIndex *index = ini->index;
+    if (!index) return;
+    for (uint32_t i = 0; i < index->count; i++)
+        if (KeyTable *keys = index->sections[i].keys) VXRawFree(keys, keys->bytes);
+    VXRawFree(index, index->bytes);
+    ini->index = nullptr;
+}
+
+// The first section that answers name, or count.
+static uint32_t search_sections(const VXIniHandle *ini, const char *name) {
+    const VXIniIndex *index = ini->index;
+    uint32_t i = 0;
+    while (i < index->count && !vx_ini_section_answers(ini->text + index->sections[i].open,
+                                                       ini->text + index->sections[i].close, name))
+        i++;
+    return i;
+}
+
+int vx_ini_index_find_section(VXIniHandle *ini, const char *name) {
+    VXIniIndex *index = ini->index;
+    if (!index) return -1;
+    uint32_t i;
+    if (!name) {
+        i = search_sections(ini, name);
+    } else {
+        const size_t length = strlen(name);
+        const Answer *known = nullptr;
+        if (length < sizeof known->name)
+            for (const Answer &a : index->recent)
+                if (a.used && strcmp(a.name, name) == 0) known = &a;
+        if (known) {
+            i = known->section;
+        } else {
+            i = search_sections(ini, name);
+            if (length < sizeof known->name) {
+                Answer &a = index->recent[index->older];
+                index->older ^= 1;
+                a.used = true;
+                memcpy(a.name, name, length + 1);
+                a.section = i;
+            }
+        }
+    }
+    if (i == index->count) return 0;
+    const Section &s = index->sections[i];
+    char *text = ini->text;
+    ini->section = text + s.open + 1;
+    ini->header_end = text + s.close;
+    ini->body_start = text + s.body_start;
+    ini->body_end = text + s.body_end;
+    ini->cursor = ini->body_start;
+    return 1;
+}
+
+// The current section's record: the one whose name the handle points to.
+static Section *current_section(const VXIniHandle *ini) {
+    const VXIniIndex *index = ini->index;
+    const uint32_t open = static_cast<uint32_t>(ini->section - 1 - ini->text);
+    uint32_t low = 0, high = index->count;
+    while (low < high) {
+        uint32_t middle = low + (high - low) / 2;
+        if (index->sections[middle].open < open)
+            low = middle + 1;
+        else
+            high = middle;
+    }
+    return low < index->count && index->sections[low].open == open ? &index->sections[low]
+                                                                   : nullptr;
+}
+
+// Every "=" of a line whose key is short enough to be asked for is a
+// candidate; the first of each key in text order is kept.
+static KeyTable *build_keys(const VXIniHandle *ini, const Section &s) {
+    const char *text = ini->text;
+    const char *body = text + s.body_start, *body_end = text + s.body_end;
+    uint64_t candidates = 0;
+    for (const char *p = body; (p = static_cast<const char *>(memchr(p, '=', body_end - p))); p++)
+        candidates++;
+    uint64_t slots = 16;
+    while (slots < 2 * candidates) slots *= 2;
+    const uint64_t bytes = sizeof(KeyTable) + slots * sizeof(KeySlot);
+    if (bytes > UINT32_MAX) return nullptr;
+    auto *keys = static_cast<KeyTable *>(VXRawAlloc(static_cast<uint32_t>(bytes)));
+    if (!keys) return nullptr;
+    keys->bytes = static_cast<uint32_t>(bytes);
+    keys->mask = static_cast<uint32_t>(slots - 1);
+    KeySlot *slot = keys->slot();
+    memset(slot, 0, keys->bytes - sizeof(KeyTable));
+    for (const char *line = body; line < body_end;) {
+        const char *line_end = static_cast<const char *>(memchr(line, '\n', body_end - line));
+        size_t span = static_cast<size_t>(line_end - line);
+        if (span > VX_INI_KEY_MAX + 1) span = VX_INI_KEY_MAX + 1;
+        for (const char *eq = static_cast<const char *>(memchr(line, '=', span)); eq;
+             eq = static_cast<const char *>(memchr(eq + 1, '=', line + span - eq - 1))) {
+            const size_t length = static_cast<size_t>(eq - line);
+            const uint32_t hash = key_hash(line, length);
+            for (uint32_t i = hash & keys->mask;; i = (i + 1) & keys->mask) {
+                KeySlot &k = slot[i];
+                if (!k.used) {
+                    k = KeySlot{static_cast<uint32_t>(line - text), tag_of(hash),
+                                static_cast<uint8_t>(length), 1};
+                    break;
+                }
+                if (k.tag == tag_of(hash) && k.length == length &&
+                    vx_ascii_same(text + k.line, line, length))
+                    break;  // an earlier line has the key
+            }
+        }
+        line = line_end + 1;
+    }
+    return keys;
+}
+
+char *vx_ini_index_find_key(VXIniHandle *ini, const char *key, size_t length, bool build,
+                            bool *answered) {
+    *answered = false;
+    if (!ini->index || length > VX_INI_KEY_MAX) return nullptr;
+    Section *s = current_section(ini);
+    if (!s) return nullptr;
+    if (!s->keys && (!build || !(s->keys = build_keys(ini, *s)))) return nullptr;
+    *answered = true;
+    KeyTable *keys = s->keys;
+    const KeySlot *slot = keys->slot();
+    const uint32_t hash = key_hash(key, length);
+    char *text = ini->text;
+    for (uint32_t i = hash & keys->mask; slot[i].used; i = (i + 1) & keys->mask) {
+        const KeySlot &k = slot[i];
+        if (k.tag != tag_of(hash) || k.length != length ||
+            !vx_ascii_same(text + k.line, key, length))
+            continue;
+        char *value = text + k.line + length + 1;
+        ini->cursor = static_cast<char *>(memchr(value, '\n', text + s->body_end - value)) + 1;
+        return value;
+    }
+    return nullptr;
+}

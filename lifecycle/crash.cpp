@@ -1,0 +1,102 @@
+// Crash dumps: the filter that writes a minidump of the process when a fault
+// reaches no handler.  The dump writer is a library of its own, loaded only
+// when a dump is written.
+#include "lifecycle/crash.h"
+
+#include <stdio.h>
+
+#include "core/kernel.h"
+#include "platform/crash.h"
+#include "platform/platform.h"
+
+uint32_t vx_crash_filter_installed;
+
+namespace {
+
+int32_t filter_fault(PlatFault *fault) { return VXCrashFilter(fault); }
+
+// The writer in ProgDir, else the one the system's library search finds;
+// null when neither has the entry point.
+void *load_writer(PlatDumpWrite *write) {
+    *write = nullptr;
+    char path[VX_PATH_SIZE];
+    void *library = nullptr;
+    if (VXFileMakePath(path, vx_start.prog_dir, PLAT_DUMP_LIBRARY, PLAT_DUMP_LIBRARY_EXT) == 0)
+        library = plat_library_load(path);
+    if (library) {
+        *write = reinterpret_cast<PlatDumpWrite>(plat_library_symbol(library, PLAT_DUMP_ENTRY));
+        if (*write) return library;
+        plat_library_free(library);
+    }
+    library = plat_library_load(PLAT_DUMP_LIBRARY "." PLAT_DUMP_LIBRARY_EXT);
+    if (!library) return nullptr;
+    *write = reinterpret_cast<PlatDumpWrite>(plat_library_symbol(library, PLAT_DUMP_ENTRY));
+    if (*write) return library;
+    plat_library_free(library);
+    return nullptr;
+}
+
+// "Error.mdmp" in a directory, created when missing (the directory is
+// changed in place by the check).
+VXFile open_dump_in(char *dir) {
+    VXFile file = VXFILE_INVALID;
+    if (VXDirCheck(dir, 1) != 0) return VXFILE_INVALID;
+    // Created, or emptied when it exists; not traced, since a trace line
+    // takes the start-up lock and the log lock, which the faulting thread
+    // or another may hold.
+    const uint32_t mode = VXFILE_READWRITE | VXFILE_TRUNCATE | VXFILE_CREATE | VXFILE_SILENT;
+    if (VXFileOpen(nullptr, dir, "Error", "mdmp", mode, &file) != 0) return VXFILE_INVALID;
+    return file;
+}
+
+// The dump directory of this crash in HomeDir, else HomeDir, else TempDir.
+VXFile open_dump(void) {
+    VXDate date;
+    VXTime time;
+    VXDateToday(&date);
+    VXTimeNow(&time);
+    char name[VX_PATH_SIZE];
+    snprintf(name, sizeof name, "%s-%s-%04u-%02u-%02u-%02u-%02u-%02u", vx_start.program,
+             vx_start.version, date.year, date.month, date.day, time.hour, time.minute,
+             time.second);
+    char dir[VX_PATH_SIZE];
+    VXFile file = VXFILE_INVALID;
+    if (VXFileMakePath(dir, vx_start.home_dir, name, nullptr) == 0) file = open_dump_in(dir);
+    if (file == VXFILE_INVALID) file = open_dump_in(vx_copy(dir, vx_start.home_dir));
+    if (file == VXFILE_INVALID) file = open_dump_in(vx_copy(dir, vx_start.temp_dir));
+    return file;
+}
+
+}  // namespace
+
+void VXCrashFilterInstall(void) {
+    if (plat_debugger_present()) return;
+    vx_settings.dump_type = 0;
+    plat_fault_filter_set(filter_fault);
+    vx_crash_filter_installed = 1;
+}
+
+void VXCrashFilterRemove(void) {
+    if (!vx_crash_filter_installed) return;
+    plat_fault_filter_set(nullptr);
+    vx_crash_filter_installed = 0;
+}
+
+int32_t VXCrashFilter(void *exception_pointers) {
+    // Nothing the filter meets is reported: a missing writer, a directory
+    // that cannot be made or a file that does not open leave no dump.
+    VXErrorSuppress();
+    PlatDumpWrite write_dump;
+    void *library = load_writer(&write_dump);
+    VXFile file = library ? open_dump() : VXFILE_INVALID;
+    VXErrorResume();
+    if (file != VXFILE_INVALID) {
+        PlatDumpException exception = {plat_thread_id(),
+                                       static_cast<PlatFault *>(exception_pointers), 0};
+        write_dump(plat_current_process(), plat_process_id(), file,
+                   static_cast<int32_t>(vx_settings.dump_type), &exception, nullptr, nullptr);
+        VXFileClose(file);
+    }
+    if (library) plat_library_free(library);
+    return 1;
+}

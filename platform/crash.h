@@ -1,0 +1,63 @@
+// The unhandled-fault filter, run-time library loading and the dump writer's
+// entry point, shaped like their Windows counterparts
+// (SetUnhandledExceptionFilter, LoadLibraryA/GetProcAddress/FreeLibrary,
+// MiniDumpWriteDump).  Only types and declarations: the dump-writer library
+// builds on this header too.
+#pragma once
+
+#include <stdint.h>
+
+// What the filter receives about a fault (Windows: EXCEPTION_POINTERS).  On
+// Linux the code is the signal number, the flags its si_code, the address
+// si_addr and the context the signal's ucontext_t.
+struct PlatFault {
+    uint32_t code;
+    int32_t flags;
+    uint64_t address;
+    void *context;
+};
+
+// The process's filter for faults nobody handles; it runs on the faulting
+// thread.  Its answer: 1 runs the handler, that is, the process ends (the
+// Linux way: with the signal's default action, so that a parent sees the
+// signal) or, inside a guarded breakpoint, the caller goes on.
+typedef int32_t (*PlatFaultFilter)(PlatFault *fault);
+
+// Makes `filter` the process's filter for faults, dropping any earlier one;
+// null removes it and gives the faults their default actions (an earlier
+// handler of the host is not restored).
+void plat_fault_filter_set(PlatFaultFilter filter);
+
+// Run-time library loading: null when the library does not load, or has no
+// symbol of that name.
+void *plat_library_load(const char *path);
+void *plat_library_symbol(void *library, const char *name);
+void plat_library_free(void *library);
+
+// The dump writer's library: its file name (found in the program directory
+// first, then by the system's own library search) and its entry point.
+#if UINTPTR_MAX > 0xffffffffu
+#define PLAT_DUMP_LIBRARY "libvxdump64"
+#else
+#define PLAT_DUMP_LIBRARY "libvxdump32"
+#endif
+#define PLAT_DUMP_LIBRARY_EXT "so"
+#define PLAT_DUMP_ENTRY "VXDumpWrite"
+
+// Windows: MINIDUMP_EXCEPTION_INFORMATION.
+struct PlatDumpException {
+    uint32_t thread_id;
+    PlatFault *fault;
+    int32_t client_pointers;  // 0: the fault belongs to the writing process
+};
+
+// Windows: MiniDumpWriteDump (process, process id, file, dump type,
+// exception information, user streams, callback); 1 when the dump is
+// written.  The user streams and the callback are always null here.
+typedef int32_t (*PlatDumpWrite)(void *process, uint32_t process_id, intptr_t file,
+                                 int32_t dump_type, const PlatDumpException *exception,
+                                 const void *user_streams, const void *callback);
+
+// The current process as the writer takes it, and its id.
+void *plat_current_process(void);
+uint32_t plat_process_id(void);

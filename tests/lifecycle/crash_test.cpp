@@ -1,0 +1,373 @@
+// Crash dumps: the filter's installation by start-up, the children that die
+// of a fault with a dump where the rules put it, and the guarded breakpoint.
+#include "lifecycle/crash.h"
+
+#include <dirent.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <stdint.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <string>
+
+#include "cli/dump_read.h"
+#include "core/kernel.h"
+#include "dumpwriter/minidump.h"
+#include "lifecycle/vxrt.h"
+#include "platform/seam.h"
+#include "support/crash.h"
+#include "support/support.h"
+
+using vxtest::TempDir;
+
+CRASH_SECTION(crash_null);
+CRASH_SECTION(crash_divide);
+CRASH_SECTION(crash_overflow);
+CRASH_SECTION(crash_abort);
+
+namespace {
+
+volatile int keep_going = 1;
+
+CRASH_FUNCTION(crash_null)() {
+    volatile int *volatile target = nullptr;
+    *target = 1;
+}
+
+CRASH_FUNCTION(crash_divide)() {
+    volatile int one = 1, zero = 0;
+    volatile int result = one / zero;
+    (void)result;
+}
+
+__attribute__((noinline, used, section("crash_overflow"))) int crash_overflow(int depth) {
+    volatile char frame[512];
+    frame[0] = static_cast<char>(depth);
+    if (!keep_going) return frame[0];
+    return crash_overflow(depth + 1) + frame[0];
+}
+
+void crash_stack() { crash_overflow(0); }
+
+CRASH_FUNCTION(crash_abort)() { abort(); }
+
+// 14:05:09 on 3 March 2024.
+const PlatClock crash_time = {2024, 3, 3, 0, 14, 5, 9, 0};
+const char dump_dir[] = "REPORT-2.1-2024-03-03-14-05-09";
+
+// A kernel ini in a directory of its own, with the writer in ProgDir and
+// HomeDir and TempDir inside the directory.
+struct CrashHome {
+    TempDir dir;
+    std::string home, temp;
+
+    explicit CrashHome(const std::string &extra = "", std::string prog_dir = VXTEST_DUMPWRITER_DIR,
+                       std::string home_dir = "") {
+        dir.mkdir("home");
+        dir.mkdir("temp");
+        home = home_dir.empty() ? dir.file("home") : home_dir;
+        temp = dir.file("temp");
+        dir.write("app.ini", "[VXDefault]\nProgDir=" + prog_dir + "\nHomeDir=" + home +
+                                 "\nTempDir=" + temp + "\n" + extra);
+    }
+
+    // In the child: the kernel started as program "report" 2.1 with the
+    // clock at crash_time.
+    int32_t start() const {
+        seam_fix_clock(&crash_time);
+        seam_debugger(0);
+        return VXStartup("report", "2.1", "", 0, dir.file("app.ini").c_str(), nullptr);
+    }
+
+    int crash(void (*fault)()) const {
+        return vxtest::crash_in_child([&] {
+            EXPECT_EQ(0, start());
+            fault();
+        });
+    }
+
+    std::string dump_path() const { return home + "/" + dump_dir + "/Error.mdmp"; }
+};
+
+bool exists(const std::string &path) {
+    struct stat st;
+    return lstat(path.c_str(), &st) == 0;
+}
+
+int entries(const std::string &dir) {
+    DIR *d = opendir(dir.c_str());
+    if (!d) return -1;
+    int n = 0;
+    while (dirent *e = readdir(d)) n += e->d_name[0] != '.';
+    closedir(d);
+    return n;
+}
+
+bool signalled(int status, int sig) { return WIFSIGNALED(status) && WTERMSIG(status) == sig; }
+
+Dump read(const std::string &path) {
+    Dump dump;
+    std::string error;
+    EXPECT_TRUE(read_dump(path, &dump, &error)) << error;
+    return dump;
+}
+
+}  // namespace
+
+TEST(CrashFilter, InstallResetsTheDumpTypeAndRemoveGivesTheDefaultActions) {
+    vx_settings.dump_type = 6;
+    VXCrashFilterInstall();
+    EXPECT_EQ(1u, vx_crash_filter_installed);
+    EXPECT_EQ(0u, vx_settings.dump_type);
+    for (int sig : {SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGABRT}) {
+        struct sigaction action;
+        sigaction(sig, nullptr, &action);
+        EXPECT_TRUE(action.sa_flags & SA_ONSTACK) << sig;
+        EXPECT_TRUE(action.sa_flags & SA_SIGINFO) << sig;
+    }
+    VXCrashFilterRemove();
+    EXPECT_EQ(0u, vx_crash_filter_installed);
+    for (int sig : {SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGABRT}) {
+        struct sigaction action;
+        sigaction(sig, nullptr, &action);
+        EXPECT_EQ(SIG_DFL, action.sa_handler) << sig;
+    }
+}
+
+TEST(CrashFilter, NothingIsInstalledUnderADebugger) {
+    seam_debugger(1);
+    vx_settings.dump_type = 6;
+    struct sigaction before, after;
+    sigaction(SIGSEGV, nullptr, &before);  // a sanitizer may have one of its own
+    VXCrashFilterInstall();
+    EXPECT_EQ(0u, vx_crash_filter_installed);
+    EXPECT_EQ(6u, vx_settings.dump_type);
+    sigaction(SIGSEGV, nullptr, &after);
+    EXPECT_EQ(before.sa_handler, after.sa_handler);
+}
+
+TEST(CrashFilter, ProcessDetachRemovesIt) {
+    EXPECT_IN_CHILD([] {
+        seam_debugger(0);
+        VXCrashFilterInstall();
+        VXLibraryEntry(nullptr, 0, nullptr);
+        EXPECT_EQ(0u, vx_crash_filter_installed);
+        struct sigaction action;
+        sigaction(SIGSEGV, nullptr, &action);
+        EXPECT_EQ(SIG_DFL, action.sa_handler);
+    });
+}
+
+TEST(CrashFilter, StartUpInstallsRemovesAndReadsTheDumpType) {
+    struct Case {
+        const char *settings;
+        int debugger;
+        uint32_t installed, dump_type;
+    } cases[] = {
+        {"", 0, 1, 0},
+        {"MiniDumpType=2\n", 0, 1, 2},
+        {"DebugDumpOnException=0\nMiniDumpType=1\n", 0, 0, 1},
+        {"", 1, 0, 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.settings);
+        VXCrashFilterRemove();
+        vx_settings.dump_type = 0;
+        TempDir dir;
+        dir.write("app.ini", std::string("[VXDefault]\n") + c.settings);
+        seam_debugger(c.debugger);
+        ASSERT_EQ(0, VXStartup("report", "2.1", "", 0, dir.file("app.ini").c_str(), nullptr));
+        EXPECT_EQ(c.installed, vx_crash_filter_installed);
+        EXPECT_EQ(c.dump_type, vx_settings.dump_type);
+        struct sigaction action;
+        sigaction(SIGSEGV, nullptr, &action);
+        EXPECT_EQ(c.installed != 0, action.sa_handler != SIG_DFL);
+        VXShutdown(0);
+        EXPECT_EQ(c.installed, vx_crash_filter_installed) << "shutdown leaves the filter";
+    }
+}
+
+TEST(CrashFilter, AFaultEndsTheChildWithItsSignalAndADump) {
+    SKIP_WHERE_SIGNALS_ARE_TAKEN();
+    struct Case {
+        const char *name;
+        void (*fault)();
+        int signal;
+        const char *start, *stop;  // the crashing function
+    } cases[] = {
+        {"null", crash_null, SIGSEGV, __start_crash_null, __stop_crash_null},
+        {"divide", crash_divide, SIGFPE, __start_crash_divide, __stop_crash_divide},
+        {"overflow", crash_stack, SIGSEGV, __start_crash_overflow, __stop_crash_overflow},
+        {"abort", crash_abort, SIGABRT, nullptr, nullptr},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        CrashHome setup;
+        int status = vxtest::crash_in_child([&] {
+            EXPECT_EQ(0, setup.start());
+            c.fault();
+        });
+        EXPECT_TRUE(signalled(status, c.signal)) << "status " << status;
+        ASSERT_TRUE(exists(setup.dump_path()));
+        struct stat st;
+        ASSERT_EQ(0, stat(setup.dump_path().c_str(), &st));
+        EXPECT_EQ(0600u, st.st_mode & 0777);
+        ASSERT_EQ(0, stat((setup.home + "/" + dump_dir).c_str(), &st));
+        EXPECT_EQ(0700u, st.st_mode & 0777);
+
+        Dump dump = read(setup.dump_path());
+        EXPECT_EQ(MD_VERSION, dump.version & 0xffff);
+        EXPECT_EQ(MD_OS_LINUX, dump.platform);
+        EXPECT_EQ(sizeof(void *) == 8 ? MD_CPU_AMD64 : MD_CPU_X86, dump.cpu);
+        for (uint32_t stream : {MD_SYSTEM_INFO, MD_EXCEPTION, MD_THREAD_LIST, MD_MODULE_LIST,
+                                MD_MEMORY_LIST, MD_LINUX_CPU_INFO, MD_LINUX_PROC_STATUS,
+                                MD_LINUX_CMD_LINE, MD_LINUX_AUXV, MD_LINUX_MAPS})
+            EXPECT_TRUE(dump.has_stream(stream)) << std::hex << stream;
+        ASSERT_TRUE(dump.has_exception);
+        EXPECT_EQ(static_cast<uint32_t>(c.signal), dump.signal);
+        const DumpThread *thread = dump.thread(dump.thread_id);
+        ASSERT_NE(nullptr, thread) << "the faulting thread is listed";
+        EXPECT_TRUE(thread->context_flags & MD_CONTEXT_INTEGER);
+        EXPECT_EQ(dump.fault.pc, thread->pc);
+        EXPECT_GT(thread->stack_size, 0u);
+        EXPECT_LT(thread->sp, thread->stack_start + thread->stack_size);
+        if (c.fault == crash_stack)  // the stack pointer ran off the stack's end
+            EXPECT_LT(thread->stack_start - std::min(thread->sp, thread->stack_start), 1u << 20);
+        else
+            EXPECT_GE(thread->sp, thread->stack_start);
+        const DumpModule *module = dump.module_at(thread->pc);
+        ASSERT_NE(nullptr, module);
+        if (c.start) {
+            uintptr_t pc = static_cast<uintptr_t>(thread->pc);
+            EXPECT_TRUE(pc >= reinterpret_cast<uintptr_t>(c.start) &&
+                        pc < reinterpret_cast<uintptr_t>(c.stop))
+                << std::hex << pc << " lies outside the crashing function";
+            char self[4096];
+            ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
+            ASSERT_GT(n, 0);
+            self[n] = 0;
+            EXPECT_EQ(self, module->path);
+            EXPECT_FALSE(module->build_id.empty());
+        } else {
+            EXPECT_TRUE(vxtest::in_system_call(module->path)) << module->path;
+        }
+        if (c.start == __start_crash_null) {
+            EXPECT_EQ(0u, dump.address);
+        }
+    }
+}
+
+TEST(CrashFilter, WithoutTheFilterTheFaultTakesTheDefaultAction) {
+    SKIP_WHERE_SIGNALS_ARE_TAKEN();
+    CrashHome setup("DebugDumpOnException=0\n");
+    EXPECT_TRUE(signalled(setup.crash(crash_null), SIGSEGV));
+    EXPECT_EQ(0, entries(setup.home));
+    EXPECT_EQ(0, entries(setup.temp));
+}
+
+TEST(CrashFilter, AHomeDirThatTakesNoFilesMovesTheDumpToTempDir) {
+    SKIP_WHERE_SIGNALS_ARE_TAKEN();
+    // Nothing can be created in /proc, not even by root.
+    CrashHome setup("", VXTEST_DUMPWRITER_DIR, "/proc");
+    EXPECT_TRUE(signalled(setup.crash(crash_null), SIGSEGV));
+    ASSERT_TRUE(exists(setup.temp + "/Error.mdmp"));
+    EXPECT_TRUE(read(setup.temp + "/Error.mdmp").has_exception);
+}
+
+TEST(CrashFilter, ADumpIsNeverWrittenThroughALink) {
+    SKIP_WHERE_SIGNALS_ARE_TAKEN();
+    CrashHome setup;
+    setup.dir.write("victim", "keep");
+    ASSERT_EQ(0, mkdir((setup.home + "/" + dump_dir).c_str(), 0700));
+    ASSERT_EQ(0, symlink(setup.dir.file("victim").c_str(), setup.dump_path().c_str()));
+    EXPECT_TRUE(signalled(setup.crash(crash_null), SIGSEGV));
+    EXPECT_EQ("keep", setup.dir.read("victim"));
+    ASSERT_TRUE(exists(setup.home + "/Error.mdmp")) << "the dump goes to HomeDir instead";
+    struct stat st;
+    ASSERT_EQ(0, lstat((setup.home + "/Error.mdmp").c_str(), &st));
+    EXPECT_TRUE(S_ISREG(st.st_mode));
+    EXPECT_EQ(0600u, st.st_mode & 0777);
+}
+
+TEST(CrashFilter, NoWriterLibraryLeavesNoDumpAndNoLogLine) {
+    SKIP_WHERE_SIGNALS_ARE_TAKEN();
+    TempDir empty(false);
+    CrashHome setup("LogErrors=1\nLogFile=" + empty.file("crash.log") + "\n", empty.path());
+    EXPECT_TRUE(signalled(setup.crash(crash_null), SIGSEGV));
+    EXPECT_EQ(0, entries(setup.home));
+    EXPECT_EQ(0, entries(setup.temp));
+    EXPECT_EQ("", empty.exists("crash.log") ? empty.read("crash.log") : "");
+}
+
+TEST(CrashFilter, AWriterOutsideProgDirIsFoundByTheSystemsLibrarySearch) {
+    SKIP_WHERE_SIGNALS_ARE_TAKEN();
+    // The library search path is read when a program starts: the case runs
+    // again in a new process, with the directory the two processes share.
+    const char *shared = getenv("VXTEST_CRASH_DIR");
+    TempDir empty(false);
+    std::string home = shared ? shared : empty.path();
+    if (!shared) {
+        setenv("VXTEST_CRASH_DIR", home.c_str(), 1);
+        setenv("LD_LIBRARY_PATH", VXTEST_DUMPWRITER_DIR, 1);
+    }
+    int status = vxtest::in_new_process([&] {
+        std::string ini = home + "/app.ini";
+        FILE *f = fopen(ini.c_str(), "w");
+        ASSERT_NE(nullptr, f);
+        fprintf(f, "[VXDefault]\nProgDir=%s\nHomeDir=%s\n", home.c_str(), home.c_str());
+        fclose(f);
+        seam_fix_clock(&crash_time);
+        seam_debugger(0);
+        ASSERT_EQ(0, VXStartup("report", "2.1", "", 0, ini.c_str(), nullptr));
+        crash_null();
+    });
+    EXPECT_EQ(128 + SIGSEGV, status);
+    std::string path = home + "/" + dump_dir + "/Error.mdmp";
+    ASSERT_TRUE(exists(path));
+    EXPECT_EQ(static_cast<uint32_t>(SIGSEGV), read(path).signal);
+}
+
+TEST(CrashFilter, TheDumpFileIsNotTracedWhenFileOpensAre) {
+    SKIP_WHERE_SIGNALS_ARE_TAKEN();
+    TempDir logs(false);
+    CrashHome setup("LogTrace=1\nLogFile=" + logs.file("trace.log") + "\n");
+    EXPECT_TRUE(signalled(setup.crash(crash_null), SIGSEGV));
+    ASSERT_TRUE(exists(setup.dump_path()));
+    EXPECT_EQ(std::string::npos, logs.read("trace.log").find("Error.mdmp"))
+        << logs.read("trace.log");
+}
+
+TEST(CrashFilter, BreakOnStartWithoutADebuggerWritesADumpAndStartUpGoesOn) {
+    SKIP_WHERE_SIGNALS_ARE_TAKEN();
+    CrashHome setup("BreakOnStart=1\n");
+    // Start-up breaks before it reads "ProgDir": the writer is found in the
+    // directory of the kernel's own file.
+    const std::string own = vxtest::windows_path(VXTEST_DUMPWRITER_DIR "/libvxrt.so");
+    seam_module_path(own.c_str());
+    uint32_t breaks = seam_break_count();
+    ASSERT_EQ(0, setup.start());
+    EXPECT_EQ(breaks + 1, seam_break_count());
+    EXPECT_EQ(1u, vx_crash_filter_installed);
+    EXPECT_STRNE("", vx_start.temp_dir) << "start-up ran to its end";
+    // Start-up breaks before it reads HomeDir: the dump goes to the current
+    // directory, which an empty HomeDir stands for.
+    const std::string path = setup.dir.file(std::string(dump_dir) + "/Error.mdmp");
+    ASSERT_TRUE(exists(path));
+    Dump dump = read(path);
+    ASSERT_TRUE(dump.has_exception);
+    EXPECT_EQ(static_cast<uint32_t>(SIGTRAP), dump.signal);
+    EXPECT_EQ(static_cast<uint32_t>(getpid()), dump.thread_id);
+}
+
+TEST(CrashFilter, BreakOnErrorWithoutADebuggerWritesADumpAndTheRaiseGoesOn) {
+    SKIP_WHERE_SIGNALS_ARE_TAKEN();
+    CrashHome setup("BreakOnError=1\n");
+    ASSERT_EQ(0, setup.start());
+    EXPECT_EQ(-1010, VXErrorRaise(-1010, "x", VXERR_ORIGIN));
+    ASSERT_TRUE(exists(setup.dump_path()));
+    EXPECT_EQ(static_cast<uint32_t>(SIGTRAP), read(setup.dump_path()).signal);
+}

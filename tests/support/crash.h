@@ -1,0 +1,78 @@
+// Helpers of the crash-dump tests: children that die of a fault on purpose.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <string.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <functional>
+#include <string>
+
+#include "support/support.h"
+
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define VXTEST_SANITIZED 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+#define VXTEST_SANITIZED 1
+#endif
+#endif
+
+namespace vxtest {
+
+// Valgrind runs the process's signal handlers itself and checks every byte
+// a write takes, and a dump writes stack memory that was never set.
+inline bool under_valgrind() {
+    const char *preload = getenv("LD_PRELOAD");
+    return preload && strstr(preload, "vgpreload");
+}
+
+// Runs body in a forked child and returns its raw wait status; a child that
+// returns from body exits with 0, or 1 after a test failure.
+inline int crash_in_child(const std::function<void()> &body) {
+    fflush(nullptr);
+    pid_t pid = fork();
+    if (pid < 0) return -1;
+    if (pid == 0) {
+        body();
+        fflush(nullptr);
+        _exit(testing::Test::HasFailure() ? 1 : 0);
+    }
+    running_child = pid;
+    int status = 0;
+    pid_t waited = waitpid(pid, &status, 0);
+    running_child = 0;
+    return waited == pid ? status : -1;
+}
+
+// A module that holds the instruction pointer of a thread in a system call:
+// the C library, or the vDSO through which 32-bit processes make the call.
+inline bool in_system_call(const std::string &module) {
+    return module.find("/libc.so") != std::string::npos || module == "linux-gate.so";
+}
+
+}  // namespace vxtest
+
+// A case that lets a process die of a fault, or writes a dump of its own
+// memory, cannot run where a sanitizer or valgrind handles the signals.
+#ifdef VXTEST_SANITIZED
+#define SKIP_WHERE_SIGNALS_ARE_TAKEN() \
+    GTEST_SKIP() << "the sanitizer's own signal handling takes the faults this case raises"
+#else
+#define SKIP_WHERE_SIGNALS_ARE_TAKEN()                                                       \
+    if (vxtest::under_valgrind())                                                            \
+    GTEST_SKIP() << "valgrind's own signal handling takes the faults this case raises, and " \
+                    "a dump writes memory valgrind takes for undefined"
+#endif
+
+// A function in a section of its own, so that a test can tell whether an
+// address lies in it: [__start_NAME, __stop_NAME).
+#define CRASH_FUNCTION(name) __attribute__((noinline, used, section(#name))) void name
+#define CRASH_SECTION(name)                 \
+    extern "C" const char __start_##name[]; \
+    extern "C" const char __stop_##name[]
+#define IN_SECTION(name, address)                                \
+    ((address) >= reinterpret_cast<uintptr_t>(__start_##name) && \
+     (address) < reinterpret_cast<uintptr_t>(__stop_##name))
