@@ -139,14 +139,16 @@ public:
         if (!name) return true;
         name_ = name;
         std::string pattern = name_ + ".XXXXXX";
-        int fd = mkstemp(pattern.data());
+        int fd = create_temp_file(&pattern, 0);
         if (fd < 0) return !fail("charset: %s: %s", name, strerror(errno));
         scratch_ = pattern;
+#if !defined(_WIN32)
         // The mode of the file replaced, or that of a new file.
         struct stat st;
         mode_t mask = umask(0);
         umask(mask);
         fchmod(fd, stat(name, &st) == 0 ? st.st_mode & 07777 : 0666 & ~mask);
+#endif
         file_ = fdopen(fd, "w");
         return file_ || !fail("charset: %s: %s", name, strerror(errno));
     }

@@ -36,8 +36,19 @@ std::string where(const Dump &dump, uint64_t address) {
 }
 
 const char *signal_name(uint32_t signal) {
+#if defined(_WIN32)
+    // The dumps are Linux's: its numbers of the signals a dump is written for.
+    static const struct {
+        uint32_t number;
+        const char *name;
+    } names[] = {{4, "ILL"}, {5, "TRAP"}, {6, "ABRT"}, {7, "BUS"}, {8, "FPE"}, {11, "SEGV"}};
+    for (const auto &n : names)
+        if (n.number == signal) return n.name;
+    return "?";
+#else
     const char *name = sigabbrev_np(static_cast<int>(signal));
     return name ? name : "?";
+#endif
 }
 
 void print_text_summary(const Dump &dump) {

@@ -32,8 +32,7 @@ int start_kernel(uint16_t language, const std::string &settings) {
     std::string ini = "[VXDefault]\nLanguage=" + std::to_string(language) + "\n" + settings;
     ScratchFile file;
     if (!file.create(temp_dir() + "/vxrt-XXXXXX.ini", ini))
-        return fail("cannot write a settings file in %s: %s", temp_dir().c_str(),
-                    strerror(errno));
+        return fail("cannot write a settings file in %s: %s", temp_dir().c_str(), strerror(errno));
     // Directories that fail their checks are no matter here: the commands
     // that start this way do not use them.
     int32_t rc =
@@ -108,12 +107,25 @@ std::string roff(const std::string &text) {
 // The manual page vxrt(1): the text of vxrt --help and of each command's
 // --help, as they are, in no-fill blocks.
 void print_man_page(void) {
+#if defined(_WIN32)
+    // No memory streams: the usage goes through a temporary file.
+    FILE *text = tmpfile();
+    if (!text) return;
+    print_usage(text);
+    long size = ftell(text);
+    rewind(text);
+    char *usage = static_cast<char *>(calloc(static_cast<size_t>(size > 0 ? size : 0) + 1, 1));
+    if (usage && size > 0 && fread(usage, 1, static_cast<size_t>(size), text) == 0) usage[0] = 0;
+    fclose(text);
+    if (!usage) return;
+#else
     char *usage = nullptr;
     size_t size = 0;
     FILE *text = open_memstream(&usage, &size);
     if (!text) return;
     print_usage(text);
     fclose(text);
+#endif
     fprintf(out, ".TH VXRT 1 \"\" \"vxrt %s\" \"User Commands\"\n", VXRT_VERSION);
     fputs(".SH NAME\nvxrt \\- the runtime kernel's services from the shell\n", out);
     fprintf(out, ".SH SYNOPSIS\n.nf\n%s.fi\n", roff(usage).c_str());

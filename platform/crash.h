@@ -41,7 +41,11 @@ void plat_library_free(void *library);
 #else
 #define PLAT_DUMP_LIBRARY "libvxdump32"
 #endif
+#if defined(_WIN32)
+#define PLAT_DUMP_LIBRARY_EXT "dll"
+#else
 #define PLAT_DUMP_LIBRARY_EXT "so"
+#endif
 #define PLAT_DUMP_ENTRY "VXDumpWrite"
 
 // Windows: MINIDUMP_EXCEPTION_INFORMATION.

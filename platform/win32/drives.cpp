@@ -74,3 +74,10 @@ int plat_path_list_next(const char **list, char *dir, size_t size) {
     dir[n] = 0;
     return 1;
 }
+
+int plat_path_to_host(const char *path, char *out, size_t size) {
+    // A kernel path is the system's own once it is full.
+    int kind = plat_full_path(path, out, size);
+    if (kind != PLAT_FS_OK && size) out[0] = 0;
+    return kind;
+}

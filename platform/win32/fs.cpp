@@ -8,6 +8,7 @@
 
 #include <atomic>
 
+#include "platform/posix/seam_plan.h"
 #include "platform/seam.h"
 
 namespace {
@@ -16,7 +17,9 @@ std::atomic<int> open_failure{0};
 std::atomic<int> read_failures{0};
 std::atomic<int> write_failures{0};
 std::atomic<int64_t> disk_space{-1};
-std::atomic<int> writes_before_failure{-1};
+SeamPlan planned_open;
+std::atomic<int> planned_open_kind{PLAT_FS_FAILED};
+SeamPlan planned_write;
 std::atomic<int> temp_failure{0};
 std::atomic<int> flush_failures{0};
 std::atomic<int> replace_failures{0};
@@ -37,14 +40,6 @@ uint32_t take_disk_space(uint32_t count) {
         if (disk_space.compare_exchange_weak(left, left - taken))
             return static_cast<uint32_t>(taken);
     }
-}
-
-// Counts down the writes that succeed; the one at 0 fails and disarms.
-bool take_planned_write_failure() {
-    int n = writes_before_failure.load(std::memory_order_relaxed);
-    while (n >= 0)
-        if (writes_before_failure.compare_exchange_weak(n, n - 1)) return n == 0;
-    return false;
 }
 
 int kind_of(DWORD error) {
@@ -96,7 +91,11 @@ void seam_fail_open(int kind) { open_failure = kind; }
 void seam_fail_read(int count) { read_failures = count; }
 void seam_fail_write(int count) { write_failures = count; }
 void seam_disk_space(int64_t bytes) { disk_space = bytes; }
-void seam_fail_write_after(int good) { writes_before_failure = good; }
+int seam_fail_write_after(int good) { return planned_write.arm(good); }
+int seam_fail_open_after(int good, int kind) {
+    planned_open_kind = kind;
+    return planned_open.arm(good);
+}
 void seam_fail_temp(int kind) { temp_failure = kind; }
 void seam_fail_flush(int count) { flush_failures = count; }
 void seam_fail_replace(int count) { replace_failures = count; }
@@ -105,6 +104,7 @@ int plat_file_open(const char *path, uint32_t access, uint32_t share, PlatDispos
                    uint32_t flags, VXFile *file) {
     *file = VXFILE_INVALID;
     if (int kind = open_failure.exchange(0)) return kind;
+    if (planned_open.take()) return planned_open_kind;
     static const DWORD creation[] = {OPEN_EXISTING, OPEN_ALWAYS, CREATE_NEW, CREATE_ALWAYS};
     DWORD desired = (access & PLAT_ACCESS_READ ? GENERIC_READ : 0) |
                     (access & PLAT_ACCESS_WRITE ? GENERIC_WRITE : 0);
@@ -137,7 +137,7 @@ int plat_file_read(VXFile file, void *buffer, uint32_t count, uint32_t *done) {
 }
 
 int plat_file_write(VXFile file, const void *buffer, uint32_t count) {
-    if (take_one(write_failures) || take_planned_write_failure()) return PLAT_FS_FAILED;
+    if (take_one(write_failures) || planned_write.take()) return PLAT_FS_FAILED;
     const char *p = static_cast<const char *>(buffer);
     uint32_t room = take_disk_space(count);
     DWORD error = room < count ? ERROR_DISK_FULL : ERROR_SUCCESS;

@@ -1,6 +1,7 @@
 // Debugger output and the event log, unless the test seam captures them.
 #include "platform/output.h"
 
+#include <stdio.h>
 #include <windows.h>
 
 #include "platform/seam.h"
@@ -12,6 +13,8 @@ void plat_debug_output(const char *text) {
     }
     OutputDebugStringA(text);
 }
+
+void plat_stdout_flush(void) { fflush(stdout); }
 
 int plat_event_report(const char *source, uint16_t type, uint16_t category, uint32_t id,
                       const char *text, uint32_t *error) {

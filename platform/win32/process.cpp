@@ -4,6 +4,7 @@
 #include <string.h>
 #include <windows.h>
 
+#include "core/text.h"
 #include "platform/fs.h"
 #include "platform/platform.h"
 #include "platform/seam.h"
@@ -33,6 +34,22 @@ void *plat_module_handle(void) {
         GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
         reinterpret_cast<LPCSTR>(&plat_module_handle), &module);
     return module;
+}
+
+int plat_temp_dir(char *out, size_t size) {
+    // TEMP, else TMPDIR as on Linux, else the system's own choice (TMP, the
+    // user's profile, the Windows directory).
+    if (plat_env_get("TEMP", out, size) && out[0]) return 1;
+    if (plat_env_get("TMPDIR", out, size) && out[0]) return 1;
+    char path[MAX_PATH + 1];
+    DWORD n = GetTempPathA(sizeof path, path);
+    if (n == 0 || n >= sizeof path || n >= size) {
+        if (size) out[0] = 0;
+        return 0;
+    }
+    if (n > 3 && path[n - 1] == '\\') path[n - 1] = 0;  // a root keeps its backslash
+    vx_copy(out, path, size);
+    return 1;
 }
 
 int plat_module_path(char *out, size_t size) {

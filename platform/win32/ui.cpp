@@ -1,24 +1,57 @@
-// Message boxes.  user32 is loaded when the first box is asked for, so that a
-// host without a user interface never loads it.  While the test seam has
-// answers queued it stands in for the user.
+// Message boxes and the error dialog.  user32 is loaded when the first box is
+// asked for, so that a host without a user interface never loads it.  The
+// error dialog has no Windows form yet: it shows nothing, and the caller falls
+// back to a message box.  While the test seam has answers queued it stands in
+// for the user.
 #include "platform/ui.h"
 
+#include <stdio.h>
 #include <string.h>
 #include <windows.h>
 
+#include "core/text.h"
 #include "platform/seam.h"
 
 namespace {
 
 SeamMessageBox last_box;
-int answers[8];
-unsigned answers_queued;
-bool seam_answers;  // the seam answers every box until it is reset
+int box_answers[8];
+unsigned box_answers_queued;
+SeamDialog last_dialog;
+int dialog_answers[8];
+unsigned dialog_answers_queued;
+// Set by the first queued answer, cleared when both queues are emptied.
+bool box_seam_on, dialog_seam_on;
 
-void copy_cut(char *out, size_t size, const char *text) {
-    size_t n = text ? strnlen(text, size - 1) : 0;
-    memcpy(out, text, n);
-    out[n] = 0;
+void queue(int *answers, unsigned &queued, int answer) {
+    if (queued < 8) answers[queued++] = answer;
+}
+
+int take(int *answers, unsigned &queued) {
+    if (queued == 0) return 0;
+    int answer = answers[0];
+    memmove(answers, answers + 1, --queued * sizeof answers[0]);
+    return answer;
+}
+
+void append_row(void *list, const char *text) {
+    char *rows = static_cast<char *>(list);
+    size_t size = rows == last_dialog.chain ? sizeof last_dialog.chain : sizeof last_dialog.all;
+    size_t used = strlen(rows);
+    snprintf(rows + used, size - used, "%s\n", text);
+}
+
+void record_dialog(const PlatErrorDialog *dialog) {
+    SeamDialog &d = last_dialog;
+    vx_copy(d.caption, dialog->caption);
+    vx_copy(d.text, dialog->text);
+    vx_copy(d.ok, dialog->ok);
+    vx_copy(d.details, dialog->details);
+    vx_copy(d.show_all, dialog->show_all);
+    d.chain[0] = d.all[0] = 0;
+    d.chain_is_all = dialog->fill(d.chain, append_row, 0);
+    d.all_is_all = dialog->fill(d.all, append_row, 1);
+    ++d.shown;
 }
 
 using MessageBoxFunc = int(WINAPI *)(HWND, LPCSTR, LPCSTR, UINT);
@@ -37,30 +70,47 @@ MessageBoxFunc message_box_function() {
 
 void seam_answer_message_box(int answer) {
     if (answer < 0) {
-        answers_queued = 0;
+        box_answers_queued = 0;
+        box_seam_on = false;
         last_box = SeamMessageBox{};
-        seam_answers = false;
         return;
     }
-    seam_answers = true;
-    if (answers_queued < sizeof answers / sizeof answers[0]) answers[answers_queued++] = answer;
+    box_seam_on = true;
+    queue(box_answers, box_answers_queued, answer);
+}
+
+void seam_answer_dialog(int answer) {
+    if (answer < 0) {
+        dialog_answers_queued = 0;
+        dialog_seam_on = false;
+        last_dialog = SeamDialog{};
+        return;
+    }
+    dialog_seam_on = true;
+    queue(dialog_answers, dialog_answers_queued, answer);
 }
 
 const SeamMessageBox *seam_last_message_box(void) { return &last_box; }
+const SeamDialog *seam_last_dialog(void) { return &last_dialog; }
+// No user-interface library is loaded on Windows: there is none to replace.
+void seam_ui_library(const char *) {}
 
 int plat_message_box(const char *text, const char *caption, uint32_t style) {
-    copy_cut(last_box.text, sizeof last_box.text, text);
-    copy_cut(last_box.caption, sizeof last_box.caption, caption);
+    vx_copy(last_box.text, text);
+    vx_copy(last_box.caption, caption);
     last_box.style = style;
     ++last_box.shown;
-    if (seam_answers) {
-        if (answers_queued == 0) return 0;
-        int answer = answers[0];
-        memmove(answers, answers + 1, --answers_queued * sizeof answers[0]);
-        return answer;
-    }
+    if (box_seam_on || dialog_seam_on) return take(box_answers, box_answers_queued);
     MessageBoxFunc show = message_box_function();
     int answer = show ? show(nullptr, text, caption, style) : 0;
     // 0 or below: no box was shown (Wine without a display gives -1).
     return answer > 0 ? answer : 0;
+}
+
+int plat_error_dialog(const PlatErrorDialog *dialog) {
+    if (box_seam_on || dialog_seam_on) {
+        record_dialog(dialog);
+        return take(dialog_answers, dialog_answers_queued);
+    }
+    return 0;
 }

@@ -136,6 +136,7 @@ TEST_F(Paths, LinuxPathsWorkWithTheDefaultMap) {
 }
 
 TEST_F(Paths, PathToSystemGivesTheLinuxPath) {
+    VXTEST_NEEDS_DRIVE_MAP();
     // C: is the test directory (see FilesTest); D: a directory in it.
     map_drives("D=d");
     dir.mkdir("d/Data");

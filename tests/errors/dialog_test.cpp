@@ -155,6 +155,10 @@ TEST_F(ErrorUi, DialogBeforeAnyStartShowsNothing) {
 }
 
 TEST_F(ErrorUi, FatalLogsThenFallsBackToTheMessageBoxAndEnds) {
+#if defined(_WIN32)
+    GTEST_SKIP()
+        << "a death test re-runs the whole case on Windows, which logs to a file of its own";
+#endif
     start_with_ui();
     seam_answer_dialog(0);
     seam_answer_message_box(0);
@@ -165,6 +169,9 @@ TEST_F(ErrorUi, FatalLogsThenFallsBackToTheMessageBoxAndEnds) {
 // Without the user-interface library nothing is shown and nothing waits:
 // the error and fatal paths still log.
 TEST_F(ErrorUi, WithoutTheLibraryNothingIsShownAndTheLogIsWritten) {
+#if defined(_WIN32)
+    GTEST_SKIP() << "the user-interface library is the Linux layer's";
+#endif
     start_with_ui("[TEST]\nLogFile=test.log\nLogErrors=1\n");
     seam_ui_library("/nonexistent/libvxui.so");
     VXErrorRaise(-1013, "C", VXERR_ORIGIN);

@@ -10,6 +10,10 @@
 #include <thread>
 #include <vector>
 
+#if defined(_WIN32)
+#include <windows.h>
+#endif
+
 #include "config/datadir.h"
 #include "config/settings.h"
 #include "core/kernel.h"
@@ -24,6 +28,19 @@ namespace {
 using vxtest::KernelTest;
 
 class Startup : public KernelTest {};
+
+// TempDir when the settings, TEMP and TMPDIR name none: /tmp on Linux (as
+// the drive map shows it), the system's own on Windows.
+std::string unnamed_temp_dir() {
+#if defined(_WIN32)
+    char path[MAX_PATH + 1];
+    DWORD n = GetTempPathA(sizeof path, path);
+    if (n > 3 && path[n - 1] == '\\') --n;
+    return std::string(path, n);
+#else
+    return "Z:\\tmp";
+#endif
+}
 
 TEST_F(Startup, BeforeAttachReturnsInvalidInstance) {
     VXLibraryEntry(nullptr, 0, nullptr);
@@ -43,7 +60,7 @@ TEST_F(Startup, NoIniAnywhereFailsButSetsEverythingUp) {
     EXPECT_STREQ("", s->ini_path);
     EXPECT_EQ(44, s->language);
     EXPECT_EQ(dir.windows(), s->home_dir);
-    EXPECT_STREQ("Z:\\tmp", s->temp_dir);  // neither TEMP nor TMPDIR: /tmp
+    EXPECT_EQ(unnamed_temp_dir(), s->temp_dir);  // neither TEMP nor TMPDIR
     EXPECT_EQ(0u, vx_log.console);
     EXPECT_EQ(0, VXKernelSettings()->log_trace);
     EXPECT_STREQ(s->prog_dir, s->data_dir);
@@ -281,7 +298,7 @@ TEST_F(Startup, LogAppendOptionKeepsTheLog) {
 
 TEST_F(Startup, UnopenableLogFileFails) {
     EXPECT_EQ(-1032, start("[TEST]\nLogFile=nodir/x.log\n"));
-    EXPECT_STREQ("Z:\\tmp", VXStartupState()->temp_dir);  // later steps still ran
+    EXPECT_EQ(unnamed_temp_dir(), VXStartupState()->temp_dir);  // later steps still ran
 }
 
 TEST_F(Startup, ALibraryPathThatDoesNotFitIsReported) {
@@ -691,8 +708,8 @@ TEST_F(Startup, TempDirIsTheSettingElseTempElseTmpdirElseTmp) {
         std::string ini = "[TEST]\n";
         if (c.setting) ini += "TempDir=" + dir.windows(c.setting) + "\n";
         ASSERT_EQ(0, start(ini));
-        EXPECT_STRCASEEQ(c.expected ? dir.windows(c.expected).c_str() : "Z:\\tmp",
-                         VXStartupState()->temp_dir)
+        const std::string expected = c.expected ? dir.windows(c.expected) : unnamed_temp_dir();
+        EXPECT_STRCASEEQ(expected.c_str(), VXStartupState()->temp_dir)
             << (c.setting ? "setting" : c.temp ? "TEMP" : c.tmpdir ? "TMPDIR" : "none");
         VXShutdown(0);
     }

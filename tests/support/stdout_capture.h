@@ -8,6 +8,8 @@
 #include <string>
 
 #if defined(_WIN32)
+#include <fcntl.h>
+#include <io.h>
 #include <windows.h>
 
 #include "errors/log.h"
@@ -29,6 +31,15 @@ public:
         file_ = CreateFileA(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
                             nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
         SetStdHandle(STD_OUTPUT_HANDLE, file_);
+        // And the C runtime's descriptor 1, which printf writes to, onto
+        // the same open file, so that both write at one position.
+        HANDLE copy;
+        DuplicateHandle(GetCurrentProcess(), file_, GetCurrentProcess(), &copy, 0, FALSE,
+                        DUPLICATE_SAME_ACCESS);
+        saved_fd_ = _dup(1);
+        int fd = _open_osfhandle(reinterpret_cast<intptr_t>(copy), _O_WRONLY | _O_BINARY);
+        _dup2(fd, 1);
+        _close(fd);
         if (vx_log.console_handle == reinterpret_cast<VXFile>(saved_))
             vx_log.console_handle = reinterpret_cast<VXFile>(file_);
 #else
@@ -56,6 +67,8 @@ private:
             fflush(stdout);
 #if defined(_WIN32)
             SetStdHandle(STD_OUTPUT_HANDLE, saved_);
+            _dup2(saved_fd_, 1);
+            _close(saved_fd_);
             if (vx_log.console_handle == reinterpret_cast<VXFile>(file_))
                 vx_log.console_handle = reinterpret_cast<VXFile>(saved_);
             CloseHandle(file_);
@@ -70,6 +83,7 @@ private:
     bool restored_ = false;
 #if defined(_WIN32)
     HANDLE saved_, file_;
+    int saved_fd_;
 #else
     int saved_;
 #endif

@@ -1,0 +1,44 @@
+// The unhandled-fault filter on Windows: the system's unhandled-exception
+// filter, which hands the filter the exception as a PlatFault whose context
+// is the EXCEPTION_POINTERS.  Also run-time library loading and the process
+// as the dump writer takes it.
+#include "platform/crash.h"
+
+#include <windows.h>
+
+#include <atomic>
+
+namespace {
+
+std::atomic<PlatFaultFilter> fault_filter{nullptr};
+
+LONG WINAPI on_exception(EXCEPTION_POINTERS *info) {
+    PlatFaultFilter filter = fault_filter.load();
+    if (!filter) return EXCEPTION_CONTINUE_SEARCH;
+    const EXCEPTION_RECORD *record = info->ExceptionRecord;
+    PlatFault fault = {
+        static_cast<uint32_t>(record->ExceptionCode), static_cast<int32_t>(record->ExceptionFlags),
+        static_cast<uint64_t>(reinterpret_cast<uintptr_t>(record->ExceptionAddress)), info};
+    return filter(&fault) ? EXCEPTION_EXECUTE_HANDLER : EXCEPTION_CONTINUE_SEARCH;
+}
+
+}  // namespace
+
+void plat_fault_filter_set(PlatFaultFilter filter) {
+    fault_filter.store(filter);
+    SetUnhandledExceptionFilter(filter ? on_exception : nullptr);
+}
+
+// Kernel paths are the system's own: LoadLibraryA takes them as they are, and
+// a bare name goes to its library search.
+void *plat_library_load(const char *path) { return LoadLibraryA(path); }
+
+void *plat_library_symbol(void *library, const char *name) {
+    return reinterpret_cast<void *>(GetProcAddress(static_cast<HMODULE>(library), name));
+}
+
+void plat_library_free(void *library) { FreeLibrary(static_cast<HMODULE>(library)); }
+
+void *plat_current_process(void) { return GetCurrentProcess(); }
+
+uint32_t plat_process_id(void) { return GetCurrentProcessId(); }
