@@ -24,4 +24,5 @@ void seam_reset(void) {
     seam_fail_flush(0);
     seam_fail_replace(0);
     seam_answer_message_box(-1);
+    seam_limit_cpu(~0u);
 }
