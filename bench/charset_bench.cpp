@@ -102,7 +102,8 @@ void BM_memcpy(benchmark::State &state) {
 
 // A short text of Windows-1252 letters (some accented) and blanks.
 std::string short_text(size_t length) {
-    static const char letters[] = "abcdefghijklmnopqrstuvwxyz ABCDEFGHIJKLMNOPQRSTUVWXYZ \xE9\xE8\xFC\xF6";
+    static const char letters[] =
+        "abcdefghijklmnopqrstuvwxyz ABCDEFGHIJKLMNOPQRSTUVWXYZ \xE9\xE8\xFC\xF6";
     std::mt19937 random(850);
     std::string text(length, ' ');
     for (char &c : text) c = letters[random() % (sizeof letters - 1)];

@@ -32,8 +32,7 @@ VX_TARGET_VBMI void vx_byte_map_vbmi(unsigned char *dst, const unsigned char *sr
         return _mm512_mask_blend_epi8(_mm512_movepi8_mask(x), low, high);
     };
     size_t i = 0;
-    for (; i + 64 <= n; i += 64)
-        _mm512_storeu_si512(dst + i, look_up(_mm512_loadu_si512(src + i)));
+    for (; i + 64 <= n; i += 64) _mm512_storeu_si512(dst + i, look_up(_mm512_loadu_si512(src + i)));
     if (i < n) {
         // Masked loads and stores touch only the bytes that are left.
         const __mmask64 left = (uint64_t{1} << (n - i)) - 1;
@@ -88,9 +87,8 @@ __attribute__((target("ssse3"))) void vx_byte_map_ssse3(unsigned char *dst,
     }
 }
 
-__attribute__((target("avx2"))) void vx_byte_map_avx2(unsigned char *dst,
-                                                      const unsigned char *src, size_t n,
-                                                      const unsigned char table[256]) {
+__attribute__((target("avx2"))) void vx_byte_map_avx2(unsigned char *dst, const unsigned char *src,
+                                                      size_t n, const unsigned char table[256]) {
     const NibbleRows lanes = nibble_rows(table);
     __m256i rows[16];
     for (int h = 0; h < 16; ++h) rows[h] = _mm256_broadcastsi128_si256(lanes.row[h]);
