@@ -1,6 +1,8 @@
 // VXPlainText: Windows-1252 text in plain letters.  Letters that a language
 // spells with two (Ä as Ae in German, Å as Aa in Danish and Norwegian) are
 // written so; every other byte goes through VXPlainTable.
+#include "charset/plain.h"
+
 #include <stdint.h>
 #include <string.h>
 
@@ -8,6 +10,7 @@
 
 #include "charset/byte_map.h"
 #include "lifecycle/vxrt.h"
+#include "platform/cpu.h"
 
 namespace {
 
@@ -98,8 +101,34 @@ unsigned char set_case(uint32_t mode, unsigned char c, int before) {
     return c;
 }
 
+// The longest run of bytes spelled with one letter at the start of src, at
+// most n (256 or fewer) of them, written to dst; returns its length.
+size_t one_letter_run(unsigned char *dst, const unsigned char *src, size_t n,
+                      const unsigned char *marks, const unsigned char *case_table) {
+#if defined(__x86_64__) || defined(__i386__)
+    if (plat_cpu_features() & PLAT_CPU_AVX512VBMI)
+        return vx_plain_run_vbmi(dst, src, n, marks, case_table);
+#endif
+    size_t run = 0;
+    if (n < 32) {
+        // Too short to pay for the vector loops' set-up.
+        for (; run < n && marks[src[run]]; ++run) {
+            const unsigned char c = VXPlainTable[src[run]];
+            dst[run] = case_table ? case_table[c] : c;
+        }
+        return run;
+    }
+    unsigned char seen[256];
+    vx_byte_map(seen, src, n, marks);
+    const auto *two = static_cast<const unsigned char *>(memchr(seen, 0, n));
+    run = two ? static_cast<size_t>(two - seen) : n;
+    vx_byte_map(dst, src, run, VXPlainTable);
+    if (case_table) vx_byte_map(dst, dst, run, case_table);
+    return run;
+}
+
 // Case modes 0 to 2 on a text that does not overlap out: runs of bytes with
-// one-letter spellings go through the tables with the vector look-up, the
+// one-letter spellings go through the tables with the vector look-ups, the
 // bytes between them one at a time.
 size_t plain_runs(uint32_t mode, uint16_t language, unsigned char *dst, size_t room,
                   const unsigned char *src, size_t count) {
@@ -111,22 +140,8 @@ size_t plain_runs(uint32_t mode, uint16_t language, unsigned char *dst, size_t r
                                                         : nullptr;
     size_t i = 0, written = 0;
     while (i < count && written < room) {
-        unsigned char seen[256];
-        const size_t chunk = std::min({count - i, room - written, sizeof seen});
-        size_t run = 0;
-        if (chunk < 32) {
-            // Too short to pay for the vector loops' set-up.
-            for (; run < chunk && marks[src[i + run]]; ++run) {
-                const unsigned char c = VXPlainTable[src[i + run]];
-                dst[written + run] = case_table ? case_table[c] : c;
-            }
-        } else {
-            vx_byte_map(seen, src + i, chunk, marks);
-            const auto *two = static_cast<const unsigned char *>(memchr(seen, 0, chunk));
-            run = two ? static_cast<size_t>(two - seen) : chunk;
-            vx_byte_map(dst + written, src + i, run, VXPlainTable);
-            if (case_table) vx_byte_map(dst + written, dst + written, run, case_table);
-        }
+        const size_t chunk = std::min({count - i, room - written, size_t{256}});
+        const size_t run = one_letter_run(dst + written, src + i, chunk, marks, case_table);
         i += run;
         written += run;
         if (run == chunk) continue;
