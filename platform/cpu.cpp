@@ -23,10 +23,11 @@ uint32_t detect() {
 }
 
 const uint32_t detected = detect();
-uint32_t shown = ~0u;  // what the seam lets callers see
 
 }  // namespace
 
-uint32_t plat_cpu_features(void) { return detected & __atomic_load_n(&shown, __ATOMIC_RELAXED); }
+uint32_t plat_cpu_feature_bits = detected;
 
-void seam_limit_cpu(uint32_t features) { __atomic_store_n(&shown, features, __ATOMIC_RELAXED); }
+void seam_limit_cpu(uint32_t features) {
+    __atomic_store_n(&plat_cpu_feature_bits, detected & features, __ATOMIC_RELAXED);
+}

@@ -11,5 +11,9 @@ enum : uint32_t {
 };
 
 // The PLAT_CPU_ bits of the sets that the processor has and the system keeps
-// the registers of (none on other processors), less what the test seam hides.
-uint32_t plat_cpu_features(void);
+// the registers of (none on other processors), less what the test seam hides;
+// filled in when the library is loaded.  Read inline: short texts feel a call.
+extern uint32_t plat_cpu_feature_bits;
+inline uint32_t plat_cpu_features(void) {
+    return __atomic_load_n(&plat_cpu_feature_bits, __ATOMIC_RELAXED);
+}
