@@ -3,6 +3,7 @@
 // taken as Windows-1252, which needs no table.
 #include <string.h>
 
+#include "charset/byte_map.h"
 #include "charset/code_pages.h"
 
 namespace {
@@ -33,12 +34,17 @@ void VXCharsetTranslate(char *out, uint16_t size, uint32_t target, const char *i
     if ((source & ~VXCHARSET_NODIACRITICS) == (target & ~VXCHARSET_NODIACRITICS) ||
         (!first && !second)) {
         memmove(dst, src, n);
-    } else if (!first) {
-        for (size_t i = 0; i < n; ++i) dst[i] = second[src[i]];
-    } else if (!second) {
-        for (size_t i = 0; i < n; ++i) dst[i] = first[src[i]];
+    } else if (!first || !second) {
+        vx_byte_map(dst, src, n, first ? first : second);
+    } else if (n <= 256 && reinterpret_cast<uintptr_t>(dst) <= reinterpret_cast<uintptr_t>(src)) {
+        // A short text goes through both tables rather than join them first
+        // (a dst after src takes the joined table, read once per byte).
+        vx_byte_map(dst, src, n, first);
+        vx_byte_map(dst, dst, n, second);
     } else {
-        for (size_t i = 0; i < n; ++i) dst[i] = second[first[src[i]]];
+        unsigned char both[256];
+        vx_byte_map(both, first, sizeof both, second);
+        vx_byte_map(dst, src, n, both);
     }
     dst[n] = 0;
 }

@@ -82,6 +82,10 @@ void seam_note_event(const char *source, uint16_t type, uint16_t category, uint3
 void seam_fail_event(uint32_t error);
 uint32_t seam_take_event_failure(void);
 
+// Processor: plat_cpu_features reports only the PLAT_CPU_ bits in
+// `features` (~0u, the default, hides nothing).
+void seam_limit_cpu(uint32_t features);
+
 // ---- Files, drives and message boxes ----
 
 // Drive map: the default (Z: is the root) changed by `spec`, written like the

@@ -29,4 +29,5 @@ void seam_reset(void) {
     seam_answer_message_box(-1);
     seam_answer_dialog(-1);
     seam_ui_library(nullptr);
+    seam_limit_cpu(~0u);
 }

@@ -1,0 +1,325 @@
+// Every look-up loop against the scalar one: each byte value, lengths 0 to
+// 300 at every alignment, in place and not, through VXCharsetTranslate in
+// every direction with the processor's other loops hidden.
+#include "charset/byte_map.h"
+
+#include <gtest/gtest.h>
+#include <string.h>
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+#include "charset/code_pages.h"
+#include "charset/fold_compare.h"
+#include "lifecycle/vxrt.h"
+#include "platform/cpu.h"
+#include "platform/seam.h"
+
+namespace {
+
+struct Path {
+    const char *name;
+    uint32_t feature;  // 0: the scalar loop
+    void (*map)(unsigned char *, const unsigned char *, size_t, const unsigned char *);
+};
+
+const Path paths[] = {
+    {"scalar", 0, vx_byte_map_scalar},
+#if defined(__x86_64__) || defined(__i386__)
+    {"ssse3", PLAT_CPU_SSSE3, vx_byte_map_ssse3},
+    {"avx2", PLAT_CPU_AVX2, vx_byte_map_avx2},
+    {"avx512vbmi", PLAT_CPU_AVX512VBMI, vx_byte_map_vbmi},
+#endif
+};
+
+void PrintTo(const Path &path, std::ostream *out) { *out << path.name; }
+
+class ByteMapPath : public testing::TestWithParam<Path> {
+protected:
+    void SetUp() override {
+        const Path &path = GetParam();
+        if (path.feature && !(plat_cpu_features() & path.feature))
+            GTEST_SKIP() << "this processor has no " << path.name;
+    }
+};
+
+constexpr size_t longest = 300, alignments = 64;
+
+// Bytes 1 to 255 over and over, starting at `first`.
+void fill(unsigned char *text, size_t n, unsigned first) {
+    for (size_t i = 0; i < n; ++i) text[i] = static_cast<unsigned char>(1 + (first + i) % 255);
+}
+
+// A table that sends no two bytes to one place and moves every byte.
+std::vector<unsigned char> shuffled_table() {
+    std::vector<unsigned char> table(256);
+    for (unsigned b = 0; b < 256; ++b) table[b] = static_cast<unsigned char>(b * 167 + 91);
+    return table;
+}
+
+TEST_P(ByteMapPath, EveryByteEveryLengthEveryAlignment) {
+    const std::vector<unsigned char> table = shuffled_table();
+    std::vector<unsigned char> in(longest + 2 * alignments), out(longest + 2 * alignments);
+    for (size_t align = 0; align < alignments; ++align) {
+        for (size_t n = 0; n <= longest; ++n) {
+            fill(in.data(), in.size(), static_cast<unsigned>(align + n));
+            memset(out.data(), 0xEE, out.size());
+            GetParam().map(out.data() + alignments - 1 - align, in.data() + align, n, table.data());
+            for (size_t i = 0; i < out.size(); ++i) {
+                const size_t at = i - (alignments - 1 - align);
+                const unsigned char expected =
+                    i >= alignments - 1 - align && at < n ? table[in[align + at]] : 0xEE;
+                ASSERT_EQ(expected, out[i])
+                    << "length " << n << ", alignment " << align << ", byte " << at;
+            }
+        }
+    }
+}
+
+TEST_P(ByteMapPath, InPlaceAndIntoAnEarlierPlace) {
+    const std::vector<unsigned char> table = shuffled_table();
+    std::vector<unsigned char> text(longest + alignments), expected(longest + alignments);
+    for (size_t back : {0, 1, 17, 63}) {
+        for (size_t n = 0; n <= longest; ++n) {
+            fill(text.data(), text.size(), static_cast<unsigned>(n));
+            expected = text;
+            for (size_t i = 0; i < n; ++i) expected[i] = table[text[back + i]];
+            GetParam().map(text.data(), text.data() + back, n, table.data());
+            ASSERT_EQ(expected, text) << "length " << n << ", " << back << " bytes back";
+        }
+    }
+}
+
+// VXCharsetTranslate with only this path's loop left to it, against the
+// scalar loop, in every direction; the output buffer is compared whole.
+TEST_P(ByteMapPath, TranslateAgreesWithTheScalarLoop) {
+    const uint32_t sets[] = {VXCHARSET_ANSI, VXCHARSET_DOS, VXCHARSET_EBCDIC};
+    char in[longest + 2 * alignments], scalar[longest + 2 * alignments],
+        vector[longest + 2 * alignments];
+    for (uint32_t source : sets) {
+        for (uint32_t target : sets) {
+            for (size_t align = 0; align < alignments; ++align) {
+                for (size_t n = 0; n <= longest; ++n) {
+                    // Even lengths end at a NUL, odd ones at the buffer's size.
+                    const bool cut = n % 2;
+                    fill(reinterpret_cast<unsigned char *>(in + align), longest + 1,
+                         static_cast<unsigned>(n));
+                    if (!cut) in[align + n] = 0;
+                    const auto size = static_cast<uint16_t>(cut ? n + 1 : longest + 2);
+                    for (char *out : {scalar, vector}) {
+                        memset(out, 0x55, sizeof scalar);
+                        seam_limit_cpu(out == scalar ? 0 : GetParam().feature);
+                        VXCharsetTranslate(out + alignments - 1 - align, size, target, in + align,
+                                           source);
+                    }
+                    seam_limit_cpu(~0u);
+                    ASSERT_EQ(0, memcmp(scalar, vector, sizeof scalar))
+                        << std::hex << source << " to " << target << std::dec << ", length " << n
+                        << ", alignment " << align;
+                }
+            }
+        }
+    }
+}
+
+TEST_P(ByteMapPath, TranslateInPlaceAgreesWithTheScalarLoop) {
+    const uint32_t sets[] = {VXCHARSET_ANSI, VXCHARSET_DOS, VXCHARSET_EBCDIC};
+    char scalar[longest + 1], vector[longest + 1];
+    for (uint32_t source : sets) {
+        for (uint32_t target : sets) {
+            for (size_t n = 0; n <= longest; ++n) {
+                for (char *text : {scalar, vector}) {
+                    fill(reinterpret_cast<unsigned char *>(text), n, static_cast<unsigned>(n));
+                    text[n] = 0;
+                    seam_limit_cpu(text == scalar ? 0 : GetParam().feature);
+                    VXCharsetTranslate(text, sizeof scalar, target, text, source);
+                }
+                seam_limit_cpu(~0u);
+                ASSERT_EQ(0, memcmp(scalar, vector, n + 1))
+                    << std::hex << source << " to " << target << std::dec << ", length " << n;
+            }
+        }
+    }
+}
+
+// VXPlainText as its rules say, a byte at a time.
+std::string plain_model(uint32_t mode, uint16_t language, const unsigned char *in, size_t count,
+                        size_t room) {
+    const bool german = language == 49, nordic = language == 45 || language == 47;
+    std::string out;
+    for (size_t i = 0; i < count && out.size() < room; ++i) {
+        std::string letters(1, static_cast<char>(VXPlainTable[in[i]]));
+        switch (in[i]) {
+            case 0x8C:
+                letters = "Oe";
+                break;
+            case 0x9C:
+                letters = "oe";
+                break;
+            case 0xC6:
+                letters = "Ae";
+                break;
+            case 0xDE:
+                letters = "Th";
+                break;
+            case 0xDF:
+                letters = "ss";
+                break;
+            case 0xE6:
+                letters = "ae";
+                break;
+            case 0xFE:
+                letters = "th";
+                break;
+            case 0xC4:
+                if (german) letters = "Ae";
+                break;
+            case 0xD6:
+                if (german) letters = "Oe";
+                break;
+            case 0xDC:
+                if (german) letters = "Ue";
+                break;
+            case 0xE4:
+                if (german) letters = "ae";
+                break;
+            case 0xF6:
+                if (german) letters = "oe";
+                break;
+            case 0xFC:
+                if (german) letters = "ue";
+                break;
+            case 0xC5:
+                if (nordic) letters = "Aa";
+                break;
+            case 0xD8:
+                if (nordic) letters = "Oe";
+                break;
+            case 0xE5:
+                if (nordic) letters = "aa";
+                break;
+            case 0xF8:
+                if (nordic) letters = "oe";
+                break;
+        }
+        for (char letter : letters) {
+            if (out.size() == room) break;
+            const auto c = static_cast<unsigned char>(letter);
+            const bool after_letter =
+                !out.empty() && (VXCharClass[static_cast<unsigned char>(out.back())] & VXCC_ALPHA);
+            const unsigned char *table = mode == 1   ? VXLowerTable
+                                         : mode == 2 ? VXUpperTable
+                                         : mode == 3 ? (after_letter ? VXLowerTable : VXUpperTable)
+                                                     : nullptr;
+            out += static_cast<char>(table ? table[c] : c);
+        }
+    }
+    return out;
+}
+
+// Every byte value (NUL among them, the length being given), every case
+// mode and spelling language, lengths 0 to 300 at every alignment, with room
+// for all and cut short.
+TEST_P(ByteMapPath, PlainTextFollowsItsRules) {
+    seam_limit_cpu(GetParam().feature);
+    unsigned char in[longest + alignments];
+    char out[2 * longest + 2];
+    for (uint32_t mode = 0; mode < 4; ++mode) {
+        for (uint16_t language : {44, 49, 45}) {
+            for (size_t align = 0; align < alignments; ++align) {
+                for (size_t n = 0; n <= longest; ++n) {
+                    for (size_t i = 0; i < n; ++i)
+                        in[align + i] = static_cast<unsigned char>(align * 7 + n + i);
+                    const size_t room = n % 3 == 0 ? 2 * n : n - n / 3;
+                    const std::string expected = plain_model(mode, language, in + align, n, room);
+                    memset(out, 0x55, sizeof out);
+                    const uint16_t written = VXPlainText(
+                        mode, language, out, static_cast<uint16_t>(room + 1),
+                        reinterpret_cast<const char *>(in + align), static_cast<uint16_t>(n));
+                    ASSERT_EQ(expected.size(), written)
+                        << "mode " << mode << ", language " << language << ", length " << n
+                        << ", alignment " << align;
+                    ASSERT_EQ(0, memcmp(expected.data(), out, written));
+                    ASSERT_EQ('\0', out[written]);
+                    ASSERT_EQ(0x55, out[written + 1]);
+                }
+            }
+        }
+    }
+}
+
+// VXFoldCompare with only this path's loop left to it, against the scalar
+// loop: every pair of bytes, every length and alignment with the first
+// difference anywhere (or none), and n before, at and after the end.
+TEST_P(ByteMapPath, FoldCompareAgreesWithTheScalarLoop) {
+    seam_limit_cpu(GetParam().feature);
+    for (int x = 0; x < 256; ++x) {
+        for (int y = 0; y < 256; ++y) {
+            const unsigned char a[] = {'a', 'B', static_cast<unsigned char>(x), 'c', 0};
+            const unsigned char b[] = {'A', 'b', static_cast<unsigned char>(y), 'C', 0};
+            ASSERT_EQ(vx_fold_compare_scalar(a, b, 5),
+                      VXFoldCompare(reinterpret_cast<const char *>(a),
+                                    reinterpret_cast<const char *>(b), 5))
+                << std::hex << x << " against " << y;
+        }
+    }
+    unsigned char a[longest + alignments + 1], b[longest + alignments + 1];
+    for (size_t align = 0; align < alignments; ++align) {
+        for (size_t length = 0; length <= longest; ++length) {
+            for (size_t i = 0; i < length; ++i) {
+                a[align + i] = static_cast<unsigned char>(0x40 + (i + length) % 0xC0);
+                b[63 - align + i] = static_cast<unsigned char>(VXLowerTable[a[align + i]]);
+            }
+            a[align + length] = b[63 - align + length] = 0;
+            const size_t differ = (length * 7 + align) % (length + 1);
+            b[63 - align + differ] = static_cast<unsigned char>(b[63 - align + differ] + 1);
+            for (uint32_t n : {length / 2, length, length + 1, size_t{0xFFFFFFFF}}) {
+                ASSERT_EQ(vx_fold_compare_scalar(a + align, b + 63 - align, n),
+                          VXFoldCompare(reinterpret_cast<const char *>(a + align),
+                                        reinterpret_cast<const char *>(b + 63 - align), n))
+                    << "length " << length << ", alignment " << align << ", difference at "
+                    << differ << ", n " << n;
+            }
+        }
+    }
+}
+
+// A text that ends at the last byte before memory that cannot be read: the
+// comparison stops there whatever n says.
+TEST_P(ByteMapPath, FoldCompareReadsNoPageBeyondTheTexts) {
+    seam_limit_cpu(GetParam().feature);
+    const auto page = static_cast<size_t>(sysconf(_SC_PAGESIZE));
+    // Two readable pages, each followed by one that is not.
+    auto *memory = static_cast<unsigned char *>(
+        mmap(nullptr, 4 * page, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0));
+    ASSERT_NE(MAP_FAILED, memory);
+    ASSERT_EQ(0, mprotect(memory + page, page, PROT_NONE));
+    ASSERT_EQ(0, mprotect(memory + 3 * page, page, PROT_NONE));
+    // a lies well inside its page, b ends at the end of its own; each is
+    // compared as the first text and as the second.
+    unsigned char *const a = memory + 100, *const b_end = memory + 3 * page;
+    auto compare = [](const unsigned char *x, const unsigned char *y) {
+        return VXFoldCompare(reinterpret_cast<const char *>(x), reinterpret_cast<const char *>(y),
+                             0xFFFFFFFF);
+    };
+    for (size_t length = 0; length <= longest; ++length) {
+        unsigned char *b = b_end - length - 1;
+        for (size_t i = 0; i < length; ++i) a[i] = b[i] = static_cast<unsigned char>('a' + i % 26);
+        a[length] = b[length] = 0;
+        EXPECT_EQ(0, compare(a, b)) << "length " << length;
+        EXPECT_EQ(0, compare(b, a)) << "length " << length;
+        // a one longer: b ends first.
+        a[length] = 'x';
+        a[length + 1] = 0;
+        EXPECT_LT(0, compare(a, b)) << "length " << length;
+        EXPECT_GT(0, compare(b, a)) << "length " << length;
+    }
+    munmap(memory, 4 * page);
+}
+
+INSTANTIATE_TEST_SUITE_P(Loops, ByteMapPath, testing::ValuesIn(paths),
+                         [](const testing::TestParamInfo<Path> &info) { return info.param.name; });
+
+}  // namespace
