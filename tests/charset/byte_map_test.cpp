@@ -5,8 +5,12 @@
 
 #include <gtest/gtest.h>
 #include <string.h>
+#if defined(_WIN32)
+#include <windows.h>
+#else
 #include <sys/mman.h>
 #include <unistd.h>
+#endif
 
 #include <string>
 #include <vector>
@@ -290,13 +294,25 @@ TEST_P(ByteMapPath, FoldCompareAgreesWithTheScalarLoop) {
 // comparison stops there whatever n says.
 TEST_P(ByteMapPath, FoldCompareReadsNoPageBeyondTheTexts) {
     seam_limit_cpu(GetParam().feature);
-    const auto page = static_cast<size_t>(sysconf(_SC_PAGESIZE));
     // Two readable pages, each followed by one that is not.
+#if defined(_WIN32)
+    SYSTEM_INFO system;
+    GetSystemInfo(&system);
+    const size_t page = system.dwPageSize;
+    auto *memory = static_cast<unsigned char *>(
+        VirtualAlloc(nullptr, 4 * page, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE));
+    ASSERT_NE(nullptr, memory);
+    DWORD was;
+    ASSERT_TRUE(VirtualProtect(memory + page, page, PAGE_NOACCESS, &was));
+    ASSERT_TRUE(VirtualProtect(memory + 3 * page, page, PAGE_NOACCESS, &was));
+#else
+    const auto page = static_cast<size_t>(sysconf(_SC_PAGESIZE));
     auto *memory = static_cast<unsigned char *>(
         mmap(nullptr, 4 * page, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0));
     ASSERT_NE(MAP_FAILED, memory);
     ASSERT_EQ(0, mprotect(memory + page, page, PROT_NONE));
     ASSERT_EQ(0, mprotect(memory + 3 * page, page, PROT_NONE));
+#endif
     // a lies well inside its page, b ends at the end of its own; each is
     // compared as the first text and as the second.
     unsigned char *const a = memory + 100, *const b_end = memory + 3 * page;
@@ -316,7 +332,11 @@ TEST_P(ByteMapPath, FoldCompareReadsNoPageBeyondTheTexts) {
         EXPECT_LT(0, compare(a, b)) << "length " << length;
         EXPECT_GT(0, compare(b, a)) << "length " << length;
     }
+#if defined(_WIN32)
+    VirtualFree(memory, 0, MEM_RELEASE);
+#else
     munmap(memory, 4 * page);
+#endif
 }
 
 INSTANTIATE_TEST_SUITE_P(Loops, ByteMapPath, testing::ValuesIn(paths),
