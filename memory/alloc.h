@@ -19,6 +19,10 @@ constexpr uint64_t vx_mem_round(uint64_t size) {
     return (size + VX_MEM_UNIT - 1) & ~static_cast<uint64_t>(VX_MEM_UNIT - 1);
 }
 
+// Sizes below this many bytes find their class in a table built at
+// configuration instead of searching the class table.
+constexpr uint32_t VX_POOL_TABLE_SIZES = 4096;
+
 struct VXMemState {
     uint32_t debug;        // non-zero: debug mode ("DebugAlloc")
     uint16_t plain;        // 1: plain mode
@@ -29,6 +33,10 @@ struct VXMemState {
     uint32_t bytes;        // bytes outstanding; the limit test sums without wrapping
     uint32_t blocks;       // raw blocks outstanding
     uint32_t limit;        // bytes outstanding stay strictly below it
+    // The class of each size below table_limit, by the size in alignment
+    // units rounded up (memory/pool.h); table_limit is 0 while no table exists.
+    uint32_t table_limit;
+    uint16_t class_of[VX_POOL_TABLE_SIZES / VX_MEM_UNIT + 1];
 };
 
 // Written by VXMemConfigure and VXMemShutdown (start-up and shutdown); the

@@ -89,11 +89,10 @@ extern VXPoolClass vx_pool_no_table_class;
 void *vx_pool_lock_and_alloc(VXPoolClass *pool_class, uint16_t flags, int32_t size, uint8_t mark);
 void vx_pool_lock_and_free(VXPoolChunk *chunk, void *block);
 
-// VXPoolClassFor: a binary search for the smallest class whose blocks hold
-// the request.  Its first probe is the largest class, so an oversize request
-// costs one comparison; the rest halves the range without a branch on the
-// sizes.
-inline VXPoolClass *vx_pool_class_for(uint32_t size) {
+// The class search: the smallest class whose blocks hold the request.  Its
+// first probe is the largest class, so an oversize request costs one
+// comparison; the rest halves the range without a branch on the sizes.
+inline VXPoolClass *vx_pool_class_search(uint32_t size) {
     const uint32_t n = vx_mem.class_count;
     VXPoolClass *classes = vx_mem.classes;
     if (n == 0) return &vx_pool_no_table_class;
@@ -105,6 +104,14 @@ inline VXPoolClass *vx_pool_class_for(uint32_t size) {
         len -= half;
     }
     return first;
+}
+
+// VXPoolClassFor: what the search gives, taken from the table that
+// configuration filled with it for every size below the table's limit.
+inline VXPoolClass *vx_pool_class_for(uint32_t size) {
+    if (size < vx_mem.table_limit)
+        return &vx_mem.classes[vx_mem.class_of[(size + VX_MEM_UNIT - 1) / VX_MEM_UNIT]];
+    return vx_pool_class_search(size);
 }
 
 // Checks the invariants above that concern one chunk of a class and its
