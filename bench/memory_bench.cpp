@@ -1,6 +1,7 @@
 // Allocation: the kernel's pooled, plain and debug modes against glibc's
 // malloc, mimalloc and jemalloc, one thread and four.
 #include <benchmark/benchmark.h>
+#include <stdlib.h>
 
 #include <random>
 #include <string>
@@ -14,9 +15,11 @@ namespace {
 
 using vxbench::others;
 
+// malloc and free as the kernel calls them, through the program's heap call
+// counter (heap_count.cpp), so that both pay it.
 struct Glibc {
-    static void *alloc(size_t size) { return __libc_malloc(size); }
-    static void release(void *block) { __libc_free(block); }
+    static void *alloc(size_t size) { return malloc(size); }
+    static void release(void *block) { free(block); }
 };
 struct Mimalloc {
     static void *alloc(size_t size) { return others.mi_malloc(size); }

@@ -7,7 +7,7 @@
 
 void *VXMemAlloc(uint16_t flags, uint32_t size) {
     if (vx_mem.debug) return plat_global_alloc(size, flags & VXMEM_ZERO);
-    if (vx_mem.plain == 1) return VXPlainAlloc(flags, size);
+    if (vx_mem.plain == 1) return vx_plain_alloc(flags, size);
     // Sizes of 2^31 and more turn negative here, and the pool refuses them.
     return vx_pool_alloc(vx_pool_class_for(size), flags, static_cast<int32_t>(size), 0);
 }
@@ -18,7 +18,7 @@ void VXMemFree(void *block) {
     if (vx_mem.debug)
         plat_global_free(block);
     else if (vx_mem.plain == 1)
-        VXPlainFree(block);
+        vx_plain_free(block);
     else
         vx_pool_free(vx_pool_header(block)->chunk, block);
 }

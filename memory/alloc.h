@@ -4,8 +4,11 @@
 
 #include <stdint.h>
 
+#include <string.h>
+
 #include "core/lock.h"
 #include "lifecycle/vxrt.h"
+#include "platform/platform.h"
 
 // The alignment unit: the pointer size of the build.  Block sizes are rounded
 // up to it, and it is the smallest block a pool class may have (a free block
@@ -49,3 +52,46 @@ extern VXLock vx_stats_lock;  // the counters and the limit
 
 // State reset: both outstanding counters 0, limit 4294967295.
 void vx_mem_reset(void);
+
+// The raw layer's counted paths: statistics on (raw.cpp).
+void *vx_raw_alloc_counted(uint32_t size);
+void vx_raw_free_counted(void *block, uint32_t size);
+
+// VXRawAlloc and VXRawFree, inline for the plain and pooled modes: with
+// statistics off a raw block is a heap block and nothing more.
+inline void *vx_raw_alloc(uint32_t size) {
+    if (vx_mem.stats) return vx_raw_alloc_counted(size);
+    return plat_heap_alloc(size);
+}
+
+inline void vx_raw_free(void *block, uint32_t size) {
+    if (vx_mem.stats)
+        vx_raw_free_counted(block, size);
+    else
+        plat_heap_free(block);
+}
+
+// A plain block: a raw block with a one-unit header that keeps the
+// requested size.
+union VXPlainHeader {
+    uint32_t size;  // as requested
+    void *unit;     // makes the header one alignment unit long
+};
+static_assert(sizeof(VXPlainHeader) == VX_MEM_UNIT, "plain block header is one unit");
+
+// VXPlainAlloc and VXPlainFree, inline in VXMemAlloc and VXMemFree.
+inline void *vx_plain_alloc(uint16_t flags, uint32_t size) {
+    // At least the size itself: a size of 2^31 or more is refused here too.
+    const uint64_t total = vx_mem_round(size) + sizeof(VXPlainHeader);
+    if (total >= VX_MEM_MAX_REQUEST) return nullptr;
+    auto *header = static_cast<VXPlainHeader *>(vx_raw_alloc(static_cast<uint32_t>(total)));
+    if (!header) return nullptr;
+    header->size = size;
+    if (flags & VXMEM_ZERO) memset(header + 1, 0, size);
+    return header + 1;
+}
+
+inline void vx_plain_free(void *block) {
+    VXPlainHeader *header = static_cast<VXPlainHeader *>(block) - 1;
+    vx_raw_free(header, static_cast<uint32_t>(vx_mem_round(header->size) + sizeof(VXPlainHeader)));
+}

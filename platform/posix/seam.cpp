@@ -10,9 +10,18 @@ static int debugger_state = -1;
 static std::atomic<uint32_t> breaks{0};
 static const char *module_path;
 
-void seam_fail_heap(int count) { heap_failures = count; }
+// The heap's inline path looks at one flag while the seam is idle.
+static void arm_heap(void) { plat_heap_seam_armed = heap_failures > 0 || heap_fill >= 0; }
 
-void seam_fill_heap(int byte) { heap_fill = byte; }
+void seam_fail_heap(int count) {
+    heap_failures = count;
+    arm_heap();
+}
+
+void seam_fill_heap(int byte) {
+    heap_fill = byte;
+    arm_heap();
+}
 
 int seam_heap_fill(void) { return heap_fill.load(std::memory_order_relaxed); }
 
