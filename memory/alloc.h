@@ -3,7 +3,6 @@
 #pragma once
 
 #include <stdint.h>
-
 #include <string.h>
 
 #include "core/lock.h"
@@ -46,9 +45,22 @@ struct VXMemState {
 // counters and the limit under vx_stats_lock.
 extern VXMemState vx_mem;
 
-// Created by the state reset; never held together.
-extern VXLock vx_pool_lock;   // the pools' chunk lists
-extern VXLock vx_stats_lock;  // the counters and the limit
+// The pool locks guard the classes' chunk lists, one lock for each class
+// (classes beyond VX_POOL_LOCKS share them in turn), each on a cache line of
+// its own, so that threads using different classes share neither a lock nor
+// its line.
+constexpr uint32_t VX_POOL_LOCKS = 64;
+struct alignas(64) VXPoolLock {
+    VXLock lock;
+};
+extern VXPoolLock vx_pool_locks[VX_POOL_LOCKS];
+// The counters and the limit; created by the state reset.  No pool lock is
+// held together with it.
+extern VXLock vx_stats_lock;
+
+// The pool locks, created and deleted with the other per-start locks.
+void vx_pool_locks_create(void);
+void vx_pool_locks_delete(void);
 
 // State reset: both outstanding counters 0, limit 4294967295.
 void vx_mem_reset(void);

@@ -3,8 +3,8 @@
 // paths of allocation and release, inline for VXMemAlloc and VXMemFree.
 //
 // Invariants, checked by assertions in builds without NDEBUG (the debug and
-// sanitizer builds), under the pool lock or while the process has a single
-// thread:
+// sanitizer builds), under the class's pool lock or while the process has a
+// single thread:
 // - A class's chunks form one list, from `newest` through `older` to
 //   `oldest` and back through `newer`; both ends are null together.  Each
 //   chunk on it belongs to the class, has its block size and capacity, and
@@ -84,6 +84,11 @@ inline void *vx_pool_slot(VXPoolChunk *chunk, uint32_t index) {
 // oversize chunk of its own.
 extern VXPoolClass vx_pool_no_table_class;
 
+// The lock of a class's chunk list (memory/alloc.h).
+inline VXLock &vx_pool_lock_of(const VXPoolClass *pool_class) {
+    return vx_pool_locks[static_cast<size_t>(pool_class - vx_mem.classes) % VX_POOL_LOCKS].lock;
+}
+
 // What the inline paths below leave of VXPoolAlloc and VXPoolFree: every
 // step after the size check, under the pool lock (pool.cpp).
 void *vx_pool_lock_and_alloc(VXPoolClass *pool_class, uint16_t flags, int32_t size, uint8_t mark);
@@ -153,7 +158,8 @@ inline void *vx_pool_hand_out(VXPoolChunk *chunk, void *block, uint16_t flags, u
 inline void vx_pool_push_free(VXPoolClass *pool_class, VXPoolChunk *chunk, void *block) {
     *static_cast<void **>(block) = chunk->free_list;
     chunk->free_list = block;
-    pool_class->current = chunk;
+    // Written only when it changes: threads of other classes read the line.
+    if (pool_class->current != chunk) pool_class->current = chunk;
     vx_pool_header(block)->mark = VX_POOL_FREE_MARK;
     vx_pool_check_chunk(chunk);
 }

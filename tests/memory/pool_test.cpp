@@ -419,3 +419,26 @@ TEST_F(PoolTest, ThreadsSharingThePoolsLeaveNothingBehind) {
     EXPECT_EQ(bytes, s.bytes_outstanding);
     EXPECT_EQ(blocks, s.blocks_outstanding);
 }
+
+TEST_F(PoolTest, ClassesDoNotWaitForEachOthersLock) {
+    // The 8-byte class's lock is held for the whole case: a thread that uses
+    // the other classes must get through (with a shared lock it would wait
+    // until the case's watchdog fails it).  The 8-byte class itself waits.
+    pooled();
+    VXLock &eight = vx_pool_lock_of(VXPoolClassFor(8));
+    vx_lock_enter(&eight);
+    int done = 0;
+    std::thread other([&done] {
+        for (uint32_t size = 16; size <= 512; size *= 2) {
+            void *block = VXMemAlloc(0, size);
+            ASSERT_NE(nullptr, block);
+            EXPECT_NE(&vx_pool_lock_of(chunk_of(block)->owner),
+                      &vx_pool_lock_of(VXPoolClassFor(8)));
+            VXMemFree(block);
+        }
+        done = 1;
+    });
+    other.join();
+    vx_lock_leave(&eight);
+    EXPECT_EQ(1, done);
+}

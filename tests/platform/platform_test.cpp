@@ -69,11 +69,45 @@ TEST(PlatformLock, ASleepingWaiterIsWoken) {
     });
     while (tid == 0) std::this_thread::yield();
     std::atomic_ref<uint32_t> state(m.state);
-    while (state.load() != PLAT_LOCK_WAITED || !sleeping(tid)) std::this_thread::yield();
+    while (state.load() != (PLAT_LOCK_HELD | PLAT_LOCK_SLEEPER) || !sleeping(tid))
+        std::this_thread::yield();
     EXPECT_EQ(0, entered);
     plat_lock_leave(&m);
     waiter.join();
     EXPECT_EQ(1, entered);
+    plat_lock_destroy(&m);
+}
+
+TEST(PlatformLock, EverySleepingWaiterIsWokenInTurn) {
+    // Two waiters asleep at once: the word counts both, and each leaving
+    // wakes one, so both enter; a lost one leaves join() waiting.
+    PlatMutex m;
+    plat_lock_init(&m);
+    plat_lock_enter(&m);
+    constexpr int kWaiters = 2;
+    std::atomic<long> tids[kWaiters] = {};
+    std::atomic<int> entered{0};
+    std::vector<std::thread> waiters;
+    for (int i = 0; i < kWaiters; ++i)
+        waiters.emplace_back([&, i] {
+            tids[i] = static_cast<long>(syscall(SYS_gettid));
+            plat_lock_enter(&m);
+            ++entered;
+            plat_lock_leave(&m);
+        });
+    std::atomic_ref<uint32_t> state(m.state);
+    auto all_asleep = [&] {
+        for (auto &tid : tids)
+            if (tid == 0 || !sleeping(tid)) return false;
+        return true;
+    };
+    while (state.load() != (PLAT_LOCK_HELD | kWaiters * PLAT_LOCK_SLEEPER) || !all_asleep())
+        std::this_thread::yield();
+    EXPECT_EQ(0, entered.load());
+    plat_lock_leave(&m);
+    for (std::thread &waiter : waiters) waiter.join();
+    EXPECT_EQ(kWaiters, entered.load());
+    EXPECT_EQ(PLAT_LOCK_FREE, state.load());
     plat_lock_destroy(&m);
 }
 
