@@ -14,6 +14,7 @@
 
 #include "platform/fs.h"
 #include "platform/seam.h"
+#include "support/support.h"
 
 TEST(PlatformLock, IsRecursiveAndExcludesOtherThreads) {
     // Entered twice while the process has one thread; a second thread waits
@@ -147,6 +148,25 @@ TEST(PlatformProcess, ThreadIdsDiffer) {
     std::thread([&] { theirs = plat_thread_id(); }).join();
     EXPECT_NE(0u, mine);
     EXPECT_NE(mine, theirs);
+}
+
+TEST(PlatformProcess, ThreadIdIsTheSystemsInThreadsAndForkedChildren) {
+    // Each thread keeps its id after the first look; a child made by fork is
+    // a thread of its own and must not keep its parent's.
+    const auto system_id = [] { return static_cast<uint32_t>(syscall(SYS_gettid)); };
+    EXPECT_EQ(system_id(), plat_thread_id());
+    EXPECT_EQ(system_id(), plat_thread_id());
+    uint32_t theirs = 0, theirs_seen = 0;
+    std::thread([&] {
+        theirs = plat_thread_id();
+        theirs_seen = system_id();
+    }).join();
+    EXPECT_EQ(theirs_seen, theirs);
+    const uint32_t parent = plat_thread_id();
+    EXPECT_IN_CHILD([&] {
+        EXPECT_NE(parent, plat_thread_id());
+        EXPECT_EQ(system_id(), plat_thread_id());
+    });
 }
 
 TEST(PlatformProcess, ModulePathIsAWindowsPath) {
