@@ -62,6 +62,14 @@ extern VXLock vx_stats_lock;
 void vx_pool_locks_create(void);
 void vx_pool_locks_delete(void);
 
+// A kernel block (VXMemAlloc) of old_size bytes made new_size bytes long,
+// its first bytes kept; a null block is allocated.  Null when there is no
+// memory, and the block stays as it was.  A plain block or an oversize
+// pooled one is resized on the heap through VXRawResize, which grows it in
+// place where it can; a block of a pool class or of the debug mode is
+// copied into a new one.
+void *vx_mem_resize(void *block, uint32_t old_size, uint32_t new_size);
+
 // State reset: both outstanding counters 0, limit 4294967295.
 void vx_mem_reset(void);
 
