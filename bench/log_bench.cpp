@@ -98,7 +98,15 @@ const int registered = [] {
     benchmark::RegisterBenchmark("log_spdlog/all", spdlog_line)
         ->Setup(spdlog_start<true>)
         ->Teardown(spdlog_stop);
-    // Eight threads writing lines with every prefix at once.
+    return 0;
+}();
+
+}  // namespace
+
+// Eight threads writing lines with every prefix at once.  Registered last
+// (main.cpp): the one-thread rows of the other files run while the process
+// has no other thread.
+void vxbench::register_threaded_log() {
     benchmark::RegisterBenchmark("log_print/all", print_line)
         ->Setup(start<4>)
         ->Teardown(stop)
@@ -109,7 +117,4 @@ const int registered = [] {
         ->Teardown(spdlog_stop)
         ->Threads(8)
         ->UseRealTime();
-    return 0;
-}();
-
-}  // namespace
+}
