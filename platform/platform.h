@@ -8,7 +8,7 @@
 // Recursive locks (a Windows critical section): the owning thread and its
 // depth over a lock word.  All zero is a free lock.
 struct PlatMutex {
-    uint32_t state;   // bit 0 held; the rest counts the threads asleep on it
+    uint32_t state;   // 0 free, 1 held, 2 held and maybe waited for
     uint32_t depth;   // how often the owner has entered
     uintptr_t owner;  // the owning thread, 0 while free
 };

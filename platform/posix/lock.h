@@ -4,19 +4,15 @@
 // atomic operation each, and none while the C library knows of no second
 // thread (threads come from pthread_create; a thread started later sees the
 // lock's state through its creation).  Waiting and waking are in lock.cpp.
-//
-// The lock word holds the held bit and, above it, the number of threads that
-// sleep on the word: leaving wakes one only when one sleeps.
 #pragma once
 
 #include <sys/single_threaded.h>
 
 #include <atomic>
 
-enum : uint32_t { PLAT_LOCK_FREE = 0, PLAT_LOCK_HELD = 1, PLAT_LOCK_SLEEPER = 2 };
+enum : uint32_t { PLAT_LOCK_FREE = 0, PLAT_LOCK_HELD = 1, PLAT_LOCK_WAITED = 2 };
 
-// Takes a lock that another thread holds: spins while it is held for a short
-// while, then sleeps.
+// Takes a lock that another thread holds: spins briefly, then sleeps.
 void plat_lock_wait(PlatMutex *m);
 // Wakes one thread that sleeps in plat_lock_wait.
 void plat_lock_wake(PlatMutex *m);
@@ -50,6 +46,6 @@ inline void plat_lock_leave(PlatMutex *m) {
     std::atomic_ref<uint32_t> state(m->state);
     if (plat_one_thread())
         state.store(PLAT_LOCK_FREE, std::memory_order_relaxed);
-    else if (state.fetch_sub(PLAT_LOCK_HELD, std::memory_order_release) != PLAT_LOCK_HELD)
+    else if (state.exchange(PLAT_LOCK_FREE, std::memory_order_release) == PLAT_LOCK_WAITED)
         plat_lock_wake(m);
 }

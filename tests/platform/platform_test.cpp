@@ -70,8 +70,7 @@ TEST(PlatformLock, ASleepingWaiterIsWoken) {
     });
     while (tid == 0) std::this_thread::yield();
     std::atomic_ref<uint32_t> state(m.state);
-    while (state.load() != (PLAT_LOCK_HELD | PLAT_LOCK_SLEEPER) || !sleeping(tid))
-        std::this_thread::yield();
+    while (state.load() != PLAT_LOCK_WAITED || !sleeping(tid)) std::this_thread::yield();
     EXPECT_EQ(0, entered);
     plat_lock_leave(&m);
     waiter.join();
@@ -80,8 +79,9 @@ TEST(PlatformLock, ASleepingWaiterIsWoken) {
 }
 
 TEST(PlatformLock, EverySleepingWaiterIsWokenInTurn) {
-    // Two waiters asleep at once: the word counts both, and each leaving
-    // wakes one, so both enter; a lost one leaves join() waiting.
+    // Two waiters asleep at once: each leaving wakes one, which takes the
+    // lock still marked as waited for, so that its own leaving wakes the
+    // other; a lost wake-up leaves join() waiting.
     PlatMutex m;
     plat_lock_init(&m);
     plat_lock_enter(&m);
@@ -102,8 +102,7 @@ TEST(PlatformLock, EverySleepingWaiterIsWokenInTurn) {
             if (tid == 0 || !sleeping(tid)) return false;
         return true;
     };
-    while (state.load() != (PLAT_LOCK_HELD | kWaiters * PLAT_LOCK_SLEEPER) || !all_asleep())
-        std::this_thread::yield();
+    while (state.load() != PLAT_LOCK_WAITED || !all_asleep()) std::this_thread::yield();
     EXPECT_EQ(0, entered.load());
     plat_lock_leave(&m);
     for (std::thread &waiter : waiters) waiter.join();
