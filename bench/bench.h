@@ -17,6 +17,10 @@ const std::string &work_dir();
 void start_kernel(const std::string &settings);
 void stop_kernel();
 
+// The log benchmarks that start threads (log_bench.cpp), registered by main
+// after all others.
+void register_threaded_log();
+
 // Calls of malloc, calloc, realloc and free made by the calling thread.
 uint64_t heap_calls();
 

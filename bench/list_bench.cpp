@@ -1,5 +1,6 @@
 // Record lists: 100,000 integers and 100,000 texts inserted in random order
-// and searched, against std::multiset and a sorted std::vector.
+// and searched, against std::multiset and a sorted std::vector; 100,000 and
+// 200,000 integers appended in ascending order, against the sorted vector.
 #include <benchmark/benchmark.h>
 #include <strings.h>
 
@@ -53,6 +54,7 @@ struct TextLess {
 };
 
 void pooled(const benchmark::State &) { vxbench::start_kernel("MemAllocator=Pooled\n"); }
+void plain(const benchmark::State &) { vxbench::start_kernel(""); }
 void stop(const benchmark::State &) { vxbench::stop_kernel(); }
 
 VXList *number_list() {
@@ -122,6 +124,31 @@ void insert_numbers_vector(benchmark::State &state) {
     insert_vector(state, numbers(), std::less<int32_t>());
 }
 void insert_texts_vector(benchmark::State &state) { insert_vector(state, texts(), TextLess()); }
+
+// Ascending integers 0 to n - 1, each added behind the ones before: the
+// array grows at every 32nd item.
+void append_numbers_list(benchmark::State &state) {
+    const auto n = static_cast<int32_t>(state.range(0));
+    for (auto _ : state) {
+        VXList *list = VXListCreate(0, compare_numbers, sizeof(int32_t), 0);
+        for (int32_t x = 0; x < n; ++x) VXListAdd(list, &x, nullptr);
+        benchmark::DoNotOptimize(list);
+        state.PauseTiming();
+        VXListDestroy(list);
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(state.iterations() * n);
+}
+
+void append_numbers_vector(benchmark::State &state) {
+    const auto n = static_cast<int32_t>(state.range(0));
+    for (auto _ : state) {
+        std::vector<int32_t> v;
+        for (int32_t x = 0; x < n; ++x) v.insert(std::upper_bound(v.begin(), v.end(), x), x);
+        benchmark::DoNotOptimize(v);
+    }
+    state.SetItemsProcessed(state.iterations() * n);
+}
 
 // Searches for the inserted values, in the order they were inserted.
 void search_numbers_list(benchmark::State &state) {
@@ -207,6 +234,26 @@ BENCHMARK(insert_texts_list)
 BENCHMARK(insert_texts_multiset)->Name("list_insert/texts/multiset")->Unit(benchmark::kMillisecond);
 BENCHMARK(insert_texts_vector)
     ->Name("list_insert/texts/sorted_vector")
+    ->Unit(benchmark::kMillisecond);
+
+BENCHMARK(append_numbers_list)
+    ->Name("list_append/numbers/VXList")
+    ->Setup(pooled)
+    ->Teardown(stop)
+    ->Arg(100000)
+    ->Arg(200000)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(append_numbers_list)
+    ->Name("list_append/numbers/VXList_plain")
+    ->Setup(plain)
+    ->Teardown(stop)
+    ->Arg(100000)
+    ->Arg(200000)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(append_numbers_vector)
+    ->Name("list_append/numbers/sorted_vector")
+    ->Arg(100000)
+    ->Arg(200000)
     ->Unit(benchmark::kMillisecond);
 
 BENCHMARK(search_numbers_list)->Name("list_search/numbers/VXList")->Setup(pooled)->Teardown(stop);

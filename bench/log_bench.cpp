@@ -1,7 +1,11 @@
 // Log lines to a file, with and without the prefixes, and the heap calls
-// that writing a line makes (none).
+// that writing a line makes (none); beside them spdlog's file logger with the
+// same lines, flushed after each as the kernel's are.
 #include <benchmark/benchmark.h>
+#include <spdlog/sinks/basic_file_sink.h>
+#include <spdlog/spdlog.h>
 
+#include <memory>
 #include <string>
 
 #include "bench.h"
@@ -33,7 +37,6 @@ void stop(const benchmark::State &) { vxbench::stop_kernel(); }
 
 template <class Write>
 void lines(benchmark::State &state, Write write) {
-    if (vx_log.file == VXFILE_INVALID) state.SkipWithError("the log file is not open");
     write();  // the first line sets up what later lines reuse (the time zone)
     const uint64_t calls = vxbench::heap_calls();
     for (auto _ : state) write();
@@ -46,10 +49,33 @@ void lines(benchmark::State &state, Write write) {
 // VXLogWrite as the kernel's writers call it; VXLogPrint with the log lock
 // and the error suppression around it.
 void write_line(benchmark::State &state) {
+    if (vx_log.file == VXFILE_INVALID) state.SkipWithError("the log file is not open");
     lines(state, [] { VXLogWrite(0, kLine); });
 }
 void print_line(benchmark::State &state) {
+    if (vx_log.file == VXFILE_INVALID) state.SkipWithError("the log file is not open");
     lines(state, [] { VXLogPrint(kLine); });
+}
+
+// spdlog's thread-safe file logger on a file of its own, each line flushed:
+// the text alone, or behind a time stamp with milliseconds and the thread id
+// as the kernel's "all" prefix has them.
+std::shared_ptr<spdlog::logger> spdlog_file;
+
+template <bool prefixed>
+void spdlog_start(const benchmark::State &) {
+    spdlog_file = std::make_shared<spdlog::logger>(
+        "bench", std::make_shared<spdlog::sinks::basic_file_sink_mt>(
+                     vxbench::work_dir() + "/spdlog.log", true));
+    spdlog_file->set_pattern(prefixed ? "%H:%M:%S.%e %d/%m/%y #%t %v" : "%v");
+    spdlog_file->flush_on(spdlog::level::info);
+}
+void spdlog_stop(const benchmark::State &) { spdlog_file.reset(); }
+
+void spdlog_line(benchmark::State &state) {
+    // The same 59 characters; spdlog adds the line feed.
+    const std::string_view text(kLine, sizeof kLine - 2);
+    lines(state, [text] { spdlog_file->info(text); });
 }
 
 const int registered = [] {
@@ -66,7 +92,29 @@ const int registered = [] {
                 ->Setup(starts[i])
                 ->Teardown(stop);
     }
+    benchmark::RegisterBenchmark("log_spdlog/none", spdlog_line)
+        ->Setup(spdlog_start<false>)
+        ->Teardown(spdlog_stop);
+    benchmark::RegisterBenchmark("log_spdlog/all", spdlog_line)
+        ->Setup(spdlog_start<true>)
+        ->Teardown(spdlog_stop);
     return 0;
 }();
 
 }  // namespace
+
+// Eight threads writing lines with every prefix at once.  Registered last
+// (main.cpp): the one-thread rows of the other files run while the process
+// has no other thread.
+void vxbench::register_threaded_log() {
+    benchmark::RegisterBenchmark("log_print/all", print_line)
+        ->Setup(start<4>)
+        ->Teardown(stop)
+        ->Threads(8)
+        ->UseRealTime();
+    benchmark::RegisterBenchmark("log_spdlog/all", spdlog_line)
+        ->Setup(spdlog_start<true>)
+        ->Teardown(spdlog_stop)
+        ->Threads(8)
+        ->UseRealTime();
+}

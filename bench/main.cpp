@@ -65,6 +65,7 @@ int main(int argc, char **argv) {
     }
     vxbench::directory = pattern;
 
+    vxbench::register_threaded_log();
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     benchmark::RunSpecifiedBenchmarks();

@@ -1,6 +1,7 @@
 // Allocation: the kernel's pooled, plain and debug modes against glibc's
 // malloc, mimalloc and jemalloc, one thread and four.
 #include <benchmark/benchmark.h>
+#include <stdlib.h>
 
 #include <random>
 #include <string>
@@ -14,9 +15,11 @@ namespace {
 
 using vxbench::others;
 
+// malloc and free as the kernel calls them, through the program's heap call
+// counter (heap_count.cpp), so that both pay it.
 struct Glibc {
-    static void *alloc(size_t size) { return __libc_malloc(size); }
-    static void release(void *block) { __libc_free(block); }
+    static void *alloc(size_t size) { return malloc(size); }
+    static void release(void *block) { free(block); }
 };
 struct Mimalloc {
     static void *alloc(size_t size) { return others.mi_malloc(size); }
@@ -34,6 +37,12 @@ struct Kernel {
 
 // The ini lines of each mode, as a host would write them.
 void pooled(const benchmark::State &) { vxbench::start_kernel("MemAllocator=Pooled\n"); }
+// Eight classes of 8 to 1024 bytes, one for each thread of `classes`.
+void pooled_eight(const benchmark::State &) {
+    vxbench::start_kernel(
+        "MemAllocator=Pooled\nMemBlocks=8\n+8 500\n+16 250\n+32 125\n+64 62\n+128 31\n"
+        "+256 15\n+512 7\n+1024 4\n");
+}
 void plain(const benchmark::State &) { vxbench::start_kernel(""); }  // "Plain NoStats"
 void debug(const benchmark::State &) { vxbench::start_kernel("DebugAlloc=1\n"); }
 void stop(const benchmark::State &) { vxbench::stop_kernel(); }
@@ -98,6 +107,21 @@ void mixed(benchmark::State &state) {
     state.SetItemsProcessed(state.iterations());
 }
 
+// pair with a size of each thread's own: 8 bytes in the first, 16 in the
+// second and so on, so that in the pooled mode no two threads share a class.
+template <class A>
+void classes(benchmark::State &state) {
+    const size_t size = size_t{8} << state.thread_index();
+    void *resident = A::alloc(size);
+    for (auto _ : state) {
+        void *block = A::alloc(size);
+        benchmark::DoNotOptimize(block);
+        A::release(block);
+    }
+    A::release(resident);
+    state.SetItemsProcessed(state.iterations());
+}
+
 // The same as pair, in a process that has started a thread: from then on
 // every lock is taken with atomic operations.
 template <class A>
@@ -111,16 +135,19 @@ struct Subject {
     void (*pair)(benchmark::State &);
     void (*pair_threaded)(benchmark::State &);
     void (*mixed)(benchmark::State &);
+    void (*classes)(benchmark::State &);
     void (*setup)(const benchmark::State &);  // the kernel's mode, null for the others
 };
 
 const Subject subjects[] = {
-    {"pooled", pair<Kernel>, pair_threaded<Kernel>, mixed<Kernel>, pooled},
-    {"plain", pair<Kernel>, pair_threaded<Kernel>, mixed<Kernel>, plain},
-    {"debug", pair<Kernel>, pair_threaded<Kernel>, mixed<Kernel>, debug},
-    {"glibc", pair<Glibc>, pair_threaded<Glibc>, mixed<Glibc>, nullptr},
-    {"mimalloc", pair<Mimalloc>, pair_threaded<Mimalloc>, mixed<Mimalloc>, nullptr},
-    {"jemalloc", pair<Jemalloc>, pair_threaded<Jemalloc>, mixed<Jemalloc>, nullptr},
+    {"pooled", pair<Kernel>, pair_threaded<Kernel>, mixed<Kernel>, classes<Kernel>, pooled},
+    {"plain", pair<Kernel>, pair_threaded<Kernel>, mixed<Kernel>, classes<Kernel>, plain},
+    {"debug", pair<Kernel>, pair_threaded<Kernel>, mixed<Kernel>, classes<Kernel>, debug},
+    {"glibc", pair<Glibc>, pair_threaded<Glibc>, mixed<Glibc>, classes<Glibc>, nullptr},
+    {"mimalloc", pair<Mimalloc>, pair_threaded<Mimalloc>, mixed<Mimalloc>, classes<Mimalloc>,
+     nullptr},
+    {"jemalloc", pair<Jemalloc>, pair_threaded<Jemalloc>, mixed<Jemalloc>, classes<Jemalloc>,
+     nullptr},
 };
 
 benchmark::internal::Benchmark *add(const std::string &name, const Subject &subject,
@@ -148,6 +175,12 @@ const int registered = [] {
             ->UseRealTime();
     for (const Subject &s : subjects)
         add(std::string("mixed/") + s.name, s, s.mixed)->Threads(4)->UseRealTime();
+    for (const Subject &s : subjects)
+        add(std::string("pair/") + s.name, s, s.pair)->Arg(64)->Threads(8)->UseRealTime();
+    for (Subject s : subjects) {
+        if (s.setup == pooled) s.setup = pooled_eight;
+        add(std::string("classes/") + s.name, s, s.classes)->Threads(8)->UseRealTime();
+    }
     for (const Subject &s : subjects)
         add(std::string("pair_threaded/") + s.name, s, s.pair_threaded)->Arg(8)->Arg(64)->Arg(512);
     return 0;

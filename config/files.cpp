@@ -278,23 +278,12 @@ uint32_t VXFileReadLine(VXFile file, char *buffer, uint16_t size) {
 int32_t VXFileWriteText(VXFile file, const char *text) {
     if (!text) return 0;
     char out[512];
-    uint32_t n = 0;
-    for (const char *p = text;; ++p) {
-        bool line_end = *p == '\r' || *p == '\n';
-        if (!*p || n + 2 > sizeof out) {
-            if (n && plat_file_write(file, out, n) != PLAT_FS_OK)
-                return VXErrorRaise(-1013, nullptr, VXERR_ORIGIN);
-            n = 0;
-            if (!*p) return 0;
-        }
-        if (line_end) {
-            if (*p == '\r' && p[1] == '\n') ++p;
-            out[n++] = '\r';
-            out[n++] = '\n';
-        } else {
-            out[n++] = *p;
-        }
+    for (const char *p = text; *p;) {
+        const size_t n = vx_copy_crlf(out, sizeof out, p, &p);
+        if (plat_file_write(file, out, static_cast<uint32_t>(n)) != PLAT_FS_OK)
+            return VXErrorRaise(-1013, nullptr, VXERR_ORIGIN);
     }
+    return 0;
 }
 
 int32_t VXFileExists(char *out, const char *dir, const char *name, const char *ext) {

@@ -45,3 +45,22 @@ inline bool vx_ascii_same(const char *a, const char *b, size_t n) {
             return false;
     return true;
 }
+
+// Copies text into out as far as it fits in size bytes (no NUL), every line
+// end ("\r\n", a lone "\r" or "\n") as "\r\n", which is never split; returns
+// the bytes written and sets *rest to the first character not copied.
+inline size_t vx_copy_crlf(char *out, size_t size, const char *text, const char **rest) {
+    size_t n = 0;
+    const char *p = text;
+    for (; *p && n + 2 <= size; ++p) {
+        if (*p == '\r' || *p == '\n') {
+            if (*p == '\r' && p[1] == '\n') ++p;
+            out[n++] = '\r';
+            out[n++] = '\n';
+        } else {
+            out[n++] = *p;
+        }
+    }
+    *rest = p;
+    return n;
+}

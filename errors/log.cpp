@@ -26,7 +26,7 @@ static const uint16_t event_category = 1;
 // A log line is cut at this many characters before its line feed.
 static const size_t line_limit = 510;
 
-VXLogState vx_log = {{0}, VXFILE_INVALID, 0, 0, 0, 0, VXFILE_INVALID};
+VXLogState vx_log = {{0}, VXFILE_INVALID, 0, 0, 0, 0, VXFILE_INVALID, 0, 0};
 
 void vx_log_reset(void) {
     vx_log.name[0] = 0;
@@ -36,6 +36,8 @@ void vx_log_reset(void) {
     vx_log.debugger = 0;
     vx_log.event_used = 0;
     vx_log.console_handle = plat_file_stdout();
+    vx_log.seekable = 0;
+    vx_log.position = 0;
 }
 
 // Before the first start-up the console handle is not bound yet.
@@ -57,25 +59,38 @@ static size_t add_to_prefix(char *prefix, size_t n, size_t size, const char *tex
     return n;
 }
 
+// The decimal digits of value after `lead` (empty or one character), as
+// "%lu" prints them: the counter and the thread id, for every line.
+static const char *decimal(char (&out)[16], const char *lead, uint32_t value) {
+    char *p = out + sizeof out;
+    *--p = 0;
+    do *--p = static_cast<char>('0' + value % 10);
+    while (value /= 10);
+    if (*lead) *--p = *lead;
+    return p;
+}
+
 static size_t build_prefix(uint16_t flags, char *prefix, size_t size) {
     size_t n = 0;
     prefix[0] = 0;
-    if (vx_log.options & VXLOG_MILLISECS) {
-        char counter[16];
-        snprintf(counter, sizeof counter, "%lu", static_cast<unsigned long>(VXTickCount()));
-        n = add_to_prefix(prefix, n, size, counter);
-    }
+    char digits[16];
+    if (vx_log.options & VXLOG_MILLISECS)
+        n = add_to_prefix(prefix, n, size, decimal(digits, "", VXTickCount()));
     if (vx_log.options & VXLOG_TIMESTAMP) {
         char stamp[32];
         VXTimeStamp(stamp);
         n = add_to_prefix(prefix, n, size, stamp);
     }
-    if ((vx_log.options & VXLOG_THREADID) || (flags & VXLW_THREADID)) {
-        char id[32];
-        VXThreadIdText(id);
-        n = add_to_prefix(prefix, n, size, id);
-    }
+    // The thread id text of VXThreadIdText.
+    if ((vx_log.options & VXLOG_THREADID) || (flags & VXLW_THREADID))
+        n = add_to_prefix(prefix, n, size, decimal(digits, "#", plat_thread_id()));
     return n;
+}
+
+// Ends the file at `start` again, after a write that the disk cut short.
+static void cut_back(VXFile file, uint64_t start) {
+    plat_file_seek(file, static_cast<int64_t>(start), PLAT_SEEK_SET, nullptr);
+    plat_file_set_end(file);
 }
 
 // When the disk fills part way through the text, the file is cut back to
@@ -84,11 +99,34 @@ int32_t vx_write_whole_lines(VXFile file, const char *text) {
     uint64_t start;
     bool seekable = plat_file_seek(file, 0, PLAT_SEEK_CUR, &start) == PLAT_FS_OK;
     int32_t rc = VXFileWriteText(file, text);
-    if (rc != 0 && seekable) {
-        plat_file_seek(file, static_cast<int64_t>(start), PLAT_SEEK_SET, nullptr);
-        plat_file_set_end(file);
-    }
+    if (rc != 0 && seekable) cut_back(file, start);
     return rc;
+}
+
+// A piece to the log file as VXFileWriteText writes it: every line end as
+// CR LF, in writes of up to 512 bytes, so a line is one write.  When the disk
+// fills part way through the piece, the file is cut back to where the piece
+// began, as vx_write_whole_lines does, but from the position the log keeps
+// itself rather than asking the file before every line.
+static int32_t write_to_file(const char *piece) {
+    VXFile file = vx_log.file;
+    const uint64_t start = vx_log.position;
+    uint64_t written = 0;
+    char out[512];
+    for (const char *p = piece; *p;) {
+        const size_t n = vx_copy_crlf(out, sizeof out, p, &p);
+        if (plat_file_write(file, out, static_cast<uint32_t>(n)) != PLAT_FS_OK) {
+            int32_t rc = VXErrorRaise(-1013, nullptr, VXERR_ORIGIN);
+            if (vx_log.seekable) {
+                cut_back(file, start);
+                vx_log.position = start;
+            }
+            return rc;
+        }
+        written += n;
+    }
+    vx_log.position = start + written;
+    return 0;
 }
 
 static void console_write(const char *text) {
@@ -100,7 +138,7 @@ static void console_write(const char *text) {
 // call is kept as its result; a later success does not hide it.
 static void write_piece(uint16_t flags, const char *piece, int32_t *result) {
     if (vx_log.file != VXFILE_INVALID) {
-        int32_t rc = vx_write_whole_lines(vx_log.file, piece);
+        int32_t rc = write_to_file(piece);
         if (*result == 0) *result = rc;
     }
     if (vx_log.console || (flags & VXLW_CONSOLE)) {
@@ -193,6 +231,8 @@ static void close_file(void) {
     event_used().store(0);
     if (old != VXFILE_INVALID) VXFileClose(old);
     vx_log.name[0] = 0;
+    vx_log.seekable = 0;
+    vx_log.position = 0;
 }
 
 int32_t VXLogOpen(const char *name) {
@@ -210,6 +250,9 @@ int32_t VXLogOpen(const char *name) {
         VXFile file = VXFILE_INVALID;
         rc = VXFileOpen(vx_log.name, nullptr, p, "log", log_open_mode, &file);
         if (rc == 0) {
+            // Appending starts at the end, where the open left the file.
+            vx_log.seekable =
+                plat_file_seek(file, 0, PLAT_SEEK_CUR, &vx_log.position) == PLAT_FS_OK;
             vx_log.file = file;
             return 0;
         }

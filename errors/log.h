@@ -12,6 +12,8 @@ struct VXLogState {
     uint32_t debugger;      // debugger logging
     uint32_t event_used;    // the event-log report was tried for this opening
     VXFile console_handle;  // standard output
+    uint32_t seekable;      // the log file has a position (not a pipe)
+    uint64_t position;      // where the next line goes, kept by the writes
 };
 
 extern VXLogState vx_log;

@@ -19,8 +19,8 @@
 namespace {
 
 VXLock *const per_start_locks[] = {
-    &vx_thread_lock, &vx_errlist_lock, &vx_log_lock,   &vx_console_lock,
-    &vx_pool_lock,   &vx_stats_lock,   &vx_files_lock, &vx_locale_lock,
+    &vx_thread_lock, &vx_errlist_lock, &vx_log_lock,    &vx_console_lock,
+    &vx_stats_lock,  &vx_files_lock,   &vx_locale_lock,
 };
 
 // In this order; the error state comes last, once the locks exist.
@@ -37,10 +37,12 @@ const VXSettings *VXKernelSettings(void) { return &vx_settings; }
 void vx_locks_create(void) {
     for (VXLock *lock : per_start_locks)
         if (!lock->created) vx_lock_create(lock);
+    vx_pool_locks_create();
 }
 
 void vx_locks_delete(void) {
     for (VXLock *lock : per_start_locks) vx_lock_delete(lock);
+    vx_pool_locks_delete();
 }
 
 void vx_state_reset(void) {

@@ -48,9 +48,23 @@ bool check_row(const ClassRow &row, uint32_t previous, char (&detail)[256]) {
     return false;
 }
 
+// The class of every size below the table's limit, as the search gives it:
+// sizes up to the largest class and below VX_POOL_TABLE_SIZES.
+void build_class_table(void) {
+    const uint32_t largest = vx_mem.classes[vx_mem.class_count - 1].block_size;
+    vx_mem.table_limit = largest < VX_POOL_TABLE_SIZES ? largest + 1 : VX_POOL_TABLE_SIZES;
+    const uint32_t last_unit = (vx_mem.table_limit - 1 + VX_MEM_UNIT - 1) / VX_MEM_UNIT;
+    uint16_t index = 0;
+    for (uint32_t unit = 0; unit <= last_unit; ++unit) {
+        while (vx_mem.classes[index].block_size < unit * VX_MEM_UNIT) ++index;
+        vx_mem.class_of[unit] = index;
+    }
+}
+
 }  // namespace
 
 int32_t VXMemConfigure(void) {
+    vx_mem.table_limit = 0;
     vx_mem.plain = 0;
     vx_mem.stats = 1;
     vx_mem.debug = vx_setting_number(VX_SET_DEBUG_ALLOC) != 0;
@@ -117,6 +131,7 @@ int32_t VXMemConfigure(void) {
     vx_mem.classes = classes;
     vx_mem.table_size = table_size;
     vx_mem.class_count = count;
+    build_class_table();
     return 0;
 }
 
@@ -133,6 +148,7 @@ void VXMemShutdown(void) {
             pool_class.oldest = nullptr;
             pool_class.current = nullptr;
         }
+        vx_mem.table_limit = 0;
         VXRawFree(vx_mem.classes, vx_mem.table_size);
         vx_mem.classes = nullptr;
         vx_mem.class_count = 0;

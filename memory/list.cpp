@@ -25,6 +25,9 @@ constexpr uint32_t kGrowth = 32;
 
 int32_t raise(int32_t code) { return VXErrorRaise(code, nullptr, VXERR_ORIGIN); }
 
+// Bytes of an item array of `capacity` entries, which growth keeps below 2^32.
+uint32_t array_bytes(uint32_t capacity) { return static_cast<uint32_t>(capacity * sizeof(void *)); }
+
 // The kind the flags and the item size give without VXLIST_BYREF.
 uint16_t base_kind_for(uint32_t flags, int16_t item_size) {
     if (flags & VXLIST_COUNTED) return VXLIST_BLOCK;
@@ -181,19 +184,18 @@ int32_t VXListInsert(VXList *list, uint32_t index, const void *item) {
     if (count < list->capacity) {
         memmove(items + index + 1, items + index, (count - index) * sizeof *items);
     } else {
+        // Grown where it lies when the heap can, or moved by remapping its
+        // pages rather than copying them (vx_mem_resize).
         const uint64_t bytes = (static_cast<uint64_t>(count) + kGrowth) * sizeof *items;
         void **grown = bytes <= 0xFFFFFFFFu
-                           ? static_cast<void **>(VXMemAlloc(0, static_cast<uint32_t>(bytes)))
+                           ? static_cast<void **>(vx_mem_resize(items, array_bytes(count),
+                                                                static_cast<uint32_t>(bytes)))
                            : nullptr;
         if (!grown) {
             if (list->kind != VXLIST_POINTER) VXMemFree(copy);
             return raise(kOutOfMemory);
         }
-        if (items) {
-            memcpy(grown, items, index * sizeof *items);
-            memcpy(grown + index + 1, items + index, (count - index) * sizeof *items);
-            VXMemFree(items);
-        }
+        memmove(grown + index + 1, grown + index, (count - index) * sizeof *items);
         list->items = items = grown;
         list->capacity = count + kGrowth;
     }

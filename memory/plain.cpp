@@ -1,30 +1,7 @@
 // Plain mode: each block is a raw block with a one-unit header that keeps
-// the requested size.
-#include <string.h>
-
+// the requested size (the inline paths in memory/alloc.h).
 #include "memory/alloc.h"
 
-namespace {
+void *VXPlainAlloc(uint16_t flags, uint32_t size) { return vx_plain_alloc(flags, size); }
 
-union PlainHeader {
-    uint32_t size;  // as requested
-    void *unit;     // makes the header one alignment unit long
-};
-static_assert(sizeof(PlainHeader) == VX_MEM_UNIT, "plain block header is one unit");
-
-}  // namespace
-
-void *VXPlainAlloc(uint16_t flags, uint32_t size) {
-    uint64_t total = vx_mem_round(size) + sizeof(PlainHeader);
-    if (size >= VX_MEM_MAX_REQUEST || total >= VX_MEM_MAX_REQUEST) return nullptr;
-    auto *header = static_cast<PlainHeader *>(VXRawAlloc(static_cast<uint32_t>(total)));
-    if (!header) return nullptr;
-    header->size = size;
-    if (flags & VXMEM_ZERO) memset(header + 1, 0, size);
-    return header + 1;
-}
-
-void VXPlainFree(void *block) {
-    PlainHeader *header = static_cast<PlainHeader *>(block) - 1;
-    VXRawFree(header, static_cast<uint32_t>(vx_mem_round(header->size) + sizeof(PlainHeader)));
-}
+void VXPlainFree(void *block) { vx_plain_free(block); }

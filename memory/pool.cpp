@@ -7,7 +7,16 @@
 
 #include "core/lock.h"
 
-VXLock vx_pool_lock;
+VXPoolLock vx_pool_locks[VX_POOL_LOCKS];
+
+void vx_pool_locks_create(void) {
+    for (VXPoolLock &l : vx_pool_locks)
+        if (!l.lock.created) vx_lock_create(&l.lock);
+}
+
+void vx_pool_locks_delete(void) {
+    for (VXPoolLock &l : vx_pool_locks) vx_lock_delete(&l.lock);
+}
 
 VXPoolClass vx_pool_no_table_class;
 
@@ -90,7 +99,7 @@ static VXPoolChunk *new_chunk(VXPoolClass *pool_class, int32_t size) {
     chunk->in_use = 1;
     chunk->free_list = nullptr;
     if (!oversize) {
-        VXLockGuard guard(vx_pool_lock);
+        VXLockGuard guard(vx_pool_lock_of(pool_class));
         chunk->older = pool_class->newest;
         if (pool_class->newest)
             pool_class->newest->newer = chunk;
@@ -128,7 +137,7 @@ void *vx_pool_lock_and_alloc(VXPoolClass *pool_class, uint16_t flags, int32_t si
         VXPoolChunk *chunk = nullptr;
         void *block;
         {
-            VXLockGuard guard(vx_pool_lock);
+            VXLockGuard guard(vx_pool_lock_of(pool_class));
             block = take_from_class(pool_class, &chunk);
         }
         if (block) return vx_pool_hand_out(chunk, block, flags, mark);
@@ -156,7 +165,7 @@ static bool on_free_list(const VXPoolChunk *chunk, void *block) {
 void vx_pool_lock_and_free(VXPoolChunk *chunk, void *block) {
     VXPoolClass *pool_class = chunk->owner;
     if (pool_class->block_size != 0) {
-        VXLockGuard guard(vx_pool_lock);
+        VXLockGuard guard(vx_pool_lock_of(pool_class));
         // A second release is refused: the pool stays as it is.
         if (on_free_list(chunk, block)) return;
         if (--chunk->in_use != 0) {

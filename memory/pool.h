@@ -3,8 +3,8 @@
 // paths of allocation and release, inline for VXMemAlloc and VXMemFree.
 //
 // Invariants, checked by assertions in builds without NDEBUG (the debug and
-// sanitizer builds), under the pool lock or while the process has a single
-// thread:
+// sanitizer builds), under the class's pool lock or while the process has a
+// single thread:
 // - A class's chunks form one list, from `newest` through `older` to
 //   `oldest` and back through `newer`; both ends are null together.  Each
 //   chunk on it belongs to the class, has its block size and capacity, and
@@ -84,16 +84,20 @@ inline void *vx_pool_slot(VXPoolChunk *chunk, uint32_t index) {
 // oversize chunk of its own.
 extern VXPoolClass vx_pool_no_table_class;
 
+// The lock of a class's chunk list (memory/alloc.h).
+inline VXLock &vx_pool_lock_of(const VXPoolClass *pool_class) {
+    return vx_pool_locks[static_cast<size_t>(pool_class - vx_mem.classes) % VX_POOL_LOCKS].lock;
+}
+
 // What the inline paths below leave of VXPoolAlloc and VXPoolFree: every
 // step after the size check, under the pool lock (pool.cpp).
 void *vx_pool_lock_and_alloc(VXPoolClass *pool_class, uint16_t flags, int32_t size, uint8_t mark);
 void vx_pool_lock_and_free(VXPoolChunk *chunk, void *block);
 
-// VXPoolClassFor: a binary search for the smallest class whose blocks hold
-// the request.  Its first probe is the largest class, so an oversize request
-// costs one comparison; the rest halves the range without a branch on the
-// sizes.
-inline VXPoolClass *vx_pool_class_for(uint32_t size) {
+// The class search: the smallest class whose blocks hold the request.  Its
+// first probe is the largest class, so an oversize request costs one
+// comparison; the rest halves the range without a branch on the sizes.
+inline VXPoolClass *vx_pool_class_search(uint32_t size) {
     const uint32_t n = vx_mem.class_count;
     VXPoolClass *classes = vx_mem.classes;
     if (n == 0) return &vx_pool_no_table_class;
@@ -105,6 +109,14 @@ inline VXPoolClass *vx_pool_class_for(uint32_t size) {
         len -= half;
     }
     return first;
+}
+
+// VXPoolClassFor: what the search gives, taken from the table that
+// configuration filled with it for every size below the table's limit.
+inline VXPoolClass *vx_pool_class_for(uint32_t size) {
+    if (size < vx_mem.table_limit)
+        return &vx_mem.classes[vx_mem.class_of[(size + VX_MEM_UNIT - 1) / VX_MEM_UNIT]];
+    return vx_pool_class_search(size);
 }
 
 // Checks the invariants above that concern one chunk of a class and its
@@ -146,7 +158,8 @@ inline void *vx_pool_hand_out(VXPoolChunk *chunk, void *block, uint16_t flags, u
 inline void vx_pool_push_free(VXPoolClass *pool_class, VXPoolChunk *chunk, void *block) {
     *static_cast<void **>(block) = chunk->free_list;
     chunk->free_list = block;
-    pool_class->current = chunk;
+    // Written only when it changes: threads of other classes read the line.
+    if (pool_class->current != chunk) pool_class->current = chunk;
     vx_pool_header(block)->mark = VX_POOL_FREE_MARK;
     vx_pool_check_chunk(chunk);
 }

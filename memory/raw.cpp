@@ -5,7 +5,7 @@
 #include "memory/alloc.h"
 #include "platform/platform.h"
 
-VXMemState vx_mem = {0, 0, 1, 0, nullptr, 0, 0, 0, 0xFFFFFFFFu};
+VXMemState vx_mem = {0, 0, 1, 0, nullptr, 0, 0, 0, 0xFFFFFFFFu, 0, {}};
 
 void vx_mem_reset(void) {
     vx_mem.bytes = 0;
@@ -13,9 +13,8 @@ void vx_mem_reset(void) {
     vx_mem.limit = 0xFFFFFFFFu;
 }
 
-void *VXRawAlloc(uint32_t size) {
-    const bool counted = vx_mem.stats != 0;
-    if (counted) {
+void *vx_raw_alloc_counted(uint32_t size) {
+    {
         VXLockGuard guard(vx_stats_lock);
         // Summed in 64 bits: a request near 4 GiB must not wrap below the limit.
         const uint64_t total = uint64_t{vx_mem.bytes} + size;
@@ -24,7 +23,7 @@ void *VXRawAlloc(uint32_t size) {
         ++vx_mem.blocks;
     }
     void *block = plat_heap_alloc(size);
-    if (!block && counted) {
+    if (!block) {
         VXLockGuard guard(vx_stats_lock);
         vx_mem.bytes -= size;
         --vx_mem.blocks;
@@ -32,14 +31,18 @@ void *VXRawAlloc(uint32_t size) {
     return block;
 }
 
-void VXRawFree(void *block, uint32_t size) {
-    if (vx_mem.stats) {
+void vx_raw_free_counted(void *block, uint32_t size) {
+    {
         VXLockGuard guard(vx_stats_lock);
         --vx_mem.blocks;
         vx_mem.bytes -= size;
     }
     plat_heap_free(block);
 }
+
+void *VXRawAlloc(uint32_t size) { return vx_raw_alloc(size); }
+
+void VXRawFree(void *block, uint32_t size) { vx_raw_free(block, size); }
 
 void *VXRawResize(void *block, uint32_t old_size, uint32_t new_size) {
     if (!block) return VXRawAlloc(new_size);

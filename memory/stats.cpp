@@ -20,8 +20,8 @@ void VXMemStatistics(VXMemStats *stats) {
     }
     stats->chunks = 0;
     stats->pooled_blocks = 0;
-    VXLockGuard guard(vx_pool_lock);
     for (uint32_t i = 0; i < vx_mem.class_count; ++i) {
+        VXLockGuard guard(vx_pool_lock_of(&vx_mem.classes[i]));
         for (VXPoolChunk *chunk = vx_mem.classes[i].newest; chunk; chunk = chunk->older) {
             ++stats->chunks;
             stats->pooled_blocks += chunk->in_use;

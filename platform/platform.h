@@ -55,10 +55,11 @@ void plat_break(void);
 // Ask for at least n file handles; 1 on success.
 int plat_handle_count(unsigned n);
 
-// The C heap, behind the test seam.
-void *plat_heap_alloc(size_t size);
-void *plat_heap_resize(void *block, size_t size);
-void plat_heap_free(void *block);
+// The C heap, behind the test seam: plat_heap_alloc, plat_heap_resize and
+// plat_heap_free, inline in the system's own layer.
+#if defined(__unix__)
+#include "platform/posix/heap.h"
+#endif
 
 // Global memory (debug allocator mode): the C heap, zero-filled on request.
 void *plat_global_alloc(size_t size, int zero);

@@ -63,21 +63,55 @@ void VXTimeNow(VXTime *time) {
     time->second = now.second;
 }
 
+// The last stamp a thread made: it is formatted once a second, and within
+// the second only its milliseconds are written in.
+struct Stamp {
+    bool valid, milliseconds;
+    uint16_t year, month, day, hour, minute, second;
+    char text[22];
+};
+static thread_local Stamp last_stamp;
+
+static bool same_second(const Stamp &s, const PlatClock &now, bool milliseconds) {
+    return s.valid && s.milliseconds == milliseconds && s.second == now.second &&
+           s.minute == now.minute && s.hour == now.hour && s.day == now.day &&
+           s.month == now.month && s.year == now.year;
+}
+
 // Both stamps print day, month and two-digit year in that order, whatever
 // the configured date formats say; 21 characters with milliseconds, else 17.
 static void time_stamp(char *buffer, bool milliseconds) {
     if (!buffer) return;
     PlatClock now;
     plat_local_time(&now);
-    char text[64];
-    if (milliseconds) {
-        snprintf(text, sizeof text, "%2u:%02u:%02u.%03u %2u/%02u/%02u", now.hour, now.minute,
-                 now.second, now.millisecond, now.day, now.month, now.year % 100u);
+    Stamp &s = last_stamp;
+    if (same_second(s, now, milliseconds) && now.millisecond < 1000) {
+        if (milliseconds) {  // "hh:mm:ss.mmm", each field of its usual width
+            s.text[9] = static_cast<char>('0' + now.millisecond / 100);
+            s.text[10] = static_cast<char>('0' + now.millisecond / 10 % 10);
+            s.text[11] = static_cast<char>('0' + now.millisecond % 10);
+        }
     } else {
-        snprintf(text, sizeof text, "%2u:%02u:%02u %2u/%02u/%02u", now.hour, now.minute, now.second,
-                 now.day, now.month, now.year % 100u);
+        char text[64];
+        if (milliseconds) {
+            snprintf(text, sizeof text, "%2u:%02u:%02u.%03u %2u/%02u/%02u", now.hour, now.minute,
+                     now.second, now.millisecond, now.day, now.month, now.year % 100u);
+        } else {
+            snprintf(text, sizeof text, "%2u:%02u:%02u %2u/%02u/%02u", now.hour, now.minute,
+                     now.second, now.day, now.month, now.year % 100u);
+        }
+        vx_copy(s.text, text);
+        // Only a stamp whose fields have their usual widths is patched later.
+        s.valid = now.hour < 100 && now.minute < 100 && now.second < 100 && now.millisecond < 1000;
+        s.milliseconds = milliseconds;
+        s.year = now.year;
+        s.month = now.month;
+        s.day = now.day;
+        s.hour = now.hour;
+        s.minute = now.minute;
+        s.second = now.second;
     }
-    vx_copy(buffer, text, 22);
+    vx_copy(buffer, s.text, 22);
 }
 
 void VXTimeStampMs(char *buffer) { time_stamp(buffer, true); }

@@ -1,6 +1,7 @@
+#include "platform/clock.h"
+
 #include <time.h>
 
-#include "platform/clock.h"
 #include "platform/platform.h"
 #include "platform/seam.h"
 
@@ -11,15 +12,23 @@ void plat_local_time(PlatClock *clock) {
     }
     struct timespec ts;
     clock_gettime(CLOCK_REALTIME, &ts);
-    struct tm tm;
-    localtime_r(&ts.tv_sec, &tm);
-    clock->year = static_cast<uint16_t>(tm.tm_year + 1900);
-    clock->month = static_cast<uint16_t>(tm.tm_mon + 1);
-    clock->day = static_cast<uint16_t>(tm.tm_mday);
-    clock->weekday = static_cast<uint16_t>(tm.tm_wday);
-    clock->hour = static_cast<uint16_t>(tm.tm_hour);
-    clock->minute = static_cast<uint16_t>(tm.tm_min);
-    clock->second = static_cast<uint16_t>(tm.tm_sec);
+    // The local time of a second is taken once per thread; within it only
+    // the milliseconds change.
+    static thread_local time_t known_second = -1;
+    static thread_local PlatClock known;
+    if (ts.tv_sec != known_second) {
+        struct tm tm;
+        localtime_r(&ts.tv_sec, &tm);
+        known.year = static_cast<uint16_t>(tm.tm_year + 1900);
+        known.month = static_cast<uint16_t>(tm.tm_mon + 1);
+        known.day = static_cast<uint16_t>(tm.tm_mday);
+        known.weekday = static_cast<uint16_t>(tm.tm_wday);
+        known.hour = static_cast<uint16_t>(tm.tm_hour);
+        known.minute = static_cast<uint16_t>(tm.tm_min);
+        known.second = static_cast<uint16_t>(tm.tm_sec);
+        known_second = ts.tv_sec;
+    }
+    *clock = known;
     clock->millisecond = static_cast<uint16_t>(ts.tv_nsec / 1000000);
 }
 
@@ -27,7 +36,8 @@ uint32_t plat_tick_count(void) {
     if (const uint32_t *fixed = seam_fixed_tick_count()) return *fixed;
     struct timespec ts;
     clock_gettime(CLOCK_MONOTONIC, &ts);
-    uint64_t ms = static_cast<uint64_t>(ts.tv_sec) * 1000u + static_cast<uint64_t>(ts.tv_nsec) / 1000000u;
+    uint64_t ms =
+        static_cast<uint64_t>(ts.tv_sec) * 1000u + static_cast<uint64_t>(ts.tv_nsec) / 1000000u;
     return static_cast<uint32_t>(ms);
 }
 

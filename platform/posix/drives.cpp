@@ -9,6 +9,7 @@
 #include <dirent.h>
 #include <errno.h>
 #include <fcntl.h>
+#include <pthread.h>
 #include <stdlib.h>
 #include <string.h>
 #include <sys/stat.h>
@@ -86,13 +87,16 @@ void map_apply(const char *spec) {
     }
 }
 
+void map_load() {
+    map_default();
+    map_apply(getenv("VXRT_DRIVES"));
+}
+
+// The map, read from the environment at the first use.  pthread_once rather
+// than a local static, whose guard would tie the library to the C++ runtime.
 Drive *drives() {
-    static const bool ready = [] {
-        map_default();
-        map_apply(getenv("VXRT_DRIVES"));
-        return true;
-    }();
-    (void)ready;
+    static pthread_once_t loaded = PTHREAD_ONCE_INIT;
+    pthread_once(&loaded, map_load);
     return drive_map;
 }
 
@@ -178,6 +182,22 @@ void match_case(char *host, size_t at) {
     }
     close(fd);
     if (best[0]) memcpy(host + at, best, strlen(want));
+}
+
+// The case rule for the components of `host` from `from` on (each begins
+// after a "/"), one after another, so that each is looked for in the
+// directory its predecessors matched.  Names keep their lengths.
+void match_components(char *host, size_t from) {
+    for (size_t at = from; host[at] == '/';) {
+        const size_t start = at + 1;
+        size_t end = start;
+        while (host[end] && host[end] != '/') ++end;
+        const char next = host[end];
+        host[end] = 0;
+        match_case(host, start);
+        host[end] = next;
+        at = end;
+    }
 }
 
 }  // namespace
@@ -384,6 +404,7 @@ int drive_host_path(const char *path, char *host, size_t size) {
     const Drive &drive = drives()[full[0] - 'A'];
     if (!drive.mapped) return PLAT_FS_INVALID_DRIVE;
     b.put(drive.host, strlen(drive.host));
+    const size_t components = b.len;
     for (const char *q = full + 3; *q;) {
         const char *seg = q;
         while (*q && *q != '\\') ++q;
@@ -391,11 +412,13 @@ int drive_host_path(const char *path, char *host, size_t size) {
         if (*q) ++q;
         if (!name_allowed(seg, n)) return PLAT_FS_INVALID_NAME;
         b.put('/');
-        size_t at = b.len;
         b.put(seg, n);
         if (b.over) return PLAT_FS_TOO_LONG;
-        match_case(host, at);
     }
+    // A path that exists as written has every component as written: only a
+    // missing one is looked for component by component.
+    struct stat st;
+    if (b.len > components && lstat(host, &st) != 0) match_components(host, components);
     size_t n = strlen(full);
     if (b.len == 0 || (n > 3 && full[n - 1] == '\\')) b.put('/');
     return b.over ? PLAT_FS_TOO_LONG : PLAT_FS_OK;

@@ -59,6 +59,27 @@ uint32_t take_disk_space(uint32_t count) {
     }
 }
 
+// Descriptors that this layer opened on something other than a pipe, where a
+// write cannot raise SIGPIPE: decided once at the open, so that their writes
+// need no change of the signal mask.  Others (standard output, descriptors
+// above the set) are written with SIGPIPE blocked.
+constexpr int kQuietFds = 4096;
+std::atomic<uint64_t> quiet_fds[kQuietFds / 64];
+
+void set_quiet(int fd, bool quiet) {
+    if (fd < 0 || fd >= kQuietFds) return;
+    const uint64_t bit = uint64_t{1} << (fd % 64);
+    if (quiet)
+        quiet_fds[fd / 64].fetch_or(bit, std::memory_order_relaxed);
+    else
+        quiet_fds[fd / 64].fetch_and(~bit, std::memory_order_relaxed);
+}
+
+bool is_quiet(int fd) {
+    return fd >= 0 && fd < kQuietFds &&
+           (quiet_fds[fd / 64].load(std::memory_order_relaxed) >> (fd % 64) & 1);
+}
+
 enum Marker { HAS_READ, HAS_WRITE, DENIES_READ, DENIES_WRITE };
 constexpr off_t marker_base = static_cast<off_t>(0x7fffffff00000000LL);
 
@@ -217,12 +238,15 @@ int plat_file_open(const char *path, uint32_t access, uint32_t share, PlatDispos
         }
         if (flags & PLAT_OPEN_SEQUENTIAL) posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
     }
+    set_quiet(fd, !S_ISFIFO(st.st_mode));
     *file = fd;
     return PLAT_FS_OK;
 }
 
 void plat_file_close(VXFile file) {
-    if (file != VXFILE_INVALID) close(static_cast<int>(file));
+    if (file == VXFILE_INVALID) return;
+    set_quiet(static_cast<int>(file), false);
+    close(static_cast<int>(file));
 }
 
 int plat_file_read(VXFile file, void *buffer, uint32_t count, uint32_t *done) {
@@ -236,28 +260,38 @@ int plat_file_read(VXFile file, void *buffer, uint32_t count, uint32_t *done) {
     return PLAT_FS_OK;
 }
 
+namespace {
+
+// Writes all of count bytes, as far as the test seam's disk space lets it;
+// 0 or the errno that stopped it.
+int write_all(int fd, const char *p, uint32_t count) {
+    const uint32_t room = take_disk_space(count);
+    for (uint32_t left = room; left > 0;) {
+        ssize_t n = write(fd, p, left);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return n < 0 ? errno : ENOSPC;
+        p += n;
+        left -= static_cast<uint32_t>(n);
+    }
+    return room < count ? ENOSPC : 0;
+}
+
+}  // namespace
+
 int plat_file_write(VXFile file, const void *buffer, uint32_t count) {
     if (take_one(write_failures) || planned_write.take()) return PLAT_FS_FAILED;
+    const int fd = static_cast<int>(file);
+    const char *p = static_cast<const char *>(buffer);
+    if (is_quiet(fd)) return kind_of(write_all(fd, p, count));
     // A pipe whose reader is gone fails the write, as on Windows, instead of
-    // ending the process with SIGPIPE.
+    // ending the process with SIGPIPE: the signal is blocked for this thread
+    // alone meanwhile (the process's disposition stays the host's), and one
+    // that the write raised is taken before the mask is restored.
     sigset_t pipe_signal, mask;
     sigemptyset(&pipe_signal);
     sigaddset(&pipe_signal, SIGPIPE);
     pthread_sigmask(SIG_BLOCK, &pipe_signal, &mask);
-    const char *p = static_cast<const char *>(buffer);
-    uint32_t room = take_disk_space(count);
-    int err = room < count ? ENOSPC : 0;
-    count = room;
-    while (count > 0) {
-        ssize_t n = write(static_cast<int>(file), p, count);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) {
-            err = n < 0 ? errno : ENOSPC;
-            break;
-        }
-        p += n;
-        count -= static_cast<uint32_t>(n);
-    }
+    const int err = write_all(fd, p, count);
     if (err == EPIPE && !sigismember(&mask, SIGPIPE)) {
         const struct timespec no_wait = {0, 0};
         sigtimedwait(&pipe_signal, nullptr, &no_wait);

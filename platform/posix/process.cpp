@@ -46,7 +46,20 @@ int plat_module_path(char *out, size_t size) {
     return kind == PLAT_FS_OK || kind == PLAT_FS_TOO_LONG ? kind : PLAT_FS_NOT_FOUND;
 }
 
-uint32_t plat_thread_id(void) { return static_cast<uint32_t>(syscall(SYS_gettid)); }
+// Each thread asks the system once.  A child made by fork is a new thread with
+// the id of its own: the handler clears the forking thread's copy there.
+static thread_local uint32_t thread_id;
+
+static void forget_thread_id(void) { thread_id = 0; }
+
+__attribute__((constructor)) static void watch_forks(void) {
+    pthread_atfork(nullptr, nullptr, forget_thread_id);
+}
+
+uint32_t plat_thread_id(void) {
+    if (thread_id == 0) thread_id = static_cast<uint32_t>(syscall(SYS_gettid));
+    return thread_id;
+}
 
 int plat_debugger_present(void) {
     int fake = seam_debugger_override();

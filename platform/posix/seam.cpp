@@ -13,10 +13,26 @@ static int debugger_state = -1;
 static std::atomic<uint32_t> breaks{0};
 static const char *module_path;
 
-void seam_fail_heap(int count) { heap_failures = count; }
-int seam_fail_heap_after(int good) { return planned_heap.arm(good); }
+// The heap's inline path looks at one flag while the seam is idle.
+static void arm_heap(void) {
+    plat_heap_seam_armed = heap_failures > 0 || heap_fill >= 0 || planned_heap.armed();
+}
 
-void seam_fill_heap(int byte) { heap_fill = byte; }
+int seam_fail_heap_after(int good) {
+    int left = planned_heap.arm(good);
+    arm_heap();
+    return left;
+}
+
+void seam_fail_heap(int count) {
+    heap_failures = count;
+    arm_heap();
+}
+
+void seam_fill_heap(int byte) {
+    heap_fill = byte;
+    arm_heap();
+}
 
 int seam_heap_fill(void) { return heap_fill.load(std::memory_order_relaxed); }
 

@@ -2,13 +2,26 @@
 // the platform layers: plain C++, no system call.
 #include <string.h>
 
-#include <mutex>
+#include <atomic>
+#include <thread>
 #include <utility>
 
 #include "core/text.h"
 #include "platform/seam.h"
 
-static std::mutex seam_lock;
+// A spin lock, since std::mutex would tie the library to the C++ runtime
+// (its lock throws); what it guards is a few copies.
+static std::atomic_flag seam_busy = ATOMIC_FLAG_INIT;
+
+namespace {
+struct SeamHold {
+    SeamHold() {
+        while (seam_busy.test_and_set(std::memory_order_acquire)) std::this_thread::yield();
+    }
+    ~SeamHold() { seam_busy.clear(std::memory_order_release); }
+};
+}  // namespace
+
 static int capturing;
 static char debug_text[64 * 1024];
 static size_t debug_length;
@@ -17,7 +30,7 @@ static int event_count;
 static uint32_t event_failure;
 
 void seam_capture_output(int on) {
-    std::lock_guard<std::mutex> hold(seam_lock);
+    SeamHold hold;
     capturing = on;
     debug_text[0] = 0;
     debug_length = 0;
@@ -25,14 +38,14 @@ void seam_capture_output(int on) {
 }
 
 int seam_output_captured(void) {
-    std::lock_guard<std::mutex> hold(seam_lock);
+    SeamHold hold;
     return capturing;
 }
 
 const char *seam_debug_output(void) { return debug_text; }
 
 void seam_note_debug_output(const char *text) {
-    std::lock_guard<std::mutex> hold(seam_lock);
+    SeamHold hold;
     size_t n = strnlen(text, sizeof debug_text - 1 - debug_length);
     memcpy(debug_text + debug_length, text, n);
     debug_length += n;
@@ -40,18 +53,18 @@ void seam_note_debug_output(const char *text) {
 }
 
 int seam_event_count(void) {
-    std::lock_guard<std::mutex> hold(seam_lock);
+    SeamHold hold;
     return event_count;
 }
 
 const SeamEvent *seam_event(int index) {
-    std::lock_guard<std::mutex> hold(seam_lock);
+    SeamHold hold;
     return index >= 0 && index < event_count && index < 16 ? &events[index] : nullptr;
 }
 
 void seam_note_event(const char *source, uint16_t type, uint16_t category, uint32_t id,
                      const char *text) {
-    std::lock_guard<std::mutex> hold(seam_lock);
+    SeamHold hold;
     if (event_count < 16) {
         SeamEvent &e = events[event_count];
         vx_copy(e.source, source);
@@ -64,11 +77,11 @@ void seam_note_event(const char *source, uint16_t type, uint16_t category, uint3
 }
 
 void seam_fail_event(uint32_t error) {
-    std::lock_guard<std::mutex> hold(seam_lock);
+    SeamHold hold;
     event_failure = error;
 }
 
 uint32_t seam_take_event_failure(void) {
-    std::lock_guard<std::mutex> hold(seam_lock);
+    SeamHold hold;
     return std::exchange(event_failure, 0u);
 }

@@ -10,6 +10,8 @@ public:
     // plan it replaces: -1 once that plan's failure has happened.
     int arm(int good) { return good_.exchange(good); }
 
+    bool armed() const { return good_.load(std::memory_order_relaxed) >= 0; }
+
     // True for the request that is to fail, which disarms the plan.
     bool take() {
         int n = good_.load(std::memory_order_relaxed);

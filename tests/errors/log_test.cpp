@@ -377,6 +377,19 @@ TEST_F(Log, AWriteCutShortByAFullDiskIsTakenBackWhole) {
     EXPECT_EQ(5, seam_event_count());  // one for each opening
 }
 
+// Appending starts where the file ended: a line cut short by a full disk
+// goes, the lines before the opening and since stay.
+TEST_F(Log, AppendedLogTakesBackOnlyTheCutLine) {
+    dir.write("test.log", "old\r\n");
+    ASSERT_EQ(0, VXLogOpen("+test"));
+    VXLogPrint("one\n");
+    seam_disk_space(3);
+    VXLogPrint("two\n");
+    seam_disk_space(-1);
+    VXLogPrint("three\n");
+    EXPECT_EQ("old\r\none\r\nthree\r\n", log_text());
+}
+
 TEST_F(Log, FailedEventReportRaisesUnlessTheWriterSuppresses) {
     if (access("/dev/full", W_OK) != 0) GTEST_SKIP() << "no /dev/full";
     errors_on();

@@ -511,3 +511,29 @@ TEST_F(ListMemoryTest, RecordsInThePlainModeArePlainBlocks) {
 }
 
 }  // namespace
+
+// Appends past many growths, where a large array is resized on the heap:
+// every item stays in its place and the capacity is the count rounded up to
+// 32, in the plain and pooled modes; then an insertion at the front.
+using ListGrowthTest = MemoryTest;
+
+TEST_F(ListGrowthTest, ManyAppendsKeepOrderAndCapacities) {
+    for (const char *settings : {"", "MemAllocator=Pooled\n"}) {
+        SCOPED_TRACE(settings);
+        ASSERT_EQ(0, configure(settings));
+        VXList *list = VXListCreate(0, by_int, sizeof(int32_t), 0);
+        ASSERT_NE(nullptr, list);
+        constexpr int32_t kItems = 3000;
+        for (int32_t i = 1; i <= kItems; ++i) {
+            ASSERT_EQ(0, VXListAdd(list, &i, nullptr));
+            ASSERT_EQ((static_cast<uint32_t>(i) + 31) / 32 * 32, list->capacity) << i;
+        }
+        int32_t zero = 0;
+        ASSERT_EQ(0, VXListAdd(list, &zero, nullptr));
+        for (int32_t i = 0; i <= kItems; ++i)
+            ASSERT_EQ(i, *static_cast<const int32_t *>(list->items[i])) << i;
+        VXListDestroy(list);
+        EXPECT_EQ(0u, stats().pooled_blocks);
+        VXMemShutdown();
+    }
+}

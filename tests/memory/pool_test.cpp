@@ -99,6 +99,31 @@ TEST_F(PoolTest, LookupFindsTheSmallestClassForEveryTableSize) {
     }
 }
 
+// The table filled at configuration answers as the search does, for every
+// size up to the largest class: the built-in classes, rounded odd sizes, and
+// classes on both sides of the table's limit.
+TEST_F(PoolTest, ClassTableGivesTheSearchsClassForEverySize) {
+    const char *const tables[] = {
+        "",
+        "MemBlocks=1\n+8 4\n",
+        "MemBlocks=3\n+9 4\n+10 4\n+100 4\n",
+        "MemBlocks=3\n+8 4\n+4088 2\n+4096 2\n",
+        "MemBlocks=4\n+24 4\n+4095 2\n+4100 2\n+20000 1\n",
+        "MemBlocks=2\n+5000 2\n+9000 1\n",
+    };
+    for (const char *table : tables) {
+        SCOPED_TRACE(table);
+        ASSERT_EQ(0, configure(std::string("MemAllocator=Pooled\n") + table));
+        ASSERT_GT(vx_mem.table_limit, 0u);
+        const uint32_t largest = vx_mem.classes[vx_mem.class_count - 1].block_size;
+        for (uint32_t size = 0; size <= largest + 1; ++size)
+            ASSERT_EQ(vx_pool_class_search(size), VXPoolClassFor(size)) << size;
+        VXMemShutdown();
+        EXPECT_EQ(0u, vx_mem.table_limit);
+        EXPECT_EQ(&vx_pool_no_table_class, VXPoolClassFor(8));
+    }
+}
+
 TEST_F(PoolTest, SlotsFollowTheChunkHeader) {
     pooled();
     void *first = VXMemAlloc(0, 8);
@@ -393,4 +418,27 @@ TEST_F(PoolTest, ThreadsSharingThePoolsLeaveNothingBehind) {
     EXPECT_EQ(0u, s.pooled_blocks);
     EXPECT_EQ(bytes, s.bytes_outstanding);
     EXPECT_EQ(blocks, s.blocks_outstanding);
+}
+
+TEST_F(PoolTest, ClassesDoNotWaitForEachOthersLock) {
+    // The 8-byte class's lock is held for the whole case: a thread that uses
+    // the other classes must get through (with a shared lock it would wait
+    // until the case's watchdog fails it).  The 8-byte class itself waits.
+    pooled();
+    VXLock &eight = vx_pool_lock_of(VXPoolClassFor(8));
+    vx_lock_enter(&eight);
+    int done = 0;
+    std::thread other([&done] {
+        for (uint32_t size = 16; size <= 512; size *= 2) {
+            void *block = VXMemAlloc(0, size);
+            ASSERT_NE(nullptr, block);
+            EXPECT_NE(&vx_pool_lock_of(chunk_of(block)->owner),
+                      &vx_pool_lock_of(VXPoolClassFor(8)));
+            VXMemFree(block);
+        }
+        done = 1;
+    });
+    other.join();
+    vx_lock_leave(&eight);
+    EXPECT_EQ(1, done);
 }

@@ -8,6 +8,8 @@
 
 #if defined(__unix__)
 #include <fcntl.h>
+#include <pthread.h>
+#include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -554,6 +556,51 @@ TEST_F(LinuxFs, OpeningNeverWaits) {
         ASSERT_EQ(PLAT_FS_OK, plat_file_read(file, buf, sizeof buf, &done));
         EXPECT_EQ(3u, done);
         plat_file_close(file);
+    });
+}
+
+// A write to a pipe whose reader has gone fails and the process lives on:
+// a FIFO opened here, a pipe the host made, and a pipe that took the number
+// of a closed disk file.  The host's SIGPIPE disposition and the thread's
+// signal mask stay as they were, and no SIGPIPE is left pending.
+TEST_F(LinuxFs, WritesToAPipeWithoutReaderFailWithoutTheSignal) {
+    ASSERT_EQ(0, mkfifo(dir.file("fifo").c_str(), 0600));
+    dir.write("disk", "");
+    EXPECT_IN_CHILD([] {
+        const auto no_reader = [](VXFile writer) {
+            EXPECT_EQ(PLAT_FS_FAILED, plat_file_write(writer, "abc", 3));
+            sigset_t pending;
+            sigpending(&pending);
+            EXPECT_FALSE(sigismember(&pending, SIGPIPE));
+            sigset_t mask;
+            pthread_sigmask(SIG_SETMASK, nullptr, &mask);
+            EXPECT_FALSE(sigismember(&mask, SIGPIPE));
+            struct sigaction action;
+            sigaction(SIGPIPE, nullptr, &action);
+            EXPECT_EQ(SIG_DFL, action.sa_handler);
+        };
+        VXFile reader;
+        ASSERT_EQ(PLAT_FS_OK, open("C:\\fifo", R, SRW, &reader));
+        VXFile writer;
+        ASSERT_EQ(PLAT_FS_OK, open("C:\\fifo", W, SRW, &writer, PLAT_OPEN_ALWAYS));
+        plat_file_close(reader);
+        no_reader(writer);
+        plat_file_close(writer);
+
+        int fds[2];
+        ASSERT_EQ(0, pipe(fds));
+        close(fds[0]);
+        no_reader(fds[1]);
+        close(fds[1]);
+
+        VXFile disk;
+        ASSERT_EQ(PLAT_FS_OK, open("C:\\disk", W, SRW, &disk, PLAT_OPEN_ALWAYS));
+        ASSERT_EQ(PLAT_FS_OK, plat_file_write(disk, "abc", 3));
+        plat_file_close(disk);
+        ASSERT_EQ(0, pipe(fds));
+        close(fds[0]);
+        no_reader(fds[1]);
+        close(fds[1]);
     });
 }
 

@@ -20,9 +20,6 @@
 #include "platform/fs.h"
 #include "platform/seam.h"
 #include "support/support.h"
-#if defined(__unix__)
-#include "platform/posix/drives.h"
-#endif
 
 TEST(PlatformLock, IsRecursiveAndExcludesOtherThreads) {
     // Entered twice while the process has one thread; a second thread waits
@@ -86,6 +83,39 @@ TEST(LinuxLock, ASleepingWaiterIsWoken) {
     EXPECT_EQ(1, entered);
     plat_lock_destroy(&m);
 }
+
+TEST(LinuxLock, EverySleepingWaiterIsWokenInTurn) {
+    // Two waiters asleep at once: each leaving wakes one, which takes the
+    // lock still marked as waited for, so that its own leaving wakes the
+    // other; a lost wake-up leaves join() waiting.
+    PlatMutex m;
+    plat_lock_init(&m);
+    plat_lock_enter(&m);
+    constexpr int kWaiters = 2;
+    std::atomic<long> tids[kWaiters] = {};
+    std::atomic<int> entered{0};
+    std::vector<std::thread> waiters;
+    for (int i = 0; i < kWaiters; ++i)
+        waiters.emplace_back([&, i] {
+            tids[i] = static_cast<long>(syscall(SYS_gettid));
+            plat_lock_enter(&m);
+            ++entered;
+            plat_lock_leave(&m);
+        });
+    std::atomic_ref<uint32_t> state(m.state);
+    auto all_asleep = [&] {
+        for (auto &tid : tids)
+            if (tid == 0 || !sleeping(tid)) return false;
+        return true;
+    };
+    while (state.load() != PLAT_LOCK_WAITED || !all_asleep()) std::this_thread::yield();
+    EXPECT_EQ(0, entered.load());
+    plat_lock_leave(&m);
+    for (std::thread &waiter : waiters) waiter.join();
+    EXPECT_EQ(kWaiters, entered.load());
+    EXPECT_EQ(PLAT_LOCK_FREE, state.load());
+    plat_lock_destroy(&m);
+}
 #endif
 
 TEST(PlatformLock, ThreadsTakeTurns) {
@@ -124,6 +154,25 @@ TEST(PlatformProcess, ThreadIdsDiffer) {
     std::thread([&] { theirs = plat_thread_id(); }).join();
     EXPECT_NE(0u, mine);
     EXPECT_NE(mine, theirs);
+}
+
+TEST(PlatformProcess, ThreadIdIsTheSystemsInThreadsAndForkedChildren) {
+    // Each thread keeps its id after the first look; a child made by fork is
+    // a thread of its own and must not keep its parent's.
+    const auto system_id = [] { return static_cast<uint32_t>(syscall(SYS_gettid)); };
+    EXPECT_EQ(system_id(), plat_thread_id());
+    EXPECT_EQ(system_id(), plat_thread_id());
+    uint32_t theirs = 0, theirs_seen = 0;
+    std::thread([&] {
+        theirs = plat_thread_id();
+        theirs_seen = system_id();
+    }).join();
+    EXPECT_EQ(theirs_seen, theirs);
+    const uint32_t parent = plat_thread_id();
+    EXPECT_IN_CHILD([&] {
+        EXPECT_NE(parent, plat_thread_id());
+        EXPECT_EQ(system_id(), plat_thread_id());
+    });
 }
 
 TEST(PlatformProcess, ModulePathIsAWindowsPath) {

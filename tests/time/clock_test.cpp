@@ -29,6 +29,44 @@ TEST(TimeStamp, PrintsTimeThenDayMonthAndTwoDigitYear) {
     seam_fix_clock(nullptr);
 }
 
+// One stamp after another, as a log writes them: each shows its own clock,
+// whether the second stays, changes in any field, or the milliseconds go on
+// or off; fields wider than usual print whole.
+TEST(TimeStamp, EachStampOfASequenceShowsItsOwnClock) {
+    const struct {
+        PlatClock clock;
+        bool milliseconds;
+        const char *stamp;
+    } steps[] = {
+        {{2026, 3, 7, 6, 9, 5, 3, 42}, true, " 9:05:03.042  7/03/26"},
+        {{2026, 3, 7, 6, 9, 5, 3, 999}, true, " 9:05:03.999  7/03/26"},
+        {{2026, 3, 7, 6, 9, 5, 3, 7}, true, " 9:05:03.007  7/03/26"},
+        {{2026, 3, 7, 6, 9, 5, 3, 7}, false, " 9:05:03  7/03/26"},
+        {{2026, 3, 7, 6, 9, 5, 3, 500}, true, " 9:05:03.500  7/03/26"},
+        {{2026, 3, 7, 6, 9, 5, 4, 500}, true, " 9:05:04.500  7/03/26"},
+        {{2026, 3, 7, 6, 9, 6, 4, 500}, true, " 9:06:04.500  7/03/26"},
+        {{2026, 3, 7, 6, 10, 6, 4, 500}, true, "10:06:04.500  7/03/26"},
+        {{2026, 3, 8, 0, 10, 6, 4, 500}, true, "10:06:04.500  8/03/26"},
+        {{2026, 4, 8, 3, 10, 6, 4, 500}, true, "10:06:04.500  8/04/26"},
+        {{2027, 4, 8, 4, 10, 6, 4, 500}, true, "10:06:04.500  8/04/27"},
+        {{2027, 4, 8, 4, 10, 6, 4, 1234}, true, "10:06:04.1234  8/04/2"},
+        {{2027, 4, 8, 4, 10, 6, 4, 12}, true, "10:06:04.012  8/04/27"},
+        {{2027, 4, 8, 4, 123, 6, 4, 12}, true, "123:06:04.012  8/04/2"},
+        {{2027, 4, 8, 4, 123, 6, 4, 13}, true, "123:06:04.013  8/04/2"},
+    };
+    for (const auto &step : steps) {
+        SCOPED_TRACE(step.stamp);
+        seam_fix_clock(&step.clock);
+        char stamp[22];
+        if (step.milliseconds)
+            VXTimeStampMs(stamp);
+        else
+            VXTimeStamp(stamp);
+        EXPECT_STREQ(step.stamp, stamp);
+    }
+    seam_fix_clock(nullptr);
+}
+
 TEST(TimeNow, ReadsTheLocalTime) {
     PlatClock clock = {2026, 3, 7, 6, 21, 45, 9, 500};
     seam_fix_clock(&clock);
