@@ -5,7 +5,9 @@
 #include "platform/platform.h"
 #include "platform/seam.h"
 
-void *plat_heap_alloc(size_t size) {
+std::atomic<uint32_t> plat_heap_seam_armed{0};
+
+void *plat_heap_alloc_seamed(size_t size) {
     if (seam_take_heap_failure()) return nullptr;
     void *block = malloc(size ? size : 1);
     const int fill = seam_heap_fill();
@@ -13,12 +15,10 @@ void *plat_heap_alloc(size_t size) {
     return block;
 }
 
-void *plat_heap_resize(void *block, size_t size) {
+void *plat_heap_resize_seamed(void *block, size_t size) {
     if (seam_take_heap_failure()) return nullptr;
     return realloc(block, size ? size : 1);
 }
-
-void plat_heap_free(void *block) { free(block); }
 
 void *plat_global_alloc(size_t size, int zero) {
     if (seam_take_heap_failure()) return nullptr;

@@ -156,7 +156,8 @@ TEST(PlatformProcess, ThreadIdsDiffer) {
     EXPECT_NE(mine, theirs);
 }
 
-TEST(PlatformProcess, ThreadIdIsTheSystemsInThreadsAndForkedChildren) {
+#if defined(__unix__)
+TEST(LinuxProcess, ThreadIdIsTheSystemsInThreadsAndForkedChildren) {
     // Each thread keeps its id after the first look; a child made by fork is
     // a thread of its own and must not keep its parent's.
     const auto system_id = [] { return static_cast<uint32_t>(syscall(SYS_gettid)); };
@@ -174,6 +175,7 @@ TEST(PlatformProcess, ThreadIdIsTheSystemsInThreadsAndForkedChildren) {
         EXPECT_EQ(system_id(), plat_thread_id());
     });
 }
+#endif
 
 TEST(PlatformProcess, ModulePathIsAWindowsPath) {
     char out[256];
