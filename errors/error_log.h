@@ -5,10 +5,10 @@
 #include "lifecycle/vxrt.h"
 
 struct VXErrorLog {
-    uint16_t mode;      // non-zero while open; VXERRLOG_LOCKED: it has a lock of its own
+    uint16_t mode;  // non-zero while open; VXERRLOG_LOCKED: it has a lock of its own
     uint16_t capacity;
-    uint16_t head;      // slot of the next record
-    uint16_t tail;      // slot of the oldest record, VXERRLOG_EMPTY while empty
+    uint16_t head;  // slot of the next record
+    uint16_t tail;  // slot of the oldest record, VXERRLOG_EMPTY while empty
     VXErrorRecord records[VXERRLOG_CAPACITY];
     VXLock lock;
 };

@@ -52,13 +52,9 @@ void vx_errors_reset(void) {
     vx_ui_available = 0;
 }
 
-void VXErrorSuppress(void) {
-    std::atomic_ref<uint16_t>(vx_thread_state()->suppress).fetch_add(1);
-}
+void VXErrorSuppress(void) { std::atomic_ref<uint16_t>(vx_thread_state()->suppress).fetch_add(1); }
 
-void VXErrorResume(void) {
-    std::atomic_ref<uint16_t>(vx_thread_state()->suppress).fetch_sub(1);
-}
+void VXErrorResume(void) { std::atomic_ref<uint16_t>(vx_thread_state()->suppress).fetch_sub(1); }
 
 void VXThreadIdText(char *buffer) {
     snprintf(buffer, 30, "#%lu", static_cast<unsigned long>(plat_thread_id()));

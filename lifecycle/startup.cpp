@@ -70,7 +70,8 @@ void search_kernel_ini(void) {
         if (!(vx_start.options & VXSTART_PROGDIR_INI)) read_vxini();
         if (!vx_start.ini_path[0]) {
             char found[VX_PATH_SIZE];
-            vx_start.ini_found = search_ini(found, vx_start.ini_base) || search_ini(found, "vxcommon");
+            vx_start.ini_found =
+                search_ini(found, vx_start.ini_base) || search_ini(found, "vxcommon");
             if (vx_start.ini_found) vx_copy(vx_start.ini_path, found);
             return;
         }
@@ -153,7 +154,8 @@ void set_temp_dir(Result &result) {
 }
 
 void set_data_dirs(Result &result) {
-    vx_setting_text(VX_SET_DATA_DIR, vx_start.prog_dir, vx_start.data_dir, sizeof vx_start.data_dir);
+    vx_setting_text(VX_SET_DATA_DIR, vx_start.prog_dir, vx_start.data_dir,
+                    sizeof vx_start.data_dir);
     char line[VX_PATH_SIZE];
     while (VXConfigNextLine(line, sizeof line)) {
         if (VXDataDirAdd(line) == 0) continue;
@@ -182,8 +184,8 @@ int32_t nested_startup(uint32_t options, const char *ini_name) {
 
 }  // namespace
 
-int32_t VXStartup(const char *program, const char *version, const char *revision,
-                  uint32_t options, const char *ini_name, const char *section_spec) {
+int32_t VXStartup(const char *program, const char *version, const char *revision, uint32_t options,
+                  const char *ini_name, const char *section_spec) {
     (void)revision;
     if (!vx_attached) return -1002;
     VXLockGuard guard(vx_startup_lock);

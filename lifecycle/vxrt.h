@@ -66,33 +66,33 @@ typedef struct VXModule {
 
 /* Start-up state, filled by VXStartup and read by every part of the kernel. */
 typedef struct VXStartState {
-    char program[32];       /* upper-cased program name */
+    char program[32]; /* upper-cased program name */
     char version[32];
-    char title[80];         /* "name version" as the host gave them */
-    char ini_base[256];     /* set once per process */
-    uint32_t options;       /* VXSTART_... of the outermost start-up */
+    char title[80];     /* "name version" as the host gave them */
+    char ini_base[256]; /* set once per process */
+    uint32_t options;   /* VXSTART_... of the outermost start-up */
     char ini_path[256];
-    char section[80];       /* the settings section */
+    char section[80]; /* the settings section */
     char prog_dir[256];
     char home_dir[256];
     char temp_dir[256];
-    char data_dir[256];     /* "$" while the data-directory list is in use */
-    uint16_t language;      /* 0 while none is chosen */
-    uint16_t start_count;   /* VXStartup calls not yet matched */
+    char data_dir[256];   /* "$" while the data-directory list is in use */
+    uint16_t language;    /* 0 while none is chosen */
+    uint16_t start_count; /* VXStartup calls not yet matched */
     int32_t start_result;
-    uint32_t ini_searched;  /* the ini search has run in this start-up */
-    uint32_t ini_found;     /* ... and found a file */
-    VXModule *modules;      /* most recently registered first */
+    uint32_t ini_searched; /* the ini search has run in this start-up */
+    uint32_t ini_found;    /* ... and found a file */
+    VXModule *modules;     /* most recently registered first */
 } VXStartState;
 
 /* Kernel settings that start-up reads and the other parts consult. */
 typedef struct VXSettings {
-    uint32_t log_errors;      /* "LogErrors" */
-    uint32_t break_on_error;  /* "BreakOnError" */
-    int32_t log_trace;        /* "LogTrace"; bit 0 traces file opens */
-    uint32_t dump_type;       /* "MiniDumpType" */
+    uint32_t log_errors;        /* "LogErrors" */
+    uint32_t break_on_error;    /* "BreakOnError" */
+    int32_t log_trace;          /* "LogTrace"; bit 0 traces file opens */
+    uint32_t dump_type;         /* "MiniDumpType" */
     uint32_t dump_on_exception; /* "DebugDumpOnException" */
-    uint32_t handle_count;    /* file handles asked for ("Files"), 0 = none */
+    uint32_t handle_count;      /* file handles asked for ("Files"), 0 = none */
 } VXSettings;
 
 VXAPI int32_t VXStartup(const char *program, const char *version, const char *revision,
@@ -154,16 +154,16 @@ typedef struct VXIniIndex VXIniIndex;
 
 typedef struct VXIniHandle {
     uint16_t open_count;
-    char *text;           /* text + "\n[" + NUL, or null */
+    char *text; /* text + "\n[" + NUL, or null */
     uint32_t capacity;
-    uint32_t length;      /* without the tail */
+    uint32_t length; /* without the tail */
     char *cursor;
-    char *section;        /* first character of the current section's name */
-    char *header_end;     /* its "]" */
+    char *section;    /* first character of the current section's name */
+    char *header_end; /* its "]" */
     char *body_start;
-    char *body_end;       /* "[" of the next header or of the tail */
+    char *body_end; /* "[" of the next header or of the tail */
     char section_name[80];
-    VXIniIndex *index;    /* built by the lookups, dropped on every change; or null */
+    VXIniIndex *index; /* built by the lookups, dropped on every change; or null */
 } VXIniHandle;
 
 VXAPI int32_t VXIniOpen(VXIniHandle *ini, const char *name);
@@ -278,8 +278,7 @@ VXAPI int32_t VXDirRemove(const char *path);
  * "[" or "+"; a section name with "]" or a line end). */
 VXAPI int32_t VXIniSetValue(VXIniHandle *ini, const char *section, const char *key,
                             const char *value);
-VXAPI int32_t VXIniSetInt(VXIniHandle *ini, const char *section, const char *key,
-                          int32_t number);
+VXAPI int32_t VXIniSetInt(VXIniHandle *ini, const char *section, const char *key, int32_t number);
 /* Write the whole text with CR LF line ends: to an open file at its current
  * position, or to the named file (default extension "ini"), which a new file
  * written beside it replaces once it is whole on the disk (-1020 when the
@@ -312,7 +311,7 @@ typedef struct VXErrorLog VXErrorLog;
 
 typedef struct VXThreadState {
     char message[100];
-    uint16_t suppress;  /* suppression depth */
+    uint16_t suppress; /* suppression depth */
     int32_t last_code;
     VXErrorLog *log;
 } VXThreadState;
@@ -359,10 +358,10 @@ typedef struct VXLanguageEntry {
 #define VXTEXT_OK 1
 #define VXTEXT_DETAILS 2
 #define VXTEXT_SHOW_ALL 3
-#define VXTEXT_MONTH 4        /* 12 month names, January first */
-#define VXTEXT_MONTH_SHORT 16 /* 12 short month names */
-#define VXTEXT_DAY 28         /* 7 day names, Sunday first */
-#define VXTEXT_DAY_SHORT 35   /* 7 short day names */
+#define VXTEXT_MONTH 4         /* 12 month names, January first */
+#define VXTEXT_MONTH_SHORT 16  /* 12 short month names */
+#define VXTEXT_DAY 28          /* 7 day names, Sunday first */
+#define VXTEXT_DAY_SHORT 35    /* 7 short day names */
 #define VXTEXT_DRIVE_PROMPT 42 /* 2 entries, the last ends with "~" */
 #define VXTEXT_FILE_PROMPT 44  /* 2 entries, the last ends with "~" */
 #define VXTEXT_COUNT 46
@@ -473,9 +472,9 @@ typedef struct VXMemStats {
     uint32_t bytes_outstanding;  /* raw bytes counted and not yet released */
     uint32_t blocks_outstanding; /* raw blocks counted and not yet released */
     uint32_t limit;
-    uint32_t class_count;        /* pool classes configured */
-    uint32_t chunks;             /* chunks in the pool classes' lists */
-    uint32_t pooled_blocks;      /* blocks handed out from those chunks */
+    uint32_t class_count;   /* pool classes configured */
+    uint32_t chunks;        /* chunks in the pool classes' lists */
+    uint32_t pooled_blocks; /* blocks handed out from those chunks */
 } VXMemStats;
 
 VXAPI void VXMemStatistics(VXMemStats *stats);
@@ -504,15 +503,15 @@ typedef int32_t (*VXListCompare)(const void *key, const void *item, intptr_t con
 
 typedef struct VXList {
     uint32_t flags;
-    VXListCompare compare;    /* null for an unordered list */
-    int16_t item_size;        /* -1 for texts */
-    intptr_t context;         /* passed to every call of compare */
-    VXPoolClass *item_class;  /* pool class of records of the item size */
-    void **items;             /* null while the list has never held anything */
+    VXListCompare compare;   /* null for an unordered list */
+    int16_t item_size;       /* -1 for texts */
+    intptr_t context;        /* passed to every call of compare */
+    VXPoolClass *item_class; /* pool class of records of the item size */
+    void **items;            /* null while the list has never held anything */
     uint32_t count;
     uint32_t capacity;
-    uint16_t kind;            /* VXLIST_RECORD ... VXLIST_POINTER */
-    uint16_t base_kind;       /* the kind without VXLIST_BYREF: how VXListGet copies */
+    uint16_t kind;      /* VXLIST_RECORD ... VXLIST_POINTER */
+    uint16_t base_kind; /* the kind without VXLIST_BYREF: how VXListGet copies */
 } VXList;
 
 VXAPI VXList *VXListCreate(uint32_t flags, VXListCompare compare, int16_t item_size,
@@ -563,7 +562,7 @@ VXAPI int32_t VXDateDayNumber(const VXDate *date);
 /* 0 = Sunday to 6 = Saturday. */
 VXAPI uint16_t VXDateWeekday(const VXDate *date);
 /* The following validate their dates in place (pivot 80) first. */
-VXAPI int32_t VXDateDaysFromToday(VXDate *date);          /* date minus today */
+VXAPI int32_t VXDateDaysFromToday(VXDate *date);         /* date minus today */
 VXAPI int32_t VXDateDiff(VXDate *first, VXDate *second); /* second minus first */
 VXAPI void VXDateAdd(VXDate *date, int16_t days, int16_t months, int16_t years);
 /* Day, month and year as three numbers; returns the text after the year, or

@@ -35,13 +35,7 @@ enum PlatFsResult {
 // bytes).
 int plat_path_list_next(const char **list, char *dir, size_t size);
 
-// A Linux path as the kernel sees it (drive letter, backslashes), held by
-// the mapped drive with the longest directory.  PLAT_FS_INVALID_NAME for a
-// relative path, PLAT_FS_INVALID_DRIVE when no mapped drive holds it,
-// PLAT_FS_TOO_LONG when the result needs `size` or more bytes (out then
-// holds what fits, for messages only).
-int plat_path_from_host(const char *host_path, char *out, size_t size);
-// The other way: the system's own path of a kernel path (completed as
+// The system's own path of a kernel path (completed as
 // plat_full_path does), each component that exists in the case it has there.
 // PLAT_FS_INVALID_DRIVE for a drive the map does not name, PLAT_FS_TOO_LONG
 // when the result needs `size` or more bytes; out is empty on failure.

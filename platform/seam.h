@@ -111,11 +111,11 @@ void seam_fail_temp(int kind);
 void seam_fail_flush(int count);
 void seam_fail_replace(int count);
 
-// Message boxes and the error dialog.  Every box asked for is recorded.  Once an answer is queued (with either call) the seam stands in
-// for the user and nothing is shown: a box gets the oldest queued box answer
-// (PLAT_ID_...), a dialog the oldest dialog answer (1 shown, 0 not), and 0,
-// as when nothing can be shown, once none is left.  A negative answer empties
-// that queue and its record, and shows boxes and dialogs for real again.
+// Message boxes and the error dialog.  Every box asked for is recorded.  Once an answer is queued
+// (with either call) the seam stands in for the user and nothing is shown: a box gets the oldest
+// queued box answer (PLAT_ID_...), a dialog the oldest dialog answer (1 shown, 0 not), and 0, as
+// when nothing can be shown, once none is left.  A negative answer empties that queue and its
+// record, and shows boxes and dialogs for real again.
 void seam_answer_message_box(int answer);
 void seam_answer_dialog(int answer);
 struct SeamMessageBox {

@@ -1,6 +1,6 @@
-#include "lifecycle/vxrt.h"
-
 #include <gtest/gtest.h>
+
+#include "lifecycle/vxrt.h"
 
 namespace {
 

@@ -201,18 +201,18 @@ TEST_P(Format, CutsToTheRoom) {
 }
 
 // "File not found" is 14 characters; the origin prefix "> " takes 2.
-INSTANTIATE_TEST_SUITE_P(Raise, Format, ::testing::Values(
-    FormatCase{64, 1, "p", "> File not found (p)"},
-    FormatCase{64, 0, "p", ">> File not found (p)"},
-    FormatCase{64, 1, "", "> File not found"},
-    FormatCase{64, 1, nullptr, "> File not found"},
-    FormatCase{21, 1, "pq", "> File not found (pq"},     // no room for ")"
-    FormatCase{20, 1, "pq", "> File not found (p"},
-    FormatCase{19, 1, "pq", "> File not found ("},
-    FormatCase{18, 1, "pq", "> File not found"},         // one character of room left
-    FormatCase{17, 1, "pq", "> File not found"},         // the message fills the room
-    FormatCase{10, 0, "pq", ">> File n"},
-    FormatCase{1, 1, "pq", ""}));
+INSTANTIATE_TEST_SUITE_P(
+    Raise, Format,
+    ::testing::Values(FormatCase{64, 1, "p", "> File not found (p)"},
+                      FormatCase{64, 0, "p", ">> File not found (p)"},
+                      FormatCase{64, 1, "", "> File not found"},
+                      FormatCase{64, 1, nullptr, "> File not found"},
+                      FormatCase{21, 1, "pq", "> File not found (pq"},  // no room for ")"
+                      FormatCase{20, 1, "pq", "> File not found (p"},
+                      FormatCase{19, 1, "pq", "> File not found ("},
+                      FormatCase{18, 1, "pq", "> File not found"},  // one character of room left
+                      FormatCase{17, 1, "pq", "> File not found"},  // the message fills the room
+                      FormatCase{10, 0, "pq", ">> File n"}, FormatCase{1, 1, "pq", ""}));
 
 class Report : public KernelTest {};
 
@@ -224,8 +224,9 @@ TEST_F(Report, ListsTheNewestChainNewestFirst) {
     vx_settings.log_errors = 0;
     VXAppError("Application error", -1013);
     VXShutdown(0);
-    std::string expected = "TEST: Application error -- >> File write failure (C)\r\n>> File read failure (" +
-                           std::string(250 - 22, 'b') + "\r\n> File not found (A)\r\n";
+    std::string expected =
+        "TEST: Application error -- >> File write failure (C)\r\n>> File read failure (" +
+        std::string(250 - 22, 'b') + "\r\n> File not found (A)\r\n";
     std::string text = log();
     EXPECT_EQ(expected, text.substr(text.find("TEST: ")));
 }

@@ -88,7 +88,8 @@ TEST_F(Startup, ProgramIdentity) {
 
 TEST_F(Startup, OverlongNamesAreCut) {
     std::string name(40, 'n'), version(40, 'v'), section(100, 's');
-    VXStartup(name.c_str(), version.c_str(), nullptr, VXSTART_INI_OPTIONAL, nullptr, section.c_str());
+    VXStartup(name.c_str(), version.c_str(), nullptr, VXSTART_INI_OPTIONAL, nullptr,
+              section.c_str());
     const VXStartState *s = VXStartupState();
     EXPECT_EQ(std::string(31, 'N'), s->program);
     EXPECT_EQ(std::string(31, 'v'), s->version);
@@ -119,13 +120,14 @@ TEST_P(SectionChoice, PicksTheProgramsSectionOrTheDefault) {
     });
 }
 
-INSTANTIATE_TEST_SUITE_P(Startup, SectionChoice, ::testing::Values(
-    SectionCase{"[REPORT.EXE]\nA=1\n", nullptr, "REPORT.EXE"},
-    SectionCase{"[report.exe]\nA=1\n", nullptr, "REPORT.EXE"},
-    SectionCase{"[REPORT*]\nA=1\n", nullptr, "REPORT.EXE"},
-    SectionCase{"[OTHER]\nA=1\n", nullptr, "VXDefault"},
-    SectionCase{"[TOOLS]\n", "TOOLS,ignored", "TOOLS"},
-    SectionCase{"[OTHER]\n", "TOOLS", "VXDefault"}));
+INSTANTIATE_TEST_SUITE_P(
+    Startup, SectionChoice,
+    ::testing::Values(SectionCase{"[REPORT.EXE]\nA=1\n", nullptr, "REPORT.EXE"},
+                      SectionCase{"[report.exe]\nA=1\n", nullptr, "REPORT.EXE"},
+                      SectionCase{"[REPORT*]\nA=1\n", nullptr, "REPORT.EXE"},
+                      SectionCase{"[OTHER]\nA=1\n", nullptr, "VXDefault"},
+                      SectionCase{"[TOOLS]\n", "TOOLS,ignored", "TOOLS"},
+                      SectionCase{"[OTHER]\n", "TOOLS", "VXDefault"}));
 
 TEST_F(Startup, BaseNameSearchThenVxcommon) {
     EXPECT_IN_NEW_PROCESS([&] {
@@ -147,7 +149,9 @@ TEST_F(Startup, IniFoundAlongPath) {
         dir.mkdir("bin");
         dir.mkdir("work");
         dir.write("bin/report.ini", "[REPORT]\n");
-        setenv("PATH", (dir.path() + "/nothing" + vxtest::path_list_separator + dir.file("bin")).c_str(), 1);
+        setenv("PATH",
+               (dir.path() + "/nothing" + vxtest::path_list_separator + dir.file("bin")).c_str(),
+               1);
         ASSERT_EQ(0, chdir(dir.file("work").c_str()));
         EXPECT_EQ(0, VXStartup("report", "1", "", 0, nullptr, nullptr));
         EXPECT_STRCASEEQ(dir.windows("bin\\report.ini").c_str(), VXStartupState()->ini_path);
@@ -237,13 +241,14 @@ TEST_P(ConsoleRule, OptionsThenSetting) {
     EXPECT_EQ(GetParam().expected, vx_log.console);
 }
 
-INSTANTIATE_TEST_SUITE_P(Startup, ConsoleRule, ::testing::Values(
-    ConsoleCase{0, "[TEST]\n", 0},
-    ConsoleCase{0, "[TEST]\nLogConsole=1\n", 1},
-    ConsoleCase{VXSTART_CONSOLE_DEFAULT, "[TEST]\n", 1},
-    ConsoleCase{VXSTART_CONSOLE_DEFAULT, "[TEST]\nLogConsole=0\n", 0},
-    ConsoleCase{VXSTART_CONSOLE_ON, "[TEST]\nLogConsole=0\n", 1},
-    ConsoleCase{VXSTART_CONSOLE_OFF | VXSTART_CONSOLE_ON, "[TEST]\nLogConsole=1\n", 0}));
+INSTANTIATE_TEST_SUITE_P(
+    Startup, ConsoleRule,
+    ::testing::Values(ConsoleCase{0, "[TEST]\n", 0}, ConsoleCase{0, "[TEST]\nLogConsole=1\n", 1},
+                      ConsoleCase{VXSTART_CONSOLE_DEFAULT, "[TEST]\n", 1},
+                      ConsoleCase{VXSTART_CONSOLE_DEFAULT, "[TEST]\nLogConsole=0\n", 0},
+                      ConsoleCase{VXSTART_CONSOLE_ON, "[TEST]\nLogConsole=0\n", 1},
+                      ConsoleCase{VXSTART_CONSOLE_OFF | VXSTART_CONSOLE_ON,
+                                  "[TEST]\nLogConsole=1\n", 0}));
 
 struct FilesCase {
     const char *ini;
@@ -259,9 +264,11 @@ TEST_P(FilesSetting, AsksForAtLeast40) {
     EXPECT_EQ(GetParam().expected, VXKernelSettings()->handle_count);
 }
 
-INSTANTIATE_TEST_SUITE_P(Startup, FilesSetting, ::testing::Values(
-    FilesCase{"[TEST]\n", 0}, FilesCase{"[TEST]\nFiles=10\n", 40},
-    FilesCase{"[TEST]\nFiles=100\n", 100}, FilesCase{"[TEST]\nFiles=0x10064\n", 100}));
+INSTANTIATE_TEST_SUITE_P(Startup, FilesSetting,
+                         ::testing::Values(FilesCase{"[TEST]\n", 0},
+                                           FilesCase{"[TEST]\nFiles=10\n", 40},
+                                           FilesCase{"[TEST]\nFiles=100\n", 100},
+                                           FilesCase{"[TEST]\nFiles=0x10064\n", 100}));
 
 TEST_F(Startup, FilesIsSkippedAfterAnIniFailure) {
     EXPECT_EQ(-1031, VXStartup("TEST", "1", "", 0, "missing", nullptr));
@@ -410,8 +417,14 @@ TEST_F(Startup, MissingDataDirFailsAndEndsTheList) {
 
 int32_t calls[8];
 int call_count;
-int32_t module_a(int32_t phase) { calls[call_count++] = 10 + phase; return 0; }
-int32_t module_b(int32_t phase) { calls[call_count++] = 20 + phase; return phase == 0 ? -5 : 99; }
+int32_t module_a(int32_t phase) {
+    calls[call_count++] = 10 + phase;
+    return 0;
+}
+int32_t module_b(int32_t phase) {
+    calls[call_count++] = 20 + phase;
+    return phase == 0 ? -5 : 99;
+}
 
 TEST_F(Startup, ModulesStartInListOrderAndTheFirstFailureEndsTheWalk) {
     VXModule a{}, b{};
@@ -597,7 +610,8 @@ TEST_F(Shutdown, NestedCallsOfSeveralThreadsKeepTheCount) {
 TEST_F(Shutdown, CaptionFollowsTheLanguage) {
     ASSERT_EQ(0, start("[TEST]\nLogFile=test.log\nLanguage=49\n"));
     VXShutdown(-1001);
-    EXPECT_EQ(std::string("TEST: Anwendungsfehler -- ") + VXErrorTextLang(-1001, 49) + "\r\n", log());
+    EXPECT_EQ(std::string("TEST: Anwendungsfehler -- ") + VXErrorTextLang(-1001, 49) + "\r\n",
+              log());
 }
 
 TEST_F(Shutdown, FinalShutdownTearsDownAndKeepsTheIdentity) {
@@ -696,11 +710,9 @@ TEST_F(Startup, TempDirIsTheSettingElseTempElseTmpdirElseTmp) {
     struct Case {
         const char *setting, *temp, *tmpdir, *expected;
     } cases[] = {
-        {"set", "temp", "tmpdir", "set"},
-        {nullptr, "temp", "tmpdir", "temp"},
+        {"set", "temp", "tmpdir", "set"},       {nullptr, "temp", "tmpdir", "temp"},
         {nullptr, "", "tmpdir", "tmpdir"},  // an empty TEMP names nothing
-        {nullptr, nullptr, "tmpdir", "tmpdir"},
-        {nullptr, nullptr, nullptr, nullptr},  // /tmp
+        {nullptr, nullptr, "tmpdir", "tmpdir"}, {nullptr, nullptr, nullptr, nullptr},  // /tmp
     };
     for (const Case &c : cases) {
         c.temp ? setenv("TEMP", c.temp[0] ? dir.file(c.temp).c_str() : "", 1) : unsetenv("TEMP");
@@ -709,8 +721,10 @@ TEST_F(Startup, TempDirIsTheSettingElseTempElseTmpdirElseTmp) {
         if (c.setting) ini += "TempDir=" + dir.windows(c.setting) + "\n";
         ASSERT_EQ(0, start(ini));
         const std::string expected = c.expected ? dir.windows(c.expected) : unnamed_temp_dir();
-        EXPECT_STRCASEEQ(expected.c_str(), VXStartupState()->temp_dir)
-            << (c.setting ? "setting" : c.temp ? "TEMP" : c.tmpdir ? "TMPDIR" : "none");
+        EXPECT_STRCASEEQ(expected.c_str(), VXStartupState()->temp_dir) << (c.setting  ? "setting"
+                                                                           : c.temp   ? "TEMP"
+                                                                           : c.tmpdir ? "TMPDIR"
+                                                                                      : "none");
         VXShutdown(0);
     }
 }

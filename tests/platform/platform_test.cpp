@@ -18,6 +18,9 @@
 #include <vector>
 
 #include "platform/fs.h"
+#if defined(__unix__)
+#include "platform/posix/drives.h"
+#endif
 #include "platform/seam.h"
 #include "support/support.h"
 

@@ -94,7 +94,9 @@ std::string TempDir::read(const std::string &name) const {
 
 bool TempDir::exists(const std::string &name) const { return std::filesystem::exists(file(name)); }
 
-void TempDir::mkdir(const std::string &name) const { std::filesystem::create_directories(file(name)); }
+void TempDir::mkdir(const std::string &name) const {
+    std::filesystem::create_directories(file(name));
+}
 
 bool TempDir::sparse(const std::string &name, uint64_t size) const {
 #if defined(_WIN32)
