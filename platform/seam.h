@@ -143,3 +143,10 @@ const SeamDialog *seam_last_dialog(void);
 // The user-interface library to load instead of the one beside the kernel
 // (a path that does not exist: as if it were missing); null: that one.
 void seam_ui_library(const char *path);
+// For the system layers' message box and dialog: whether the seam stands in
+// for the user; the box's record; the next answers (a dialog is recorded).
+struct PlatErrorDialog;
+int seam_ui_answering(void);
+void seam_note_message_box(const char *text, const char *caption, uint32_t style);
+int seam_take_message_box_answer(void);
+int seam_take_dialog_answer(const PlatErrorDialog *dialog);

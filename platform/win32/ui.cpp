@@ -14,46 +14,6 @@
 
 namespace {
 
-SeamMessageBox last_box;
-int box_answers[8];
-unsigned box_answers_queued;
-SeamDialog last_dialog;
-int dialog_answers[8];
-unsigned dialog_answers_queued;
-// Set by the first queued answer, cleared when both queues are emptied.
-bool box_seam_on, dialog_seam_on;
-
-void queue(int *answers, unsigned &queued, int answer) {
-    if (queued < 8) answers[queued++] = answer;
-}
-
-int take(int *answers, unsigned &queued) {
-    if (queued == 0) return 0;
-    int answer = answers[0];
-    memmove(answers, answers + 1, --queued * sizeof answers[0]);
-    return answer;
-}
-
-void append_row(void *list, const char *text) {
-    char *rows = static_cast<char *>(list);
-    size_t size = rows == last_dialog.chain ? sizeof last_dialog.chain : sizeof last_dialog.all;
-    size_t used = strlen(rows);
-    snprintf(rows + used, size - used, "%s\n", text);
-}
-
-void record_dialog(const PlatErrorDialog *dialog) {
-    SeamDialog &d = last_dialog;
-    vx_copy(d.caption, dialog->caption);
-    vx_copy(d.text, dialog->text);
-    vx_copy(d.ok, dialog->ok);
-    vx_copy(d.details, dialog->details);
-    vx_copy(d.show_all, dialog->show_all);
-    d.chain[0] = d.all[0] = 0;
-    d.chain_is_all = dialog->fill(d.chain, append_row, 0);
-    d.all_is_all = dialog->fill(d.all, append_row, 1);
-    ++d.shown;
-}
-
 using MessageBoxFunc = int(WINAPI *)(HWND, LPCSTR, LPCSTR, UINT);
 
 MessageBoxFunc message_box_function() {
@@ -68,39 +28,12 @@ MessageBoxFunc message_box_function() {
 
 }  // namespace
 
-void seam_answer_message_box(int answer) {
-    if (answer < 0) {
-        box_answers_queued = 0;
-        box_seam_on = false;
-        last_box = SeamMessageBox{};
-        return;
-    }
-    box_seam_on = true;
-    queue(box_answers, box_answers_queued, answer);
-}
-
-void seam_answer_dialog(int answer) {
-    if (answer < 0) {
-        dialog_answers_queued = 0;
-        dialog_seam_on = false;
-        last_dialog = SeamDialog{};
-        return;
-    }
-    dialog_seam_on = true;
-    queue(dialog_answers, dialog_answers_queued, answer);
-}
-
-const SeamMessageBox *seam_last_message_box(void) { return &last_box; }
-const SeamDialog *seam_last_dialog(void) { return &last_dialog; }
 // No user-interface library is loaded on Windows: there is none to replace.
 void seam_ui_library(const char *) {}
 
 int plat_message_box(const char *text, const char *caption, uint32_t style) {
-    vx_copy(last_box.text, text);
-    vx_copy(last_box.caption, caption);
-    last_box.style = style;
-    ++last_box.shown;
-    if (box_seam_on || dialog_seam_on) return take(box_answers, box_answers_queued);
+    seam_note_message_box(text, caption, style);
+    if (seam_ui_answering()) return seam_take_message_box_answer();
     MessageBoxFunc show = message_box_function();
     int answer = show ? show(nullptr, text, caption, style) : 0;
     // 0 or below: no box was shown (Wine without a display gives -1).
@@ -108,9 +41,6 @@ int plat_message_box(const char *text, const char *caption, uint32_t style) {
 }
 
 int plat_error_dialog(const PlatErrorDialog *dialog) {
-    if (box_seam_on || dialog_seam_on) {
-        record_dialog(dialog);
-        return take(dialog_answers, dialog_answers_queued);
-    }
+    if (seam_ui_answering()) return seam_take_dialog_answer(dialog);
     return 0;
 }
