@@ -83,6 +83,17 @@ int kind_of(DWORD error) {
 
 int last_kind() { return kind_of(GetLastError()); }
 
+// The failure of a call on `path`.  Windows tells a letter that names no
+// drive as a missing path; it is an invalid drive, as the Linux layer says
+// of a letter its map does not name.
+int path_kind(const char *path) {
+    const int kind = last_kind();
+    if ((kind == PLAT_FS_PATH_NOT_FOUND || kind == PLAT_FS_NOT_FOUND) && path[0] &&
+        path[1] == ':' && plat_drive_type(path) == PLAT_DRIVE_NO_ROOT)
+        return PLAT_FS_INVALID_DRIVE;
+    return kind;
+}
+
 HANDLE handle_of(VXFile file) { return reinterpret_cast<HANDLE>(file); }
 
 }  // namespace
@@ -114,7 +125,7 @@ int plat_file_open(const char *path, uint32_t access, uint32_t share, PlatDispos
         FILE_ATTRIBUTE_NORMAL | (flags & PLAT_OPEN_SEQUENTIAL ? FILE_FLAG_SEQUENTIAL_SCAN : 0);
     HANDLE h =
         CreateFileA(path, desired, sharing, nullptr, creation[disposition], attributes, nullptr);
-    if (h == INVALID_HANDLE_VALUE) return last_kind();
+    if (h == INVALID_HANDLE_VALUE) return path_kind(path);
     *file = reinterpret_cast<VXFile>(h);
     return PLAT_FS_OK;
 }
@@ -195,17 +206,19 @@ int plat_file_type(VXFile file, uint64_t *size) {
 int plat_file_attributes(const char *path, uint32_t *attributes) {
     *attributes = 0;
     DWORD found = GetFileAttributesA(path);
-    if (found == INVALID_FILE_ATTRIBUTES) return last_kind();
+    if (found == INVALID_FILE_ATTRIBUTES) return path_kind(path);
     *attributes = found & (PLAT_ATTR_READONLY | PLAT_ATTR_DIRECTORY);
     if (!*attributes) *attributes = PLAT_ATTR_NORMAL;
     return PLAT_FS_OK;
 }
 
 int plat_dir_create(const char *path) {
-    return CreateDirectoryA(path, nullptr) ? PLAT_FS_OK : last_kind();
+    return CreateDirectoryA(path, nullptr) ? PLAT_FS_OK : path_kind(path);
 }
-int plat_dir_remove(const char *path) { return RemoveDirectoryA(path) ? PLAT_FS_OK : last_kind(); }
-int plat_file_delete(const char *path) { return DeleteFileA(path) ? PLAT_FS_OK : last_kind(); }
+int plat_dir_remove(const char *path) {
+    return RemoveDirectoryA(path) ? PLAT_FS_OK : path_kind(path);
+}
+int plat_file_delete(const char *path) { return DeleteFileA(path) ? PLAT_FS_OK : path_kind(path); }
 
 // ---- Replacing a file whole ----
 
