@@ -193,6 +193,32 @@ TEST_F(Paths, PathToSystemGivesTheLinuxPath) {
 }
 #endif
 
+// The system's own path of a kernel path: each component that exists in the
+// case it has on the disk, the rest as written.
+TEST_F(Paths, PathToSystemGivesTheDisksCase) {
+    dir.mkdir("Data/Sub");
+    dir.write("Data/Sub/App.ini", "");
+#if defined(_WIN32)
+    auto host = [&](const string &name) { return dir.windows(name); };
+#else
+    auto host = [&](const string &name) { return dir.file(name); };
+#endif
+    const struct {
+        string path, expected;  // "" for a failure
+        int32_t code;
+    } cases[] = {
+        {on_c("C:\\data\\SUB\\app.INI"), host("Data/Sub/App.ini"), 0},
+        {on_c("c:/DATA/new/../sub/LATER.ini"), host("Data/Sub/LATER.ini"), 0},
+        {on_c("C:\\data\\Missing\\APP.ini"), host("Data/Missing/APP.ini"), 0},
+        {"Q:\\x", "", -1027},
+    };
+    for (const auto &c : cases) {
+        char out[256] = "untouched";
+        EXPECT_EQ(c.code, VXPathToSystem(c.path.c_str(), out, sizeof out)) << c.path;
+        EXPECT_EQ(c.expected, out) << c.path;
+    }
+}
+
 TEST_F(Paths, ComponentsAreCutTo254AndPathsTo255) {
     int32_t result;
     // A long relative directory: its first component is cut; it is not a
