@@ -110,6 +110,17 @@ int seam_fail_write_after(int good);
 void seam_fail_temp(int kind);
 void seam_fail_flush(int count);
 void seam_fail_replace(int count);
+// For the system layers' file calls: the kind this open fails with (0: it
+// does not); whether this read, write, flush or replacing move fails; how
+// many of `count` bytes this write may keep; the kind this temporary file
+// fails with (0: it does not).
+int seam_take_open_failure(void);
+int seam_take_read_failure(void);
+int seam_take_write_failure(void);
+uint32_t seam_take_disk_space(uint32_t count);
+int seam_take_temp_failure(void);
+int seam_take_flush_failure(void);
+int seam_take_replace_failure(void);
 
 // Message boxes and the error dialog.  Every box asked for is recorded.  Once an answer is queued
 // (with either call) the seam stands in for the user and nothing is shown: a box gets the oldest

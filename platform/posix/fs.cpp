@@ -28,36 +28,9 @@
 
 #include "platform/posix/drives.h"
 #include "platform/posix/owner_only.h"
-#include "platform/posix/seam_plan.h"
 #include "platform/seam.h"
 
 namespace {
-
-std::atomic<int> open_failure{0};
-SeamPlan planned_open;
-std::atomic<int> planned_open_kind{PLAT_FS_FAILED};
-std::atomic<int> read_failures{0};
-std::atomic<int> write_failures{0};
-std::atomic<int64_t> disk_space{-1};
-SeamPlan planned_write;
-
-bool take_one(std::atomic<int> &counter) {
-    int n = counter.load(std::memory_order_relaxed);
-    while (n > 0)
-        if (counter.compare_exchange_weak(n, n - 1)) return true;
-    return false;
-}
-
-// How many of `count` bytes the test seam's disk space lets a write keep.
-uint32_t take_disk_space(uint32_t count) {
-    int64_t left = disk_space.load(std::memory_order_relaxed);
-    for (;;) {
-        if (left < 0) return count;
-        int64_t taken = left < count ? left : count;
-        if (disk_space.compare_exchange_weak(left, left - taken))
-            return static_cast<uint32_t>(taken);
-    }
-}
 
 // Descriptors that this layer opened on something other than a pipe, where a
 // write cannot raise SIGPIPE: decided once at the open, so that their writes
@@ -167,21 +140,10 @@ int missing_kind(int err, char *host) {
 
 }  // namespace
 
-void seam_fail_open(int kind) { open_failure = kind; }
-int seam_fail_open_after(int good, int kind) {
-    planned_open_kind = kind;
-    return planned_open.arm(good);
-}
-void seam_fail_read(int count) { read_failures = count; }
-void seam_fail_write(int count) { write_failures = count; }
-void seam_disk_space(int64_t bytes) { disk_space = bytes; }
-int seam_fail_write_after(int good) { return planned_write.arm(good); }
-
 int plat_file_open(const char *path, uint32_t access, uint32_t share, PlatDisposition disposition,
                    uint32_t flags, VXFile *file) {
     *file = VXFILE_INVALID;
-    if (int kind = open_failure.exchange(0)) return kind;
-    if (planned_open.take()) return planned_open_kind;
+    if (int kind = seam_take_open_failure()) return kind;
     char host[DRIVE_HOST_MAX];
     if (int r = drive_host_path(path, host, sizeof host)) return r;
 
@@ -251,7 +213,7 @@ void plat_file_close(VXFile file) {
 
 int plat_file_read(VXFile file, void *buffer, uint32_t count, uint32_t *done) {
     *done = 0;
-    if (take_one(read_failures)) return PLAT_FS_FAILED;
+    if (seam_take_read_failure()) return PLAT_FS_FAILED;
     ssize_t n;
     do n = read(static_cast<int>(file), buffer, count);
     while (n < 0 && errno == EINTR);
@@ -265,7 +227,7 @@ namespace {
 // Writes all of count bytes, as far as the test seam's disk space lets it;
 // 0 or the errno that stopped it.
 int write_all(int fd, const char *p, uint32_t count) {
-    const uint32_t room = take_disk_space(count);
+    const uint32_t room = seam_take_disk_space(count);
     for (uint32_t left = room; left > 0;) {
         ssize_t n = write(fd, p, left);
         if (n < 0 && errno == EINTR) continue;
@@ -279,7 +241,7 @@ int write_all(int fd, const char *p, uint32_t count) {
 }  // namespace
 
 int plat_file_write(VXFile file, const void *buffer, uint32_t count) {
-    if (take_one(write_failures) || planned_write.take()) return PLAT_FS_FAILED;
+    if (seam_take_write_failure()) return PLAT_FS_FAILED;
     const int fd = static_cast<int>(file);
     const char *p = static_cast<const char *>(buffer);
     if (is_quiet(fd)) return kind_of(write_all(fd, p, count));
@@ -363,10 +325,6 @@ int plat_file_delete(const char *path) {
 
 namespace {
 
-std::atomic<int> temp_failure{0};
-std::atomic<int> flush_failures{0};
-std::atomic<int> replace_failures{0};
-
 // The length of the directory part of a path, its last separator included.
 size_t dir_length(const char *path, const char *separators) {
     size_t n = strlen(path);
@@ -384,10 +342,6 @@ uint32_t temp_number() {
 }
 
 }  // namespace
-
-void seam_fail_temp(int kind) { temp_failure = kind; }
-void seam_fail_flush(int count) { flush_failures = count; }
-void seam_fail_replace(int count) { replace_failures = count; }
 
 int plat_file_final_path(const char *path, char *out, size_t size) {
     if (size) out[0] = 0;
@@ -413,7 +367,7 @@ int plat_file_final_path(const char *path, char *out, size_t size) {
 int plat_file_create_temp(const char *beside, char *temp, size_t size, VXFile *file) {
     *file = VXFILE_INVALID;
     if (size) temp[0] = 0;
-    if (int kind = temp_failure.exchange(0)) return kind;
+    if (int kind = seam_take_temp_failure()) return kind;
     char host[DRIVE_HOST_MAX];
     if (int r = drive_host_path(beside, host, sizeof host)) return r;
     const size_t host_dir = dir_length(host, "/"), dir = dir_length(beside, "\\/");
@@ -444,12 +398,12 @@ int plat_file_copy_attributes(VXFile from, VXFile to) {
 }
 
 int plat_file_flush(VXFile file) {
-    if (take_one(flush_failures)) return PLAT_FS_FAILED;
+    if (seam_take_flush_failure()) return PLAT_FS_FAILED;
     return fsync(static_cast<int>(file)) == 0 ? PLAT_FS_OK : kind_of(errno);
 }
 
 int plat_file_replace(const char *from, const char *to) {
-    if (take_one(replace_failures)) return PLAT_FS_FAILED;
+    if (seam_take_replace_failure()) return PLAT_FS_FAILED;
     char host_from[DRIVE_HOST_MAX], host_to[DRIVE_HOST_MAX];
     if (int r = drive_host_path(from, host_from, sizeof host_from)) return r;
     if (int r = drive_host_path(to, host_to, sizeof host_to)) return r;

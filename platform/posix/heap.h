@@ -10,7 +10,7 @@
 // Non-zero while a heap failure or fill is set (platform/seam.h).
 extern std::atomic<uint32_t> plat_heap_seam_armed;
 
-// The heap calls with the seam's failures and fill applied (heap.cpp).
+// The heap calls with the seam's failures and fill applied (seam.cpp).
 void *plat_heap_alloc_seamed(size_t size);
 void *plat_heap_resize_seamed(void *block, size_t size);
 

@@ -1,7 +1,11 @@
 #include "platform/seam.h"
 
+#include <stdlib.h>
+#include <string.h>
+
 #include <atomic>
 
+#include "platform/posix/heap.h"
 #include "platform/posix/seam_plan.h"
 
 static std::atomic<int> heap_failures{0};
@@ -13,7 +17,10 @@ static int debugger_state = -1;
 static std::atomic<uint32_t> breaks{0};
 static const char *module_path;
 
-// The heap's inline path looks at one flag while the seam is idle.
+// The heap's inline path (platform/posix/heap.h, for both system layers)
+// looks at one flag while the seam is idle.
+std::atomic<uint32_t> plat_heap_seam_armed{0};
+
 static void arm_heap(void) {
     plat_heap_seam_armed = heap_failures > 0 || heap_fill >= 0 || planned_heap.armed();
 }
@@ -42,6 +49,19 @@ int seam_take_heap_failure(void) {
         if (heap_failures.compare_exchange_weak(n, n - 1)) return 1;
     }
     return planned_heap.take();
+}
+
+void *plat_heap_alloc_seamed(size_t size) {
+    if (seam_take_heap_failure()) return nullptr;
+    void *block = malloc(size ? size : 1);
+    const int fill = seam_heap_fill();
+    if (block && fill >= 0) memset(block, fill, size);
+    return block;
+}
+
+void *plat_heap_resize_seamed(void *block, size_t size) {
+    if (seam_take_heap_failure()) return nullptr;
+    return realloc(block, size ? size : 1);
 }
 
 void seam_fix_clock(const PlatClock *clock) {

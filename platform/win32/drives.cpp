@@ -75,9 +75,52 @@ int plat_path_list_next(const char **list, char *dir, size_t size) {
     return 1;
 }
 
+namespace {
+
+// Gives each component of the full path `path` that exists the case it has
+// on the disk, as far as the first one that does not.  Device names and
+// short (8.3) names stay as they are written.
+void restore_case(char *path) {
+    char *at;
+    if (is_letter(path[0]) && path[1] == ':' && path[2] == '\\') {
+        at = path + 3;
+    } else if (path[0] == '\\' && path[1] == '\\' && path[2] != '.' && path[2] != '?') {
+        // \\server\share\: the server and the share are no names on a disk.
+        at = strchr(path + 2, '\\');
+        at = at ? strchr(at + 1, '\\') : nullptr;
+        if (!at) return;
+        ++at;
+    } else {
+        return;
+    }
+    while (*at) {
+        char *end = strchr(at, '\\');
+        const size_t n = end ? static_cast<size_t>(end - at) : strlen(at);
+        if (n == 0 || strcspn(at, "*?") < n) return;
+        const char kept = at[n];
+        at[n] = 0;
+        WIN32_FIND_DATAA found;
+        HANDLE h = FindFirstFileA(path, &found);
+        at[n] = kept;
+        if (h == INVALID_HANDLE_VALUE) return;
+        FindClose(h);
+        if (strlen(found.cFileName) == n) memcpy(at, found.cFileName, n);
+        if (!end) return;
+        at = end + 1;
+    }
+}
+
+}  // namespace
+
 int plat_path_to_host(const char *path, char *out, size_t size) {
-    // A kernel path is the system's own once it is full.
     int kind = plat_full_path(path, out, size);
-    if (kind != PLAT_FS_OK && size) out[0] = 0;
-    return kind;
+    if (kind == PLAT_FS_OK && is_letter(out[0]) && out[1] == ':' &&
+        plat_drive_type(out) == PLAT_DRIVE_NO_ROOT)
+        kind = PLAT_FS_INVALID_DRIVE;
+    if (kind != PLAT_FS_OK) {
+        if (size) out[0] = 0;
+        return kind;
+    }
+    restore_case(out);
+    return PLAT_FS_OK;
 }

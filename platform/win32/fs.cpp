@@ -8,39 +8,9 @@
 
 #include <atomic>
 
-#include "platform/posix/seam_plan.h"
 #include "platform/seam.h"
 
 namespace {
-
-std::atomic<int> open_failure{0};
-std::atomic<int> read_failures{0};
-std::atomic<int> write_failures{0};
-std::atomic<int64_t> disk_space{-1};
-SeamPlan planned_open;
-std::atomic<int> planned_open_kind{PLAT_FS_FAILED};
-SeamPlan planned_write;
-std::atomic<int> temp_failure{0};
-std::atomic<int> flush_failures{0};
-std::atomic<int> replace_failures{0};
-
-bool take_one(std::atomic<int> &counter) {
-    int n = counter.load(std::memory_order_relaxed);
-    while (n > 0)
-        if (counter.compare_exchange_weak(n, n - 1)) return true;
-    return false;
-}
-
-// How many of `count` bytes the test seam's disk space lets a write keep.
-uint32_t take_disk_space(uint32_t count) {
-    int64_t left = disk_space.load(std::memory_order_relaxed);
-    for (;;) {
-        if (left < 0) return count;
-        int64_t taken = left < count ? left : count;
-        if (disk_space.compare_exchange_weak(left, left - taken))
-            return static_cast<uint32_t>(taken);
-    }
-}
 
 int kind_of(DWORD error) {
     switch (error) {
@@ -83,28 +53,25 @@ int kind_of(DWORD error) {
 
 int last_kind() { return kind_of(GetLastError()); }
 
+// The failure of a call on `path`.  Windows tells a letter that names no
+// drive as a missing path; it is an invalid drive, as the Linux layer says
+// of a letter its map does not name.
+int path_kind(const char *path) {
+    const int kind = last_kind();
+    if ((kind == PLAT_FS_PATH_NOT_FOUND || kind == PLAT_FS_NOT_FOUND) && path[0] &&
+        path[1] == ':' && plat_drive_type(path) == PLAT_DRIVE_NO_ROOT)
+        return PLAT_FS_INVALID_DRIVE;
+    return kind;
+}
+
 HANDLE handle_of(VXFile file) { return reinterpret_cast<HANDLE>(file); }
 
 }  // namespace
 
-void seam_fail_open(int kind) { open_failure = kind; }
-void seam_fail_read(int count) { read_failures = count; }
-void seam_fail_write(int count) { write_failures = count; }
-void seam_disk_space(int64_t bytes) { disk_space = bytes; }
-int seam_fail_write_after(int good) { return planned_write.arm(good); }
-int seam_fail_open_after(int good, int kind) {
-    planned_open_kind = kind;
-    return planned_open.arm(good);
-}
-void seam_fail_temp(int kind) { temp_failure = kind; }
-void seam_fail_flush(int count) { flush_failures = count; }
-void seam_fail_replace(int count) { replace_failures = count; }
-
 int plat_file_open(const char *path, uint32_t access, uint32_t share, PlatDisposition disposition,
                    uint32_t flags, VXFile *file) {
     *file = VXFILE_INVALID;
-    if (int kind = open_failure.exchange(0)) return kind;
-    if (planned_open.take()) return planned_open_kind;
+    if (int kind = seam_take_open_failure()) return kind;
     static const DWORD creation[] = {OPEN_EXISTING, OPEN_ALWAYS, CREATE_NEW, CREATE_ALWAYS};
     DWORD desired = (access & PLAT_ACCESS_READ ? GENERIC_READ : 0) |
                     (access & PLAT_ACCESS_WRITE ? GENERIC_WRITE : 0);
@@ -114,7 +81,7 @@ int plat_file_open(const char *path, uint32_t access, uint32_t share, PlatDispos
         FILE_ATTRIBUTE_NORMAL | (flags & PLAT_OPEN_SEQUENTIAL ? FILE_FLAG_SEQUENTIAL_SCAN : 0);
     HANDLE h =
         CreateFileA(path, desired, sharing, nullptr, creation[disposition], attributes, nullptr);
-    if (h == INVALID_HANDLE_VALUE) return last_kind();
+    if (h == INVALID_HANDLE_VALUE) return path_kind(path);
     *file = reinterpret_cast<VXFile>(h);
     return PLAT_FS_OK;
 }
@@ -125,7 +92,7 @@ void plat_file_close(VXFile file) {
 
 int plat_file_read(VXFile file, void *buffer, uint32_t count, uint32_t *done) {
     *done = 0;
-    if (take_one(read_failures)) return PLAT_FS_FAILED;
+    if (seam_take_read_failure()) return PLAT_FS_FAILED;
     DWORD n = 0;
     if (!ReadFile(handle_of(file), buffer, count, &n, nullptr)) {
         // A pipe whose writers are gone is at its end.
@@ -137,9 +104,9 @@ int plat_file_read(VXFile file, void *buffer, uint32_t count, uint32_t *done) {
 }
 
 int plat_file_write(VXFile file, const void *buffer, uint32_t count) {
-    if (take_one(write_failures) || planned_write.take()) return PLAT_FS_FAILED;
+    if (seam_take_write_failure()) return PLAT_FS_FAILED;
     const char *p = static_cast<const char *>(buffer);
-    uint32_t room = take_disk_space(count);
+    uint32_t room = seam_take_disk_space(count);
     DWORD error = room < count ? ERROR_DISK_FULL : ERROR_SUCCESS;
     while (room > 0) {
         DWORD n = 0;
@@ -195,17 +162,19 @@ int plat_file_type(VXFile file, uint64_t *size) {
 int plat_file_attributes(const char *path, uint32_t *attributes) {
     *attributes = 0;
     DWORD found = GetFileAttributesA(path);
-    if (found == INVALID_FILE_ATTRIBUTES) return last_kind();
+    if (found == INVALID_FILE_ATTRIBUTES) return path_kind(path);
     *attributes = found & (PLAT_ATTR_READONLY | PLAT_ATTR_DIRECTORY);
     if (!*attributes) *attributes = PLAT_ATTR_NORMAL;
     return PLAT_FS_OK;
 }
 
 int plat_dir_create(const char *path) {
-    return CreateDirectoryA(path, nullptr) ? PLAT_FS_OK : last_kind();
+    return CreateDirectoryA(path, nullptr) ? PLAT_FS_OK : path_kind(path);
 }
-int plat_dir_remove(const char *path) { return RemoveDirectoryA(path) ? PLAT_FS_OK : last_kind(); }
-int plat_file_delete(const char *path) { return DeleteFileA(path) ? PLAT_FS_OK : last_kind(); }
+int plat_dir_remove(const char *path) {
+    return RemoveDirectoryA(path) ? PLAT_FS_OK : path_kind(path);
+}
+int plat_file_delete(const char *path) { return DeleteFileA(path) ? PLAT_FS_OK : path_kind(path); }
 
 // ---- Replacing a file whole ----
 
@@ -264,7 +233,7 @@ int plat_file_final_path(const char *path, char *out, size_t size) {
 int plat_file_create_temp(const char *beside, char *temp, size_t size, VXFile *file) {
     *file = VXFILE_INVALID;
     if (size) temp[0] = 0;
-    if (int kind = temp_failure.exchange(0)) return kind;
+    if (int kind = seam_take_temp_failure()) return kind;
     const size_t dir = dir_length(beside);
     // CREATE_NEW never opens what is there; a name that is taken is passed
     // over for another.
@@ -306,12 +275,12 @@ int plat_file_copy_attributes(VXFile from, VXFile to) {
 }
 
 int plat_file_flush(VXFile file) {
-    if (take_one(flush_failures)) return PLAT_FS_FAILED;
+    if (seam_take_flush_failure()) return PLAT_FS_FAILED;
     return FlushFileBuffers(handle_of(file)) ? PLAT_FS_OK : last_kind();
 }
 
 int plat_file_replace(const char *from, const char *to) {
-    if (take_one(replace_failures)) return PLAT_FS_FAILED;
+    if (seam_take_replace_failure()) return PLAT_FS_FAILED;
     return MoveFileExA(from, to, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) ? PLAT_FS_OK
                                                                                      : last_kind();
 }

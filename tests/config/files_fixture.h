@@ -1,6 +1,7 @@
 // A kernel state for the path and file tests: C: is a fresh directory (the
 // current directory), raises take effect and are recorded, and the English
-// texts are current.
+// texts are current.  On Windows, where C: is the system's own drive, the
+// cases name the test directory through on_c.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -46,6 +47,21 @@ protected:
             at = end + 1;
         }
         seam_drive_map(spec.c_str());
+    }
+
+    // A path on C: (after leading blanks) as this system names it: on Linux
+    // the path itself; on Windows the same place below the test directory
+    // ("C:\\" is the test directory, "C:\\Home" its Home).
+    std::string on_c(const std::string &path) const {
+#if defined(_WIN32)
+        const size_t at = path.find_first_not_of(' ');
+        if (at != std::string::npos && path.size() >= at + 2 &&
+            (path[at] == 'C' || path[at] == 'c') && path[at + 1] == ':') {
+            const std::string rest = path.substr(at + 2);
+            return path.substr(0, at) + dir.windows() + (rest == "\\" ? "" : rest);
+        }
+#endif
+        return path;
     }
 
     static void set(char (&field)[256], const std::string &value) { vx_copy(field, value.c_str()); }

@@ -22,7 +22,7 @@ protected:
     void SetUp() override {
         FilesTest::SetUp();
         dir.mkdir("Home");
-        set(vx_start.home_dir, "C:\\Home");
+        set(vx_start.home_dir, on_c("C:\\Home"));
     }
 
     int32_t open(const char *name, uint32_t mode, VXFile *file, char *out = nullptr,
@@ -45,8 +45,9 @@ protected:
 
     // Log lines go to a file named log in the test directory.
     void log_to_file() {
-        ASSERT_EQ(0, open("C:\\log", VXFILE_OUTPUT | VXFILE_SHARE_READ | VXFILE_SILENT,
-                          &vx_log.file, nullptr, nullptr));
+        ASSERT_EQ(0,
+                  open(on_c("C:\\log").c_str(), VXFILE_OUTPUT | VXFILE_SHARE_READ | VXFILE_SILENT,
+                       &vx_log.file, nullptr, nullptr));
     }
 };
 
@@ -84,7 +85,6 @@ const ModeCase mode_cases[] = {
 };
 
 TEST_F(Files, OpenFollowsTheModeRules) {
-    VXTEST_NEEDS_DRIVE_MAP();
     for (const ModeCase &c : mode_cases) {
         SCOPED_TRACE(string(c.name) + " mode " + std::to_string(c.mode));
         if (c.before) dir.write("Home/f", c.before);
@@ -98,12 +98,11 @@ TEST_F(Files, OpenFollowsTheModeRules) {
 }
 
 TEST_F(Files, OpenFailureKinds) {
-    VXTEST_NEEDS_DRIVE_MAP();
     dir.mkdir("Home/sub");
     VXFile file;
     char out[256];
     EXPECT_EQ(-1016, open("sub", VXFILE_SILENT, &file, out, nullptr));
-    EXPECT_STREQ("C:\\Home\\sub", out);
+    EXPECT_EQ(on_c("C:\\Home\\sub"), out);
     EXPECT_EQ(-1011, open("sub", VXFILE_SILENT | VXFILE_EXCLUSIVE, &file, nullptr, nullptr));
     EXPECT_EQ(-1016, open("sub", VXFILE_SILENT | VXFILE_OUTPUT, &file, nullptr, nullptr));
     EXPECT_EQ(-1010, open("", VXFILE_SILENT, &file, out));
@@ -111,7 +110,7 @@ TEST_F(Files, OpenFailureKinds) {
     EXPECT_EQ(-1010, open(nullptr, VXFILE_SILENT, &file, out));
     EXPECT_EQ(-1027, open("Q:\\x", VXFILE_SILENT, &file, out));
     EXPECT_EQ(-1028, open("none\\x", VXFILE_SILENT | VXFILE_CREATE, &file, out));
-    EXPECT_STREQ("C:\\Home\\none\\x.ini", out);
+    EXPECT_EQ(on_c("C:\\Home\\none\\x.ini"), out);
     EXPECT_EQ(-1010, open("bad|name", VXFILE_SILENT, &file, out));
     EXPECT_EQ(-1019, open("bad|name", VXFILE_SILENT | VXFILE_CREATE, &file, out));
     EXPECT_EQ(VXFILE_INVALID, file);
@@ -140,7 +139,6 @@ TEST_F(Files, DevicesOpenWithoutTheirColon) {
 }
 
 TEST_F(Files, BadNamesReportACode) {
-    VXTEST_NEEDS_DRIVE_MAP();
     log_to_file();
     vx_settings.log_trace = 1;
     const string bad[] = {string(1000, 'a'),
@@ -164,20 +162,21 @@ TEST_F(Files, BadNamesReportACode) {
         for (size_t i = 256; i < sizeof buf; ++i) ASSERT_EQ(0x5a, buf[i]);
     }
     // Names are data, never formats.
-    EXPECT_NE(string::npos, dir.read("log").find("! VXFileOpen(C:\\Home\\%s%n%s%n.ini : -1) = "));
+    EXPECT_NE(string::npos,
+              dir.read("log").find("! VXFileOpen(" + on_c("C:\\Home\\%s%n%s%n.ini") + " : -1) = "));
 }
 
 TEST_F(Files, FailureIsReportedOnceWithThePath) {
     VXFile file;
     EXPECT_EQ(-1010, open("missing", 0, &file));
     EXPECT_EQ(-1010, last_code());
-    EXPECT_EQ("> File not found (C:\\Home\\missing.ini)", recorded(0));
+    EXPECT_EQ("> File not found (" + on_c("C:\\Home\\missing.ini") + ")", recorded(0));
     EXPECT_EQ("", recorded(1));
 
     // A failed composition is reported once too, by the open.
     EXPECT_EQ(-1028, open("none\\x", 0, &file));
-    EXPECT_EQ("> Invalid directory (C:\\Home\\none\\x.ini)", recorded(0));
-    EXPECT_EQ("> File not found (C:\\Home\\missing.ini)", recorded(1));
+    EXPECT_EQ("> Invalid directory (" + on_c("C:\\Home\\none\\x.ini") + ")", recorded(0));
+    EXPECT_EQ("> File not found (" + on_c("C:\\Home\\missing.ini") + ")", recorded(1));
 }
 
 TEST_F(Files, SilentOpensNeitherTraceNorReport) {
@@ -191,7 +190,6 @@ TEST_F(Files, SilentOpensNeitherTraceNorReport) {
 }
 
 TEST_F(Files, TraceLineNamesPathHandleAndResult) {
-    VXTEST_NEEDS_DRIVE_MAP();
     log_to_file();
     VXFile file;
     EXPECT_EQ(-1010, open("untraced", 0, &file));
@@ -200,15 +198,13 @@ TEST_F(Files, TraceLineNamesPathHandleAndResult) {
     dir.write("Home/there.ini", "");
     ASSERT_EQ(0, open("there", 0, &file));
     VXFileClose(file);
-    EXPECT_EQ(
-        "! VXFileOpen(C:\\Home\\missing.ini : -1) = File not found\r\n"
-        "! VXFileOpen(C:\\Home\\there.ini : " +
-            std::to_string(file) + ") = OK\r\n",
-        dir.read("log"));
+    EXPECT_EQ("! VXFileOpen(" + on_c("C:\\Home\\missing.ini") + " : -1) = File not found\r\n" +
+                  "! VXFileOpen(" + on_c("C:\\Home\\there.ini") + " : " + std::to_string(file) +
+                  ") = OK\r\n",
+              dir.read("log"));
 }
 
 TEST_F(Files, TraceLinesKeepTheirTextWhileAnotherThreadLooksUpMessages) {
-    VXTEST_NEEDS_DRIVE_MAP();
     // Both threads share the start-up error state and its message buffer.
     log_to_file();
     vx_settings.log_trace = 1;
@@ -221,7 +217,8 @@ TEST_F(Files, TraceLinesKeepTheirTextWhileAnotherThreadLooksUpMessages) {
     for (int i = 0; i < opens; ++i) open("missing", VXFILE_NO_PROMPT, &file);
     done = true;
     raiser.join();
-    const string line = "! VXFileOpen(C:\\Home\\missing.ini : -1) = File not found\r\n";
+    const string line =
+        "! VXFileOpen(" + on_c("C:\\Home\\missing.ini") + " : -1) = File not found\r\n";
     const string log = dir.read("log");
     int whole = 0;
     string wrong;
@@ -239,19 +236,14 @@ TEST_F(Files, TraceLinesKeepTheirTextWhileAnotherThreadLooksUpMessages) {
 }
 
 TEST_F(Files, SharingIsEnforcedBetweenOpens) {
-    VXTEST_NEEDS_DRIVE_MAP();
     dir.write("Home/s", "data");
     VXFile first, second;
     ASSERT_EQ(0, open("s", VXFILE_READWRITE | VXFILE_SILENT, &first, nullptr, nullptr));
     EXPECT_EQ(-1016, open("s", VXFILE_SILENT, &second, nullptr, nullptr));
     EXPECT_EQ(-1011, open("s", VXFILE_EXCLUSIVE | VXFILE_SILENT, &second, nullptr, nullptr));
     EXPECT_EQ(-1016, open("s", VXFILE_OUTPUT | VXFILE_SILENT, &second, nullptr, nullptr));
-    EXPECT_EQ("data", dir.read("Home/s"));  // the refused output open emptied nothing
-    EXPECT_IN_CHILD([&] {
-        VXFile other;
-        EXPECT_EQ(-1016, open("s", VXFILE_SHARE_WRITE | VXFILE_SILENT, &other, nullptr, nullptr));
-    });
     VXFileClose(first);
+    EXPECT_EQ("data", dir.read("Home/s"));  // the refused output open emptied nothing
     ASSERT_EQ(0, open("s", VXFILE_SILENT, &second, nullptr, nullptr));
     VXFileClose(second);
 
@@ -261,6 +253,24 @@ TEST_F(Files, SharingIsEnforcedBetweenOpens) {
     EXPECT_EQ(-1016, open("s", VXFILE_SILENT, &second, nullptr, nullptr));
     EXPECT_EQ(0, open("s", VXFILE_SHARE_WRITE | VXFILE_SILENT, &second, nullptr, nullptr));
     VXFileClose(second);
+    VXFileClose(first);
+}
+
+#if defined(__unix__)
+// Windows enforces sharing between processes itself (WindowsFs in the
+// platform tests); on Linux the layer does, with open file description locks.
+TEST_F(Files, SharingIsEnforcedBetweenProcessesOnLinux) {
+    dir.write("Home/s", "data");
+    VXFile first;
+    ASSERT_EQ(0, open("s", VXFILE_READWRITE | VXFILE_SILENT, &first, nullptr, nullptr));
+    EXPECT_IN_CHILD([&] {
+        VXFile other;
+        EXPECT_EQ(-1016, open("s", VXFILE_SHARE_WRITE | VXFILE_SILENT, &other, nullptr, nullptr));
+    });
+    VXFileClose(first);
+
+    ASSERT_EQ(
+        0, open("s", VXFILE_OUTPUT | VXFILE_SHARE_READ | VXFILE_SILENT, &first, nullptr, nullptr));
     EXPECT_IN_CHILD([&] {
         VXFile other;
         ASSERT_EQ(0, open("s", VXFILE_SHARE_WRITE | VXFILE_SILENT, &other, nullptr, nullptr));
@@ -269,16 +279,16 @@ TEST_F(Files, SharingIsEnforcedBetweenOpens) {
     });
     VXFileClose(first);
 }
+#endif
 
 class DataDirs : public Files {
 protected:
     void SetUp() override {
-        VXTEST_NEEDS_DRIVE_MAP();
         Files::SetUp();
         dir.mkdir("one");
         dir.mkdir("two");
-        set(vx_start.data_dir, "C:\\one");
-        ASSERT_EQ(0, VXDataDirAdd("C:\\two"));
+        set(vx_start.data_dir, on_c("C:\\one"));
+        ASSERT_EQ(0, VXDataDirAdd(on_c("C:\\two").c_str()));
         ASSERT_STREQ("$", vx_start.data_dir);
     }
 };
@@ -289,19 +299,19 @@ TEST_F(DataDirs, SearchMovesTheStartIndex) {
     char out[256];
     ASSERT_EQ(0, open("$cfg", VXFILE_SILENT, &file, out));
     VXFileClose(file);
-    EXPECT_STREQ("C:\\two\\cfg.ini", out);
+    EXPECT_EQ(on_c("C:\\two\\cfg.ini"), out);
     EXPECT_EQ(1, vx_datadirs.start);
 
     // The next read-only search starts with the second directory...
     dir.write("one/cfg.ini", "first");
     ASSERT_EQ(0, open("$cfg", VXFILE_SILENT, &file, out));
     VXFileClose(file);
-    EXPECT_STREQ("C:\\two\\cfg.ini", out);
+    EXPECT_EQ(on_c("C:\\two\\cfg.ini"), out);
 
     // ... a writing one with the first.
     ASSERT_EQ(0, open("$cfg", VXFILE_READWRITE | VXFILE_SILENT, &file, out));
     VXFileClose(file);
-    EXPECT_STREQ("C:\\one\\cfg.ini", out);
+    EXPECT_EQ(on_c("C:\\one\\cfg.ini"), out);
     EXPECT_EQ(0, vx_datadirs.start);
 
     // Found nowhere: every directory was tried, the start index went round.
@@ -317,7 +327,7 @@ TEST_F(DataDirs, SearchKeepsTheExtensionOfTheName) {
     char out[256];
     ASSERT_EQ(0, open("$cfg.", VXFILE_SILENT, &file, out));
     VXFileClose(file);
-    EXPECT_STREQ("C:\\two\\cfg", out);
+    EXPECT_EQ(on_c("C:\\two\\cfg"), out);
 }
 
 TEST_F(DataDirs, OtherFailuresEndTheSearch) {
@@ -326,16 +336,17 @@ TEST_F(DataDirs, OtherFailuresEndTheSearch) {
     VXFile file;
     char out[256];
     EXPECT_EQ(-1016, open("$cfg", VXFILE_SILENT, &file, out));
-    EXPECT_STREQ("C:\\one\\cfg.ini", out);
+    EXPECT_EQ(on_c("C:\\one\\cfg.ini"), out);
 }
 
 TEST_F(DataDirs, ThreadsSearchingAtOnceKeepTheStartIndexValid) {
     dir.mkdir("three");
-    ASSERT_EQ(0, VXDataDirAdd("C:\\three"));
+    ASSERT_EQ(0, VXDataDirAdd(on_c("C:\\three").c_str()));
     dir.write("one/a.ini", "");
     dir.write("three/b.ini", "");
     std::vector<std::thread> threads;
     std::atomic<int> failures{0};
+    const string a_ini = on_c("C:\\one\\a.ini"), b_ini = on_c("C:\\three\\b.ini");
     for (int t = 0; t < 6; ++t) {
         threads.emplace_back([&, t] {
             for (int i = 0; i < 200; ++i) {
@@ -343,7 +354,7 @@ TEST_F(DataDirs, ThreadsSearchingAtOnceKeepTheStartIndexValid) {
                 char out[256];
                 bool a = (t + i) % 2;
                 if (open(a ? "$a" : "$b", VXFILE_SILENT, &file, out) != 0 ||
-                    strcmp(out, a ? "C:\\one\\a.ini" : "C:\\three\\b.ini") != 0)
+                    (a ? a_ini : b_ini) != out)
                     ++failures;
                 VXFileClose(file);
             }
@@ -354,8 +365,9 @@ TEST_F(DataDirs, ThreadsSearchingAtOnceKeepTheStartIndexValid) {
     EXPECT_LT(vx_datadirs.start, 3);
 }
 
-TEST_F(Files, DiskPromptRetriesTheOpen) {
-    VXTEST_NEEDS_DRIVE_MAP();
+#if defined(__unix__)
+// A removable drive without its disk: the drive map gives one.
+TEST_F(Files, DiskPromptRetriesTheOpenOnLinux) {
     map_drives("E=e:removable");
     dir.mkdir("e");
     vx_ui_available = 1;
@@ -373,6 +385,7 @@ TEST_F(Files, DiskPromptRetriesTheOpen) {
     EXPECT_EQ(-1010, open("E:\\cfg", VXFILE_SILENT | VXFILE_NO_PROMPT, &file));
     EXPECT_EQ(3u, seam_last_message_box()->shown);
 }
+#endif
 
 struct LinesCase {
     string content;
@@ -393,7 +406,6 @@ const LinesCase lines_cases[] = {
 };
 
 TEST_F(Files, ReadLineSplitsEveryLineEnd) {
-    VXTEST_NEEDS_DRIVE_MAP();
     for (const LinesCase &c : lines_cases) {
         SCOPED_TRACE(c.content);
         dir.write("Home/lines", c.content);
@@ -412,7 +424,6 @@ TEST_F(Files, ReadLineSplitsEveryLineEnd) {
 }
 
 TEST_F(Files, ReadLineLeavesThePointerBehindTheLine) {
-    VXTEST_NEEDS_DRIVE_MAP();
     dir.write("Home/lines", "ab\r\ncd");
     VXFile file;
     ASSERT_EQ(0, open("lines", VXFILE_SILENT, &file, nullptr, nullptr));
@@ -443,7 +454,6 @@ TEST_F(Files, ReadLineTakesAPipeAsAStreamOnLinux) {
 #endif
 
 TEST_F(Files, WriteTextWritesCrLfEverywhere) {
-    VXTEST_NEEDS_DRIVE_MAP();
     const struct {
         const char *text, *file;
     } cases[] = {
@@ -452,20 +462,21 @@ TEST_F(Files, WriteTextWritesCrLfEverywhere) {
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.text);
-        EXPECT_EQ(0, write_with("C:\\out", VXFILE_OUTPUT | VXFILE_SILENT, c.text));
+        EXPECT_EQ(0, write_with(on_c("C:\\out").c_str(), VXFILE_OUTPUT | VXFILE_SILENT, c.text));
         EXPECT_EQ(c.file, dir.read("out"));
     }
     string long_text;
     for (int i = 0; i < 300; ++i) long_text += "line\n";
     string expected;
     for (int i = 0; i < 300; ++i) expected += "line\r\n";
-    EXPECT_EQ(0, write_with("C:\\out", VXFILE_OUTPUT | VXFILE_SILENT, long_text.c_str()));
+    EXPECT_EQ(
+        0, write_with(on_c("C:\\out").c_str(), VXFILE_OUTPUT | VXFILE_SILENT, long_text.c_str()));
     EXPECT_EQ(expected, dir.read("out"));
 }
 
 TEST_F(Files, WriteFailureRaises) {
     VXFile file;
-    ASSERT_EQ(0, open("C:\\out", VXFILE_OUTPUT | VXFILE_SILENT, &file));
+    ASSERT_EQ(0, open(on_c("C:\\out").c_str(), VXFILE_OUTPUT | VXFILE_SILENT, &file));
     seam_fail_write(1);
     EXPECT_EQ(-1013, VXFileWriteText(file, "a\nb"));
     EXPECT_EQ("> File write failure", recorded(0));
@@ -473,7 +484,6 @@ TEST_F(Files, WriteFailureRaises) {
 }
 
 TEST_F(Files, SeekLengthAndRead) {
-    VXTEST_NEEDS_DRIVE_MAP();
     dir.write("Home/data", "0123456789");
     VXFile file;
     ASSERT_EQ(0, open("data", VXFILE_SILENT, &file, nullptr, nullptr));
@@ -514,24 +524,24 @@ TEST_F(Files, LengthBeyond32BitsFails) {
 }
 
 TEST_F(Files, DeleteExistsAndDirRemove) {
-    VXTEST_NEEDS_DRIVE_MAP();
     dir.write("Home/f.ini", "");
     char out[256];
     EXPECT_EQ(1, VXFileExists(out, nullptr, "F", "ini"));
-    EXPECT_STREQ("C:\\Home\\F.ini", out);
-    EXPECT_EQ(0, VXFileDelete("C:\\Home\\F.ini"));
+    EXPECT_EQ(on_c("C:\\Home\\F.ini"), out);
+    EXPECT_EQ(0, VXFileDelete(on_c("C:\\Home\\F.ini").c_str()));
     EXPECT_FALSE(dir.exists("Home/f.ini"));
     EXPECT_EQ(0, VXFileExists(out, nullptr, "f", "ini"));
-    EXPECT_EQ(-1014, VXFileDelete("C:\\Home\\f.ini"));
-    EXPECT_EQ("> Could not delete file (C:\\Home\\f.ini)", recorded(0));
-    EXPECT_EQ(0, VXFileExists(out, "C:\\", "Home", nullptr));  // a directory is no file
+    EXPECT_EQ(-1014, VXFileDelete(on_c("C:\\Home\\f.ini").c_str()));
+    EXPECT_EQ("> Could not delete file (" + on_c("C:\\Home\\f.ini") + ")", recorded(0));
+    EXPECT_EQ(0,
+              VXFileExists(out, on_c("C:\\").c_str(), "Home", nullptr));  // a directory is no file
 
     dir.mkdir("gone/full");
-    EXPECT_EQ(-1028, VXDirRemove("C:\\gone"));
-    EXPECT_EQ(0, VXDirRemove("C:\\gone\\full"));
-    EXPECT_EQ(0, VXDirRemove("C:/GONE"));
+    EXPECT_EQ(-1028, VXDirRemove(on_c("C:\\gone").c_str()));
+    EXPECT_EQ(0, VXDirRemove(on_c("C:\\gone\\full").c_str()));
+    EXPECT_EQ(0, VXDirRemove(on_c("C:/GONE").c_str()));
     EXPECT_FALSE(dir.exists("gone"));
-    EXPECT_EQ(-1028, VXDirRemove("C:\\gone"));
+    EXPECT_EQ(-1028, VXDirRemove(on_c("C:\\gone").c_str()));
     EXPECT_EQ(-1027, VXDirRemove("Q:\\gone"));
     EXPECT_EQ("> Invalid drive (Q:\\gone)", recorded(0));
 }
@@ -541,10 +551,13 @@ protected:
     void SetUp() override {
         Files::SetUp();
         for (const char *d : {"prog", "p1", "p2"}) dir.mkdir(d);
-        set(vx_start.prog_dir, "C:\\prog");
+        set(vx_start.prog_dir, on_c("C:\\prog"));
         setenv("VXRT_TEST_PATH",
-               (dir.file("p1") + ":" + "/nowhere/at/all:" + dir.file("p2")).c_str(), 1);
+               (dir.file("p1") + sep + "/nowhere/at/all" + sep + dir.file("p2")).c_str(), 1);
     }
+    // PATH's separator; its elements are this system's paths (dir.file).
+    const string sep = vxtest::path_list_separator;
+
     string search(const char *name) {
         char out[256];
         return VXFileSearch(out, name, "ini", "VXRT_TEST_PATH") ? out : "";
@@ -552,34 +565,32 @@ protected:
 };
 
 TEST_F(Search, LooksAsNamedThenProgDirThenAlongThePath) {
-    VXTEST_NEEDS_DRIVE_MAP();
     EXPECT_EQ("", search("app"));
     dir.write("p2/app.ini", "");
-    EXPECT_EQ("C:\\p2\\app.ini", search("app"));
+    EXPECT_EQ(on_c("C:\\p2\\app.ini"), search("app"));
     dir.write("p1/app.ini", "");
-    EXPECT_EQ("C:\\p1\\app.ini", search("app"));
+    EXPECT_EQ(on_c("C:\\p1\\app.ini"), search("app"));
     dir.write("prog/app.ini", "");
-    EXPECT_EQ("C:\\prog\\app.ini", search("app"));
+    EXPECT_EQ(on_c("C:\\prog\\app.ini"), search("app"));
     dir.write("Home/app.ini", "");
-    EXPECT_EQ("C:\\Home\\app.ini", search("app"));
-    EXPECT_EQ("C:\\p1\\app.ini", search("C:\\p1\\app"));
+    EXPECT_EQ(on_c("C:\\Home\\app.ini"), search("app"));
+    EXPECT_EQ(on_c("C:\\p1\\app.ini"), search(on_c("C:\\p1\\app").c_str()));
     EXPECT_EQ("", search(""));
 }
 
 TEST_F(Search, ProgDirOnlyWithTheOption) {
-    VXTEST_NEEDS_DRIVE_MAP();
     dir.write("Home/app.ini", "");
     dir.write("p1/app.ini", "");
     vx_start.options = VXSTART_PROGDIR_INI;
     EXPECT_EQ("", search("app"));
     dir.write("prog/app.ini", "");
-    EXPECT_EQ("C:\\prog\\app.ini", search("app"));
+    EXPECT_EQ(on_c("C:\\prog\\app.ini"), search("app"));
 }
 
 // An element of the path variable is used whole or not at all: one cut to
 // fit would name another directory.
-TEST_F(Search, ElementsThatDoNotFitArePassedOver) {
-    VXTEST_NEEDS_DRIVE_MAP();
+#if defined(__unix__)
+TEST_F(Search, ElementsThatDoNotFitArePassedOverOnLinux) {
     // C: is the test directory, so the Windows view of a directory below it
     // is shorter than its Linux path.
     const string a(240, 'a');
@@ -603,28 +614,27 @@ TEST_F(Search, ElementsThatDoNotFitArePassedOver) {
     EXPECT_EQ(vxtest::windows_path(dir.file("p2/app.ini")), search("app"));
     map_drives("");
 }
+#endif
 
 TEST_F(Search, AListThatFillsTheBufferLosesItsLastElement) {
-    VXTEST_NEEDS_DRIVE_MAP();
     // The list is read into 8 KiB (8191 characters): the element that
     // reaches that end may have lost its tail, and cut it might name another
     // directory.  Empty elements fill the list up to p2.
     dir.write("p2/app.ini", "");
     const string p2 = dir.file("p2");
-    setenv("VXRT_TEST_PATH", (string(8190 - p2.size(), ':') + p2).c_str(), 1);
-    EXPECT_EQ("C:\\p2\\app.ini", search("app"));  // 8190 characters: all there
-    setenv("VXRT_TEST_PATH", (string(8191 - p2.size(), ':') + p2 + "/x").c_str(), 1);
+    setenv("VXRT_TEST_PATH", (string(8190 - p2.size(), sep[0]) + p2).c_str(), 1);
+    EXPECT_EQ(on_c("C:\\p2\\app.ini"), search("app"));  // 8190 characters: all there
+    setenv("VXRT_TEST_PATH", (string(8191 - p2.size(), sep[0]) + p2 + "/x").c_str(), 1);
     EXPECT_EQ("", search("app"));  // cut, p2/x would have been p2
 }
 
 TEST_F(Search, EmptyElementsAndUnsetVariables) {
-    VXTEST_NEEDS_DRIVE_MAP();
     dir.write("p2/app.ini", "");
     char out[256];
     EXPECT_EQ(0, VXFileSearch(out, "app", "ini", "VXRT_TEST_UNSET"));
     EXPECT_EQ(0, VXFileSearch(out, "app", "ini", nullptr));
-    setenv("VXRT_TEST_PATH", ("::" + dir.file("p2") + ":").c_str(), 1);
-    EXPECT_EQ("C:\\p2\\app.ini", search("app"));
+    setenv("VXRT_TEST_PATH", (sep + sep + dir.file("p2") + sep).c_str(), 1);
+    EXPECT_EQ(on_c("C:\\p2\\app.ini"), search("app"));
 }
 
 }  // namespace

@@ -486,21 +486,20 @@ TEST_F(IniWrite, SaveThroughALinkReplacesTheFileItNamesOnLinux) {
 class IniSaveDataDirs : public FilesTest {};
 
 TEST_F(IniSaveDataDirs, FailedSaveTakesBackTheFileItCreated) {
-    VXTEST_NEEDS_DRIVE_MAP();
     dir.mkdir("one");
     dir.mkdir("two");
-    set(vx_start.data_dir, "C:\\one");
-    ASSERT_EQ(0, VXDataDirAdd("C:\\two"));
+    set(vx_start.data_dir, on_c("C:\\one"));
+    ASSERT_EQ(0, VXDataDirAdd(on_c("C:\\two").c_str()));
     dir.write("two/cfg.ini", "[A]\r\nk=2\r\n");
     VXIniHandle ini{};
     ASSERT_EQ(0, VXIniOpen(&ini, "$cfg"));
 
     seam_fail_replace(1);
     EXPECT_EQ(-1020, VXIniSave(&ini, "$cfg"));
-    EXPECT_EQ("> Could not rename file (C:\\one\\cfg.ini)", recorded());
+    EXPECT_EQ("> Could not rename file (" + on_c("C:\\one\\cfg.ini") + ")", recorded());
     seam_fail_temp(PLAT_FS_DISK_FULL);
     EXPECT_EQ(-1019, VXIniSave(&ini, "$cfg"));
-    EXPECT_EQ("> Could not create file (C:\\one\\cfg.ini)", recorded());
+    EXPECT_EQ("> Could not create file (" + on_c("C:\\one\\cfg.ini") + ")", recorded());
     EXPECT_FALSE(dir.exists("one/cfg.ini"));
     EXPECT_EQ("[A]\r\nk=2\r\n", dir.read("two/cfg.ini"));
 

@@ -18,8 +18,8 @@ protected:
         dir.mkdir("Data");
         dir.mkdir("d");
         map_drives("D=d");
-        set(vx_start.home_dir, "C:\\Home");
-        set(vx_start.data_dir, "C:\\Data");
+        set(vx_start.home_dir, on_c("C:\\Home"));
+        set(vx_start.data_dir, on_c("C:\\Data"));
     }
 
     string make(const char *dir_arg, const char *name, const char *ext, int32_t *result = nullptr) {
@@ -44,8 +44,6 @@ const MakeCase make_cases[] = {
     {nullptr, "cfg.txt", "ini", "C:\\Home\\cfg.txt", 0},
     {nullptr, "cfg.", "ini", "C:\\Home\\cfg", 0},
     {nullptr, "..\\cfg", "ini", "C:\\cfg.ini", 0},
-    {nullptr, "\\x\\cfg", "ini", "C:\\x\\cfg.ini", 0},
-    {nullptr, "/x/cfg", "ini", "C:\\x\\cfg.ini", 0},
     {nullptr, "  cfg", "ini", "C:\\Home\\cfg.ini", 0},
     {"", "cfg", "ini", "C:\\Home\\cfg.ini", 0},
     {"C:\\x", "cfg", "ini", "C:\\x\\cfg.ini", 0},
@@ -57,8 +55,6 @@ const MakeCase make_cases[] = {
     {nullptr, "a.b\\cfg", "ini", "C:\\Home\\a.b\\cfg.ini", 0},
     {nullptr, "A.B\\cfg", "ini", "C:\\Home\\A.B\\cfg.ini", 0},
     {nullptr, "C:\\x\\cfg", "ini", "C:\\x\\cfg.ini", 0},
-    {nullptr, "D:cfg", "ini", "D:\\cfg.ini", 0},
-    {nullptr, "C:cfg", "ini", "C:\\cfg.ini", 0},
     // extensions
     {nullptr, "cfg.txt", "!log", "C:\\Home\\cfg.log", 0},
     {nullptr, "cfg.txt", "!.log", "C:\\Home\\cfg.log", 0},
@@ -79,47 +75,76 @@ const MakeCase make_cases[] = {
     {"C:\\x", "  NUL:", "ini", "NUL:", 0},
     // failures still compose the path
     {nullptr, "sub\\cfg", "ini", "C:\\Home\\sub\\cfg.ini", -1028},
-    {nullptr, "\\none\\cfg", "ini", "C:\\none\\cfg.ini", -1028},
     {nullptr, "Q:\\cfg", "ini", "Q:\\cfg.ini", -1027},
     {nullptr, "\\\\srv\\share\\cfg", "ini", "\\\\srv\\share\\cfg.ini", -1028},
     {"C:\\Home\\a.b\\..\\nothing", "cfg", "ini", "C:\\Home\\nothing\\cfg.ini", -1028},
 };
 
 TEST_F(Paths, MakePathComposesWithWindowsRules) {
-    VXTEST_NEEDS_DRIVE_MAP();
     for (const MakeCase &c : make_cases) {
         SCOPED_TRACE(string(c.name ? c.name : "(null)") + " in " + (c.dir ? c.dir : "(null)"));
+        int32_t result;
+        const string dir_arg = c.dir ? on_c(c.dir) : "";
+        const string name = c.name ? on_c(c.name) : "";
+        EXPECT_EQ(on_c(c.out), make(c.dir ? dir_arg.c_str() : nullptr,
+                                    c.name ? name.c_str() : nullptr, c.ext, &result));
+        EXPECT_EQ(c.result, result);
+    }
+}
+
+#if defined(__unix__)
+// Names rooted on the current drive and names on other drives: the drive
+// map makes C: the test directory and D: its "d".
+const MakeCase drive_map_make_cases[] = {
+    {nullptr, "\\x\\cfg", "ini", "C:\\x\\cfg.ini", 0},
+    {nullptr, "/x/cfg", "ini", "C:\\x\\cfg.ini", 0},
+    {nullptr, "D:cfg", "ini", "D:\\cfg.ini", 0},
+    {nullptr, "C:cfg", "ini", "C:\\cfg.ini", 0},
+    {nullptr, "\\none\\cfg", "ini", "C:\\none\\cfg.ini", -1028},
+};
+
+TEST_F(Paths, MakePathResolvesRootedAndOtherDrivesNamesOnLinux) {
+    for (const MakeCase &c : drive_map_make_cases) {
+        SCOPED_TRACE(c.name);
         int32_t result;
         EXPECT_EQ(c.out, make(c.dir, c.name, c.ext, &result));
         EXPECT_EQ(c.result, result);
     }
 }
+#endif
 
 TEST_F(Paths, MakePathRaisesOnceWithTheDirectory) {
     int32_t result;
     make(nullptr, "sub\\cfg", "ini", &result);
     EXPECT_EQ(-1028, result);
-    EXPECT_EQ("> Invalid directory (C:\\Home\\sub)", recorded(0));
+    EXPECT_EQ("> Invalid directory (" + on_c("C:\\Home\\sub") + ")", recorded(0));
     EXPECT_EQ("", recorded(1));
 }
 
 TEST_F(Paths, EmptyHomeResolvesAgainstTheCurrentDirectory) {
-    VXTEST_NEEDS_DRIVE_MAP();
     set(vx_start.home_dir, "");
     dir.mkdir("x/y");
     ASSERT_EQ(0, chdir("x"));
-    EXPECT_EQ("C:\\x\\cfg.ini", make(nullptr, "cfg", "ini"));
-    EXPECT_EQ("C:\\x\\y\\cfg.ini", make(nullptr, "y\\cfg", "ini"));
+    EXPECT_EQ(on_c("C:\\x\\cfg.ini"), make(nullptr, "cfg", "ini"));
+    EXPECT_EQ(on_c("C:\\x\\y\\cfg.ini"), make(nullptr, "y\\cfg", "ini"));
+    EXPECT_EQ(on_c("C:\\cfg.ini"), make(nullptr, "..\\cfg", "ini"));
+}
+
+#if defined(__unix__)
+TEST_F(Paths, RootedNameResolvesOnTheCurrentDriveOnLinux) {
+    set(vx_start.home_dir, "");
+    dir.mkdir("x");
+    ASSERT_EQ(0, chdir("x"));
     EXPECT_EQ("C:\\cfg.ini", make(nullptr, "\\cfg", "ini"));
 }
 
-TEST_F(Paths, DriveRelativeNameUsesThatDrivesCurrentDirectory) {
-    VXTEST_NEEDS_DRIVE_MAP();
+TEST_F(Paths, DriveRelativeNameUsesThatDrivesCurrentDirectoryOnLinux) {
     dir.mkdir("d/sub");
     ASSERT_EQ(0, chdir("d/sub"));
     EXPECT_EQ("D:\\sub\\cfg.ini", make(nullptr, "D:cfg", "ini"));
     EXPECT_EQ("C:\\cfg.ini", make(nullptr, "C:cfg", "ini"));
 }
+#endif
 
 TEST_F(Paths, LinuxPathsWorkWithTheDefaultMap) {
     seam_drive_map("");
@@ -135,8 +160,8 @@ TEST_F(Paths, LinuxPathsWorkWithTheDefaultMap) {
     EXPECT_EQ(seen + "\\cfg.ini", make(nullptr, (linux_dir + "/cfg").c_str(), "ini"));
 }
 
+#if defined(__unix__)
 TEST_F(Paths, PathToSystemGivesTheLinuxPath) {
-    VXTEST_NEEDS_DRIVE_MAP();
     // C: is the test directory (see FilesTest); D: a directory in it.
     map_drives("D=d");
     dir.mkdir("d/Data");
@@ -165,6 +190,33 @@ TEST_F(Paths, PathToSystemGivesTheLinuxPath) {
     char small[8];
     EXPECT_EQ(-1028, VXPathToSystem("D:\\Data", small, sizeof small));
     EXPECT_STREQ("", small);
+}
+#endif
+
+// The system's own path of a kernel path: each component that exists in the
+// case it has on the disk, the rest as written.
+TEST_F(Paths, PathToSystemGivesTheDisksCase) {
+    dir.mkdir("Data/Sub");
+    dir.write("Data/Sub/App.ini", "");
+#if defined(_WIN32)
+    auto host = [&](const string &name) { return dir.windows(name); };
+#else
+    auto host = [&](const string &name) { return dir.file(name); };
+#endif
+    const struct {
+        string path, expected;  // "" for a failure
+        int32_t code;
+    } cases[] = {
+        {on_c("C:\\data\\SUB\\app.INI"), host("Data/Sub/App.ini"), 0},
+        {on_c("c:/DATA/new/../sub/LATER.ini"), host("Data/Sub/LATER.ini"), 0},
+        {on_c("C:\\data\\Missing\\APP.ini"), host("Data/Missing/APP.ini"), 0},
+        {"Q:\\x", "", -1027},
+    };
+    for (const auto &c : cases) {
+        char out[256] = "untouched";
+        EXPECT_EQ(c.code, VXPathToSystem(c.path.c_str(), out, sizeof out)) << c.path;
+        EXPECT_EQ(c.expected, out) << c.path;
+    }
 }
 
 TEST_F(Paths, ComponentsAreCutTo254AndPathsTo255) {
@@ -208,10 +260,9 @@ TEST_F(Paths, BadNamesStayInsideTheBuffer) {
 }
 
 TEST_F(Paths, DollarNamesFollowTheDataDirectories) {
-    VXTEST_NEEDS_DRIVE_MAP();
-    EXPECT_EQ("C:\\Data\\cfg.ini", make(nullptr, "$cfg", "ini"));
+    EXPECT_EQ(on_c("C:\\Data\\cfg.ini"), make(nullptr, "$cfg", "ini"));
     dir.mkdir("Data2");
-    ASSERT_EQ(0, VXDataDirAdd("C:\\Data2"));
+    ASSERT_EQ(0, VXDataDirAdd(on_c("C:\\Data2").c_str()));
     EXPECT_STREQ("$", vx_start.data_dir);
     int32_t result;
     EXPECT_EQ("$\\cfg.ini", make(nullptr, "$cfg", "ini", &result));
@@ -221,49 +272,50 @@ TEST_F(Paths, DollarNamesFollowTheDataDirectories) {
 }
 
 TEST_F(Paths, DataDirListGrowsFromTheSetting) {
-    VXTEST_NEEDS_DRIVE_MAP();
     set(vx_start.data_dir, "");
-    ASSERT_EQ(0, VXDataDirAdd(" C:\\Data\\ "));
-    EXPECT_STREQ("C:\\Data", vx_start.data_dir);
+    ASSERT_EQ(0, VXDataDirAdd((" " + on_c("C:\\Data\\") + " ").c_str()));
+    EXPECT_EQ(on_c("C:\\Data"), vx_start.data_dir);
     EXPECT_EQ(0, vx_datadirs.count);
 
-    // The first directory keeps its full length when the list starts.
-    string deep = "C:\\" + string(200, 'q');
-    dir.mkdir(string(200, 'q'));
+    // The first directory keeps its full length (203 characters) when the
+    // list starts.
+    const string q(202 - on_c("C:").size(), 'q');
+    string deep = on_c("C:\\" + q);
+    ASSERT_EQ(203u, deep.size());
+    dir.mkdir(q);
     set(vx_start.data_dir, deep);
     dir.mkdir("second");
-    ASSERT_EQ(0, VXDataDirAdd("C:\\second"));
+    ASSERT_EQ(0, VXDataDirAdd(on_c("C:\\second").c_str()));
     ASSERT_EQ(2, vx_datadirs.count);
     EXPECT_EQ(deep, vx_datadirs.entry[0]);
-    EXPECT_STREQ("C:\\second", vx_datadirs.entry[1]);
+    EXPECT_EQ(on_c("C:\\second"), vx_datadirs.entry[1]);
     EXPECT_STREQ("$", vx_start.data_dir);
 
     // Duplicates (any case) are dropped, and so is a seventeenth directory.
-    EXPECT_EQ(0, VXDataDirAdd("c:\\SECOND"));
+    EXPECT_EQ(0, VXDataDirAdd(on_c("c:\\SECOND").c_str()));
     EXPECT_EQ(2, vx_datadirs.count);
     for (int i = 3; i <= 16; ++i) {
         dir.mkdir("dd" + std::to_string(i));
-        ASSERT_EQ(0, VXDataDirAdd(("C:\\dd" + std::to_string(i)).c_str()));
+        ASSERT_EQ(0, VXDataDirAdd(on_c("C:\\dd" + std::to_string(i)).c_str()));
     }
     ASSERT_EQ(16, vx_datadirs.count);
     dir.mkdir("dd17");
-    EXPECT_EQ(0, VXDataDirAdd("C:\\dd17"));
+    EXPECT_EQ(0, VXDataDirAdd(on_c("C:\\dd17").c_str()));
     EXPECT_EQ(16, vx_datadirs.count);
-    EXPECT_STREQ("C:\\dd16", vx_datadirs.entry[15]);
+    EXPECT_EQ(on_c("C:\\dd16"), vx_datadirs.entry[15]);
 
     // A directory that fails the check is not added.
-    EXPECT_EQ(-1028, VXDataDirAdd("C:\\missing"));
+    EXPECT_EQ(-1028, VXDataDirAdd(on_c("C:\\missing").c_str()));
     vx_datadir_release();
     EXPECT_EQ(0, vx_datadirs.count);
     EXPECT_EQ(nullptr, vx_datadirs.entry[0]);
 }
 
 TEST_F(Paths, DataDirAddReportsOutOfMemory) {
-    VXTEST_NEEDS_DRIVE_MAP();
     seam_fail_heap(1);
-    EXPECT_EQ(-1001, VXDataDirAdd("C:\\x"));
+    EXPECT_EQ(-1001, VXDataDirAdd(on_c("C:\\x").c_str()));
     EXPECT_EQ(0, vx_datadirs.count);
-    EXPECT_STREQ("C:\\Data", vx_start.data_dir);
+    EXPECT_EQ(on_c("C:\\Data"), vx_start.data_dir);
 }
 
 struct DirCheckCase {
@@ -277,7 +329,6 @@ const DirCheckCase dir_check_cases[] = {
     {"  C:\\x\\  ", 0, "C:\\x", 0},
     {"C:/x/", 0, "C:\\x", 0},
     {"C:\\", 0, "C:\\", 0},
-    {"\\", 0, "C:\\", 0},
     {"", 0, "C:\\", 0},
     {"   ", 0, "C:\\", 0},
     {"Home\\A.B", 0, "C:\\Home\\A.B", 0},
@@ -293,22 +344,30 @@ const DirCheckCase dir_check_cases[] = {
 };
 
 TEST_F(Paths, DirCheckCompletesChecksAndCreates) {
-    VXTEST_NEEDS_DRIVE_MAP();
     dir.write("file", "");
     for (const DirCheckCase &c : dir_check_cases) {
         SCOPED_TRACE(c.path);
         char path[256];
-        vx_copy(path, c.path);
+        vx_copy(path, on_c(c.path).c_str());
         EXPECT_EQ(c.result, VXDirCheck(path, c.create));
-        EXPECT_STREQ(c.after, path);
+        EXPECT_EQ(on_c(c.after), path);
     }
     EXPECT_TRUE(dir.exists("made"));
 }
 
+#if defined(__unix__)
+TEST_F(Paths, DirCheckTakesARootedNameOnTheCurrentDriveOnLinux) {
+    char path[256] = "\\";
+    EXPECT_EQ(0, VXDirCheck(path, 0));
+    EXPECT_STREQ("C:\\", path);
+}
+#endif
+
 TEST_F(Paths, DirCheckReportsOnceWithThePath) {
-    char path[256] = "C:\\missing\\";
+    char path[256];
+    vx_copy(path, on_c("C:\\missing\\").c_str());
     EXPECT_EQ(-1028, VXDirCheck(path, 0));
-    EXPECT_EQ("> Invalid directory (C:\\missing)", recorded(0));
+    EXPECT_EQ("> Invalid directory (" + on_c("C:\\missing") + ")", recorded(0));
     EXPECT_EQ("", recorded(1));
 }
 
@@ -324,37 +383,37 @@ TEST_F(Paths, DirCheckOptions) {
 }
 
 TEST_F(Paths, DirValidateSkipsTheKnownDirectories) {
-    VXTEST_NEEDS_DRIVE_MAP();
-    set(vx_start.home_dir, "C:\\gone0");
-    set(vx_start.prog_dir, "C:\\gone1");
-    set(vx_start.temp_dir, "C:\\gone2");
-    set(vx_start.data_dir, "C:\\gone3");
+    set(vx_start.home_dir, on_c("C:\\gone0"));
+    set(vx_start.prog_dir, on_c("C:\\gone1"));
+    set(vx_start.temp_dir, on_c("C:\\gone2"));
+    set(vx_start.data_dir, on_c("C:\\gone3"));
     for (const char *known : {"", "c:\\GONE0", "C:\\gone1", "C:\\gone2", "C:\\gone3"}) {
-        EXPECT_EQ(0, VXDirValidate(known, 1)) << known;
-        EXPECT_NE(0, VXDirValidate(known, 0)) << known;
+        EXPECT_EQ(0, VXDirValidate(on_c(known).c_str(), 1)) << known;
+        EXPECT_NE(0, VXDirValidate(on_c(known).c_str(), 0)) << known;
     }
     EXPECT_EQ(0, VXDirValidate("$\\x", 0));
     dir.write("file", "");
-    EXPECT_EQ(-1028, VXDirValidate("C:\\file", 1));
+    EXPECT_EQ(-1028, VXDirValidate(on_c("C:\\file").c_str(), 1));
     EXPECT_EQ(-1027, VXDirValidate("Q:\\", 1));
-    EXPECT_EQ(0, VXDirValidate("C:\\x", 1));
+    EXPECT_EQ(0, VXDirValidate(on_c("C:\\x").c_str(), 1));
     // Without a home directory nothing counts as known.
     set(vx_start.home_dir, "");
-    EXPECT_EQ(-1028, VXDirValidate("C:\\gone1", 1));
+    EXPECT_EQ(-1028, VXDirValidate(on_c("C:\\gone1").c_str(), 1));
 }
 
 TEST_F(Paths, FullPath) {
-    VXTEST_NEEDS_DRIVE_MAP();
     char out[256];
     char *end = nullptr;
     EXPECT_EQ(0, VXFullPath(out, "", &end));
-    EXPECT_STREQ("C:\\", out);
-    EXPECT_EQ(out + 3, end);
+    EXPECT_EQ(on_c("C:\\"), out);
+    EXPECT_EQ(out + strlen(out), end);
     EXPECT_EQ(0, VXFullPath(out, "x\\..\\x\\.\\y", &end));
-    EXPECT_STREQ("C:\\x\\y", out);
+    EXPECT_EQ(on_c("C:\\x\\y"), out);
     EXPECT_EQ(out + strlen(out), end);
 
-    string fits = "C:\\" + string(252, 'a');
+    // 255 characters fit, 256 do not.
+    string fits = on_c("C:\\" + string(254 - on_c("C:").size(), 'a'));
+    ASSERT_EQ(255u, fits.size());
     EXPECT_EQ(0, VXFullPath(out, fits.c_str(), nullptr));
     EXPECT_EQ(fits, out);
     string too_long = fits + "a";

@@ -67,14 +67,5 @@ extern volatile int running_child;
 
 }  // namespace vxtest
 
-// For cases whose paths rely on the Linux layer's drive map (C: is the test
-// directory): Windows resolves C: itself, so there they are skipped.
-#if defined(_WIN32)
-#define VXTEST_NEEDS_DRIVE_MAP() \
-    GTEST_SKIP() << "C: as the test directory needs the Linux drive map"
-#else
-#define VXTEST_NEEDS_DRIVE_MAP() (void)0
-#endif
-
 #define EXPECT_IN_CHILD(body) EXPECT_EQ(0, vxtest::in_child(body))
 #define EXPECT_IN_NEW_PROCESS(body) EXPECT_EQ(0, vxtest::in_new_process(body))
