@@ -160,7 +160,7 @@ public:
         int saved = errno;
         fclose(file_);
         file_ = nullptr;
-        if (written && rename(scratch_.c_str(), name_.c_str()) == 0) {
+        if (written && replace_file(scratch_, name_.c_str())) {
             scratch_.clear();
             return 0;
         }

@@ -84,7 +84,7 @@ std::string cp1252(std::string_view text);
 bool cp1252_exact(std::string_view text, std::string *out);
 
 // The Linux path of a kernel path (VXPathToSystem), or "" for a path that
-// has none.
+// has none and on Windows, where the kernel's path is the system's.
 std::string linux_path(const std::string &kernel_path);
 // The kernel path and, in parentheses, its Linux path when there is one.
 std::string both_forms(const std::string &kernel_path);

@@ -23,11 +23,16 @@
 #endif
 
 std::string linux_path(const std::string &kernel_path) {
+#if defined(_WIN32)
+    (void)kernel_path;  // the kernel's path is the system's own
+    return "";
+#else
     char path[4096];
     VXErrorSuppress();  // a path without a Linux name is no error of the command's
     int32_t rc = VXPathToSystem(kernel_path.c_str(), path, sizeof path);
     VXErrorResume();
     return rc == 0 ? path : "";
+#endif
 }
 
 std::string both_forms(const std::string &kernel_path) {

@@ -1497,9 +1497,7 @@ const Case cases[] = {
      .words = {"charset", "ansi", "dos", "latin.txt", "-o", "latin.txt"},
      .out = "",
      .file = "latin.txt",
-     .content = "M\x81ller\n",
-     .linux_only = "vxrt.exe renames its scratch file with rename(), which does not replace "
-                   "a file on Windows"},
+     .content = "M\x81ller\n"},
     {.name = "charset_missing_input_leaves_the_output",
      .words = {"charset", "ansi", "dos", "nothere.txt", "-o", "latin.txt"},
      .status = 1,
