@@ -37,8 +37,9 @@ int plat_path_list_next(const char **list, char *dir, size_t size);
 
 // The system's own path of a kernel path (completed as
 // plat_full_path does), each component that exists in the case it has there.
-// PLAT_FS_INVALID_DRIVE for a drive the map does not name, PLAT_FS_TOO_LONG
-// when the result needs `size` or more bytes; out is empty on failure.
+// PLAT_FS_INVALID_DRIVE for a drive the system does not have (on Linux, one
+// the drive map does not name), PLAT_FS_TOO_LONG when the result needs `size`
+// or more bytes; out is empty on failure.
 int plat_path_to_host(const char *path, char *out, size_t size);
 
 // Full path of `path` with Windows rules: "." and ".." (never above the
