@@ -1,6 +1,6 @@
 // The dialog tests run on a desktop of their own.  A desktop has one
 // foreground window and one keyboard focus owner, so that test programs run
-// side by side in one Wine prefix (or one logged-on user) would otherwise
+// side by side in one Wine prefix (or by one Windows user) would otherwise
 // take the activation and the focus from each other's dialogs.
 #include <gtest/gtest.h>
 #include <stdio.h>
