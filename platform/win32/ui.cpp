@@ -1,15 +1,11 @@
-// Message boxes and the error dialog.  user32 is loaded when the first box is
-// asked for, so that a host without a user interface never loads it.  The
-// error dialog has no Windows form yet: it shows nothing, and the caller falls
-// back to a message box.  While the test seam has answers queued it stands in
-// for the user.
+// Message boxes (the error dialog is in error_dialog.cpp).  user32 is loaded
+// when the first box is asked for, so that a host without a user interface
+// never loads it.  While the test seam has answers queued it stands in for the
+// user.
 #include "platform/ui.h"
 
-#include <stdio.h>
-#include <string.h>
 #include <windows.h>
 
-#include "core/text.h"
 #include "platform/seam.h"
 
 namespace {
@@ -38,9 +34,4 @@ int plat_message_box(const char *text, const char *caption, uint32_t style) {
     int answer = show ? show(nullptr, text, caption, style) : 0;
     // 0 or below: no box was shown (Wine without a display gives -1).
     return answer > 0 ? answer : 0;
-}
-
-int plat_error_dialog(const PlatErrorDialog *dialog) {
-    if (seam_ui_answering()) return seam_take_dialog_answer(dialog);
-    return 0;
 }
