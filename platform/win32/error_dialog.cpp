@@ -227,11 +227,13 @@ int show(const PlatErrorDialog *request) {
     layout.done = false;
 
     // Keyboard navigation between the controls goes through the dialog
-    // manager; a quit message that the dialog did not post does not end it.
+    // manager; a quit message that the dialog did not post does not end it,
+    // a failing message queue does.
     MSG message;
     for (;;) {
         BOOL got = a.GetMessageA(&message, nullptr, 0, 0);
-        if (got <= 0) {
+        if (got < 0) break;
+        if (got == 0) {
             if (layout.done) break;
             continue;
         }
