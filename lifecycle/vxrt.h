@@ -158,14 +158,16 @@ extern "C" {
 /** "LogConsole" defaults to 1 instead of 0. */
 #define VXSTART_CONSOLE_DEFAULT 0x0004u
 /** While start-up runs, VXDirCheck() reports nothing and returns 0: a
- * missing or invalid ProgDir, HomeDir or data directory is no error.
+ * missing or invalid ProgDir, HomeDir, TempDir or data directory is no
+ * error.
  * Start-up removes the bit when it ends. */
 #define VXSTART_QUIET_DIRS 0x0010u
 /** Directory names are used as written, without checking them against the
  * file system (VXDirCheck(), VXDirValidate(), VXFileMakePath()). */
 #define VXSTART_NO_FS_CHECKS 0x0080u
-/** `VXINI` is not consulted and VXFileSearch() looks in the program
- * directory only, for the kernel ini and for "vxapi.ini". */
+/** `VXINI` is not consulted, and VXFileSearch() (the search for the kernel
+ * ini, for "vxapi.ini" and a host's own) looks in the program directory
+ * only. */
 #define VXSTART_PROGDIR_INI 0x0100u
 /** A kernel ini that is not found is no error (without it: -1031).  Start-up
  * clears the bit when the ini was named, by the caller or by `VXINI`: a
@@ -423,7 +425,8 @@ VXAPI const VXSettings *VXKernelSettings(void);
  * A path of more than two characters that ends with ":" is a device name:
  * no directory.  Otherwise the path is composed as a directory
  * (VXFileMakePath(), errors not reported); when that names an existing
- * directory, it is the directory and the file part is empty.  Else the
+ * directory (and #VXSTART_NO_FS_CHECKS is not in force), it is the
+ * directory and the file part is empty.  Else the
  * composed path is split behind its last ":" or `\` (after a UNC server and
  * share), the directory being completed to a full path when the path names
  * something that is not a directory.
@@ -675,7 +678,8 @@ VXAPI void VXIniForgetSection(VXIniHandle *ini);
  * default.  The handle is not locked: use it from one thread at a time,
  * outside start-up and shutdown.
  * @{ */
-/** Opens the kernel ini, or counts one more open when it is open.
+/** Opens the kernel ini, or counts one more open when it is open (also
+ * after an open that failed, which counts as one and loaded no text).
  *
  * @param name the file's name (as for VXIniOpen()); not used while the ini
  *        is open.
@@ -714,7 +718,8 @@ VXAPI int32_t VXConfigGetInt(const char *section, const char *key, int32_t def);
  * @param def the default.
  * @return 1 or 0, or def. */
 VXAPI int32_t VXConfigGetBool(const char *section, const char *key, int32_t def);
-/** VXIniNextLine() on the kernel ini.
+/** VXIniNextLine() on the kernel ini; needs #VXSTART_KEEP_INI after
+ * start-up.
  *
  * @param out a buffer of size bytes.
  * @param size out's size, at least 1.
@@ -1105,17 +1110,17 @@ typedef struct VXErrorRecord {
     char detail[400]; /**< The raise's detail, cut to 399 characters; "" for none. */
 } VXErrorRecord;
 /** @var VXErrorRecord::hour
- * Local time of the raise: the hour,
+ * Hour of the raise, local time.
  * @var VXErrorRecord::minute
- * the minute
+ * Minute of the raise.
  * @var VXErrorRecord::second
- * and the second.
+ * Second of the raise.
  * @var VXErrorRecord::day
- * Local date of the raise: the day,
+ * Day of the raise, local date.
  * @var VXErrorRecord::month
- * the month
+ * Month of the raise.
  * @var VXErrorRecord::year
- * and the year. */
+ * Year of the raise. */
 
 #define VXERRLOG_CAPACITY 128   /**< Records the error ring holds; the oldest goes first. */
 #define VXERRLOG_EMPTY 0x8000u  /**< The ring's tail while it holds no record. */
@@ -1231,9 +1236,9 @@ VXAPI void VXErrorShow(const char *text, int32_t code);
  * for.  Start-up turns it off; a host turns it on after VXStartup.  Where no
  * display or user-interface library is found, nothing is shown.
  *
- * The dialogs come from libvxui64.so or libvxui32.so (GTK 3) beside the
- * kernel library, loaded the first time something is shown; a host that
- * uses GTK itself shows errors from its GTK thread.
+ * On Linux the dialogs come from libvxui64.so or libvxui32.so (GTK 3)
+ * beside the kernel library, loaded the first time something is shown; a
+ * host that uses GTK itself shows errors from its GTK thread.
  *
  * @param available non-zero turns the user interface on, 0 off. */
 VXAPI void VXErrorUiSet(int32_t available);
