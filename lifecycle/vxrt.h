@@ -278,7 +278,7 @@ typedef struct VXSettings {
  * base name of the first start-up lasts for the process) and then
  * "vxcommon.ini"; each is looked for as named (against the current
  * directory), in the program directory and along "PATH" (VXFileSearch()).
- * The settings section is the section spec, else the section named in
+ * The settings section is section_spec, else the section named in
  * `VXINI`, else the upper-cased program name; when the file has no such
  * section (a file section name may be a pattern such as `REPORT*`),
  * "VXDefault".
