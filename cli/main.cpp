@@ -84,7 +84,7 @@ void print_usage(FILE *file) {
         "\n"
         "Options:\n"
         "  -h, --help  this text\n"
-        "  --version   the command's version\n"
+        "  --version   the command's version and the kernel library's\n"
         "\n"
         "Log lines that the kernel writes to its console go to standard error.\n"
         "Exit status: 0 on success, 1 on failure (with a message on standard error).\n",
@@ -154,7 +154,7 @@ int run(int argc, char **argv) {
         return 0;
     }
     if (strcmp(name, "--version") == 0) {
-        fprintf(out, "vxrt %s\n", VXRT_VERSION);
+        fprintf(out, "vxrt %s, library %s\n", VXRT_VERSION, VXLibraryVersion());
         return 0;
     }
     if (strcmp(name, "help") == 0) {

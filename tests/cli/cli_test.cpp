@@ -801,7 +801,7 @@ const Case cases[] = {
     // The command and its help.
     {.name = "no_command", .words = {}, .status = 1, .out = "", .err = "usage: vxrt COMMAND"},
     {.name = "help", .words = {"--help"}, .lines = {"usage: vxrt COMMAND [ARGUMENTS]"}},
-    {.name = "version", .words = {"--version"}, .out = "vxrt {version}\n"},
+    {.name = "version", .words = {"--version"}, .out = "vxrt {version}, library {version}\n"},
     {.name = "help_command",
      .words = {"help", "date"},
      .lines = {"usage: vxrt date parse TEXT [--lang LANGUAGE] [--json]"}},
