@@ -1,4 +1,5 @@
-// A signal's machine context as a minidump context.
+// A signal's machine context, or a traced thread's registers, as a minidump
+// context.
 #include "dumpwriter/context.h"
 
 #include <string.h>
@@ -38,6 +39,43 @@ void context_from_signal(MdContextNative *out, const void *ucontext) {
         out->context_flags |= MD_CONTEXT_FLOATING_POINT;
         memcpy(out->fxsave, uc->uc_mcontext.fpregs, sizeof out->fxsave);
         out->mx_csr = uc->uc_mcontext.fpregs->mxcsr;
+    }
+}
+
+void context_from_ptrace(MdContextNative *out, const struct user_regs_struct *regs,
+                         const struct user_fpregs_struct *fp) {
+    memset(out, 0, sizeof *out);
+    out->context_flags =
+        MD_CONTEXT_AMD64 | MD_CONTEXT_CONTROL | MD_CONTEXT_INTEGER | MD_CONTEXT_SEGMENTS;
+    out->cs = static_cast<uint16_t>(regs->cs);
+    out->ds = static_cast<uint16_t>(regs->ds);
+    out->es = static_cast<uint16_t>(regs->es);
+    out->fs = static_cast<uint16_t>(regs->fs);
+    out->gs = static_cast<uint16_t>(regs->gs);
+    out->ss = static_cast<uint16_t>(regs->ss);
+    out->eflags = static_cast<uint32_t>(regs->eflags);
+    out->rax = regs->rax;
+    out->rcx = regs->rcx;
+    out->rdx = regs->rdx;
+    out->rbx = regs->rbx;
+    out->rsp = regs->rsp;
+    out->rbp = regs->rbp;
+    out->rsi = regs->rsi;
+    out->rdi = regs->rdi;
+    out->r8 = regs->r8;
+    out->r9 = regs->r9;
+    out->r10 = regs->r10;
+    out->r11 = regs->r11;
+    out->r12 = regs->r12;
+    out->r13 = regs->r13;
+    out->r14 = regs->r14;
+    out->r15 = regs->r15;
+    out->rip = regs->rip;
+    if (fp) {  // the FXSAVE image
+        static_assert(sizeof *fp == sizeof out->fxsave);
+        out->context_flags |= MD_CONTEXT_FLOATING_POINT;
+        memcpy(out->fxsave, fp, sizeof out->fxsave);
+        out->mx_csr = fp->mxcsr;
     }
 }
 
@@ -84,6 +122,41 @@ void context_from_signal(MdContextNative *out, const void *ucontext) {
         out->data_offset = static_cast<uint32_t>(fp->dataoff);
         out->data_selector = static_cast<uint32_t>(fp->datasel);
         memcpy(out->register_area, fp->_st, sizeof out->register_area);
+    }
+}
+
+void context_from_ptrace(MdContextNative *out, const struct user_regs_struct *regs,
+                         const struct user_fpregs_struct *fp) {
+    memset(out, 0, sizeof *out);
+    out->context_flags =
+        MD_CONTEXT_X86 | MD_CONTEXT_CONTROL | MD_CONTEXT_INTEGER | MD_CONTEXT_SEGMENTS;
+    out->gs = static_cast<uint32_t>(regs->xgs) & 0xffff;
+    out->fs = static_cast<uint32_t>(regs->xfs) & 0xffff;
+    out->es = static_cast<uint32_t>(regs->xes) & 0xffff;
+    out->ds = static_cast<uint32_t>(regs->xds) & 0xffff;
+    out->edi = static_cast<uint32_t>(regs->edi);
+    out->esi = static_cast<uint32_t>(regs->esi);
+    out->ebx = static_cast<uint32_t>(regs->ebx);
+    out->edx = static_cast<uint32_t>(regs->edx);
+    out->ecx = static_cast<uint32_t>(regs->ecx);
+    out->eax = static_cast<uint32_t>(regs->eax);
+    out->ebp = static_cast<uint32_t>(regs->ebp);
+    out->eip = static_cast<uint32_t>(regs->eip);
+    out->cs = static_cast<uint32_t>(regs->xcs) & 0xffff;
+    out->eflags = static_cast<uint32_t>(regs->eflags);
+    out->esp = static_cast<uint32_t>(regs->esp);
+    out->ss = static_cast<uint32_t>(regs->xss) & 0xffff;
+    if (fp) {  // the FSAVE image, as a signal's context holds it
+        static_assert(sizeof fp->st_space == sizeof out->register_area);
+        out->context_flags |= MD_CONTEXT_FLOATING_POINT;
+        out->control_word = static_cast<uint32_t>(fp->cwd);
+        out->status_word = static_cast<uint32_t>(fp->swd);
+        out->tag_word = static_cast<uint32_t>(fp->twd);
+        out->error_offset = static_cast<uint32_t>(fp->fip);
+        out->error_selector = static_cast<uint32_t>(fp->fcs);
+        out->data_offset = static_cast<uint32_t>(fp->foo);
+        out->data_selector = static_cast<uint32_t>(fp->fos);
+        memcpy(out->register_area, fp->st_space, sizeof out->register_area);
     }
 }
 

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <stdint.h>
+#include <sys/user.h>
 
 #include "dumpwriter/minidump.h"
 
@@ -17,6 +18,10 @@ typedef MdContextX86 MdContextNative;
 
 // Every register a signal's ucontext_t holds.
 void context_from_signal(MdContextNative *out, const void *ucontext);
+// The registers ptrace gives of a stopped thread of another process (fp may
+// be null).
+void context_from_ptrace(MdContextNative *out, const struct user_regs_struct *regs,
+                         const struct user_fpregs_struct *fp);
 // Only the instruction and stack pointers (control registers).
 void context_from_pointers(MdContextNative *out, uint64_t pc, uint64_t sp);
 uint64_t context_sp(const MdContextNative *context);

@@ -1,4 +1,4 @@
-// The writer's reading of its own process, through system calls only.
+// The writer's reading of the process it dumps, through system calls only.
 #include "dumpwriter/proc.h"
 
 #include <errno.h>
@@ -6,6 +6,30 @@
 #include <string.h>
 #include <sys/uio.h>
 #include <unistd.h>
+
+static char *put_decimal(char *p, uint32_t n) {
+    char digits[12];
+    int count = 0;
+    do digits[count++] = static_cast<char>('0' + n % 10);
+    while (n /= 10);
+    while (count) *p++ = digits[--count];
+    return p;
+}
+
+static char *put_process(char *path, uint32_t pid) {
+    char *p = stpcpy(path, "/proc/");
+    p = pid ? put_decimal(p, pid) : stpcpy(p, "self");
+    *p++ = '/';
+    return p;
+}
+
+void proc_file(char *path, uint32_t pid, const char *leaf) { strcpy(put_process(path, pid), leaf); }
+
+void proc_thread_file(char *path, uint32_t pid, uint32_t id, const char *leaf) {
+    char *p = put_decimal(stpcpy(put_process(path, pid), "task/"), id);
+    *p++ = '/';
+    strcpy(p, leaf);
+}
 
 long proc_read_text(const char *path, char *buf, size_t size) {
     int fd = open(path, O_RDONLY | O_CLOEXEC);
@@ -43,8 +67,10 @@ uint64_t parse_number(const char **text, int base) {
     return value;
 }
 
-bool maps_open(MapsReader *reader) {
-    reader->fd = open("/proc/self/maps", O_RDONLY | O_CLOEXEC);
+bool maps_open(MapsReader *reader, uint32_t pid) {
+    char path[64];
+    proc_file(path, pid, "maps");
+    reader->fd = open(path, O_RDONLY | O_CLOEXEC);
     reader->length = reader->at = 0;
     return reader->fd >= 0;
 }
@@ -98,17 +124,18 @@ bool maps_next(MapsReader *reader, MapLine *line) {
     return true;
 }
 
-bool maps_find(uint64_t address, MapLine *line) {
+bool maps_find(uint32_t pid, uint64_t address, MapLine *line) {
     MapsReader reader;
-    if (!maps_open(&reader)) return false;
+    if (!maps_open(&reader, pid)) return false;
     bool found = false;
     while (!found && maps_next(&reader, line)) found = address < line->end && line->perms[0] == 'r';
     maps_close(&reader);
     return found;
 }
 
-bool memory_read(void *to, uint64_t from, size_t size) {
+bool memory_read(uint32_t pid, void *to, uint64_t from, size_t size) {
     struct iovec local = {to, size};
     struct iovec remote = {reinterpret_cast<void *>(static_cast<uintptr_t>(from)), size};
-    return process_vm_readv(getpid(), &local, 1, &remote, 1, 0) == static_cast<ssize_t>(size);
+    const pid_t process = pid ? static_cast<pid_t>(pid) : getpid();
+    return process_vm_readv(process, &local, 1, &remote, 1, 0) == static_cast<ssize_t>(size);
 }

@@ -1,21 +1,26 @@
-// The dump writer: a minidump of the calling process, written from inside a
-// signal handler.  Everything here is async-signal-safe: system calls, no
-// heap, no stdio, no locks, buffers on the stack.  So it works when the
-// process's heap is corrupted or its locks are held by the faulting thread.
+// The dump writer: a minidump of a process, written by the dump helper
+// (vxdump64, vxdump32) from a process of its own, or of the calling process
+// from inside its signal handler.  Everything here is async-signal-safe:
+// system calls, no heap, no stdio, no locks, buffers on the stack.  So it
+// works in a process whose heap is corrupted or whose locks are held by the
+// faulting thread.
 //
 // Streams: system information, exception, thread list, module list, memory
 // list (the threads' stacks), and the Linux text streams (/proc/cpuinfo,
-// /proc/self/status, the command line, the auxiliary vector,
-// /proc/self/maps).  Dump type bits: MD_WITH_DATA_SEGS adds the writable
-// mappings of every module file to the memory list, MD_WITH_FULL_MEMORY adds
-// every readable mapping as a 64-bit memory list; other bits are ignored.
+// /proc/PID/status, the command line, the auxiliary vector, /proc/PID/maps).
+// Dump type bits: MD_WITH_DATA_SEGS adds the writable mappings of every
+// module file to the memory list, MD_WITH_FULL_MEMORY adds every readable
+// mapping as a 64-bit memory list; other bits are ignored.
 //
-// Threads other than the faulting one cannot give their registers to a
-// process that is not tracing them (Linux refuses to trace a thread of one's
-// own process).  They are listed with the instruction and stack pointers the
-// kernel shows in /proc/self/task/ID/syscall while the thread waits in a
-// system call, with their stack from there; a thread that is running at that
-// moment is listed with its id and no registers.
+// A dump of another process stops each of its threads but the faulting one
+// with ptrace (PTRACE_SEIZE and PTRACE_INTERRUPT) and lists it with all its
+// registers; the faulting thread's come from its signal context, and all
+// threads go on when the dump is written.  A thread that cannot be stopped,
+// and every other thread in a dump of the calling process (Linux refuses to
+// trace a thread of one's own process), is listed with the instruction and
+// stack pointers the kernel shows in /proc/PID/task/ID/syscall while the
+// thread waits in a system call, with its stack from there; a thread that is
+// running at that moment is listed with its id and no registers.
 #include <dirent.h>
 #include <elf.h>
 #include <errno.h>
@@ -23,9 +28,13 @@
 #include <link.h>
 #include <sched.h>
 #include <string.h>
+#include <sys/ptrace.h>
 #include <sys/syscall.h>
+#include <sys/uio.h>
 #include <sys/utsname.h>
+#include <sys/wait.h>
 #include <time.h>
+#include <ucontext.h>
 #include <unistd.h>
 
 #if defined(__i386__) || defined(__x86_64__)
@@ -52,6 +61,7 @@ constexpr uint64_t below_stack_pointer = 128;
 constexpr uint64_t stack_guard_gap = 1024 * 1024;
 
 struct Dump {
+    uint32_t pid;  // the process dumped, 0 for the writer's own
     int fd;
     uint64_t end;  // where the next record goes
     bool failed;
@@ -95,14 +105,31 @@ void add_stream(Dump *dump, uint32_t type, uint32_t rva, uint64_t size) {
     dump->directory[dump->stream_count++] = {type, {static_cast<uint32_t>(size), rva}};
 }
 
+constexpr uint64_t page_size = 4096;
+
+// Memory of the process within one page into the dump at `at`: the count
+// copied, or 0 or less when the page cannot be read.  The writer's own memory
+// is written from where it lies (a write from a page that is not mapped
+// fails, it does not fault); another process's is read first.
+ssize_t copy_page(Dump *dump, uint64_t at, uint64_t start, size_t n) {
+    void *from = reinterpret_cast<void *>(static_cast<uintptr_t>(start));
+    if (!dump->pid) return pwrite(dump->fd, from, n, static_cast<off_t>(at));
+    char buf[page_size];
+    struct iovec local = {buf, n}, remote = {from, n};
+    ssize_t got = process_vm_readv(static_cast<pid_t>(dump->pid), &local, 1, &remote, 1, 0);
+    if (got <= 0) return got;
+    if (!put(dump, at, buf, static_cast<size_t>(got))) dump->failed = true;
+    return got;
+}
+
 // Memory of the process into the dump at `at`; pages that cannot be read
-// are written as zeros (a write from them fails, it does not fault).
+// are written as zeros.
 void put_memory(Dump *dump, uint64_t at, uint64_t start, uint64_t size) {
-    static const char zeros[4096] = {};
-    while (size) {
-        size_t n = size < sizeof zeros ? static_cast<size_t>(size) : sizeof zeros;
-        const void *from = reinterpret_cast<const void *>(static_cast<uintptr_t>(start));
-        ssize_t done = pwrite(dump->fd, from, n, static_cast<off_t>(at));
+    static const char zeros[page_size] = {};
+    while (size && !dump->failed) {
+        uint64_t in_page = page_size - start % page_size;
+        size_t n = static_cast<size_t>(size < in_page ? size : in_page);
+        ssize_t done = copy_page(dump, at, start, n);
         if (done < 0 && errno == EINTR) continue;
         if (done <= 0) {
             if (!put(dump, at, zeros, n)) {
@@ -153,8 +180,14 @@ uint32_t append_string(Dump *dump, const char *text) {
     return append(dump, units, (n + 1) * 2);
 }
 
-// A /proc file whole, as a stream.
-void add_file_stream(Dump *dump, uint32_t type, const char *path) {
+// A /proc file whole, as a stream: leaf names one of the process's files
+// ("status"), a path one of the system's.
+void add_file_stream(Dump *dump, uint32_t type, const char *leaf) {
+    char path[96];
+    if (leaf[0] == '/')
+        strcpy(path, leaf);
+    else
+        proc_file(path, dump->pid, leaf);
     int fd = open(path, O_RDONLY | O_CLOEXEC);
     if (fd < 0) return;
     uint32_t rva = reserve(dump, 0);
@@ -179,7 +212,7 @@ void add_system_info(Dump *dump) {
     info.cpu_architecture = MD_CPU_NATIVE;
     info.platform_id = MD_OS_LINUX;
     cpu_set_t cpus;
-    if (sched_getaffinity(0, sizeof cpus, &cpus) == 0) {
+    if (sched_getaffinity(static_cast<pid_t>(dump->pid), sizeof cpus, &cpus) == 0) {
         int count = CPU_COUNT(&cpus);
         info.cpu_count = static_cast<uint8_t>(count > 255 ? 255 : count);
     }
@@ -224,9 +257,19 @@ void add_system_info(Dump *dump) {
     add_stream(dump, MD_SYSTEM_INFO, append(dump, &info, sizeof info), sizeof info);
 }
 
-// The process's threads, from /proc/self/task.
-int list_threads(uint32_t *ids, int max) {
-    int fd = open("/proc/self/task", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+// The process's threads, from /proc/PID/task; those of another process are
+// stopped while the dump is written.
+struct Threads {
+    uint32_t ids[max_threads];
+    bool stopped[max_threads];
+    int signal[max_threads];  // a signal the stop took from the thread
+    int count;
+};
+
+int list_threads(uint32_t pid, uint32_t *ids, int max) {
+    char path[64];
+    proc_file(path, pid, "task");
+    int fd = open(path, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) return 0;
     int count = 0;
     alignas(8) char buf[4096];
@@ -245,22 +288,51 @@ int list_threads(uint32_t *ids, int max) {
     return count;
 }
 
-void thread_file(char *path, uint32_t id, const char *leaf) {
-    char digits[12];
-    int n = 0;
-    do digits[n++] = static_cast<char>('0' + id % 10);
-    while (id /= 10);
-    char *p = stpcpy(path, "/proc/self/task/");
-    while (n) *p++ = digits[--n];
-    *p++ = '/';
-    strcpy(p, leaf);
+// Stops each thread of another process but the faulting one: seized, then
+// interrupted, it stops wherever it is.
+void stop_threads(uint32_t pid, uint32_t fault_thread, Threads *threads) {
+    threads->count = list_threads(pid, threads->ids, max_threads);
+    for (int i = 0; i < threads->count; ++i) {
+        const pid_t id = static_cast<pid_t>(threads->ids[i]);
+        threads->stopped[i] = false;
+        threads->signal[i] = 0;
+        if (!pid || threads->ids[i] == fault_thread || ptrace(PTRACE_SEIZE, id, 0, 0) != 0)
+            continue;
+        int status;
+        if (ptrace(PTRACE_INTERRUPT, id, 0, 0) == 0 && waitpid(id, &status, __WALL) == id &&
+            WIFSTOPPED(status)) {
+            threads->stopped[i] = true;
+            // A stop for a signal, not for the interrupt: the signal is given
+            // back when the thread goes on.
+            if (status >> 16 == 0 && WSTOPSIG(status) != SIGTRAP)
+                threads->signal[i] = WSTOPSIG(status);
+        } else {
+            ptrace(PTRACE_DETACH, id, 0, 0);
+        }
+    }
+}
+
+void resume_threads(const Threads *threads) {
+    for (int i = 0; i < threads->count; ++i)
+        if (threads->stopped[i])
+            ptrace(PTRACE_DETACH, static_cast<pid_t>(threads->ids[i]), 0, threads->signal[i]);
+}
+
+// The registers of a stopped thread.
+bool stopped_thread_context(uint32_t id, MdContextNative *context) {
+    struct user_regs_struct regs;
+    struct user_fpregs_struct fp;
+    if (ptrace(PTRACE_GETREGS, static_cast<pid_t>(id), 0, &regs) != 0) return false;
+    const bool have_fp = ptrace(PTRACE_GETFPREGS, static_cast<pid_t>(id), 0, &fp) == 0;
+    context_from_ptrace(context, &regs, have_fp ? &fp : nullptr);
+    return true;
 }
 
 // The stack and instruction pointers of a thread that waits in a system
 // call: the last two fields of its "syscall" file ("running" otherwise).
-bool waiting_thread_pointers(uint32_t id, uint64_t *pc, uint64_t *sp) {
-    char path[64], text[256];
-    thread_file(path, id, "syscall");
+bool waiting_thread_pointers(uint32_t pid, uint32_t id, uint64_t *pc, uint64_t *sp) {
+    char path[128], text[256];
+    proc_thread_file(path, pid, id, "syscall");
     if (proc_read_text(path, text, sizeof text) <= 0 || text[0] < '-' || text[0] > '9')
         return false;
     uint64_t fields[9];
@@ -281,9 +353,9 @@ bool waiting_thread_pointers(uint32_t id, uint64_t *pc, uint64_t *sp) {
 // The part of the stack a thread uses: from just below its stack pointer to
 // the end of the mapping, at most stack_limit bytes.  A stack pointer that
 // ran past the stack's end (an overflow) lies in the gap below it.
-bool stack_range(uint64_t sp, uint64_t *start, uint64_t *size) {
+bool stack_range(uint32_t pid, uint64_t sp, uint64_t *start, uint64_t *size) {
     MapLine line;
-    if (!maps_find(sp, &line) || (sp < line.start && line.start - sp > stack_guard_gap))
+    if (!maps_find(pid, sp, &line) || (sp < line.start && line.start - sp > stack_guard_gap))
         return false;
     *start = sp - below_stack_pointer < line.start ? line.start : sp - below_stack_pointer;
     uint64_t end = line.end - *start > stack_limit ? *start + stack_limit : line.end;
@@ -293,10 +365,11 @@ bool stack_range(uint64_t sp, uint64_t *start, uint64_t *size) {
 
 // The thread list; its stacks go to stacks (for the memory list).  The
 // faulting thread's context is at fault_context when there is one.
-void add_threads(Dump *dump, uint32_t fault_thread, const MdContextNative *fault_context,
-                 uint32_t fault_context_rva, MdMemory *stacks, int *stack_count) {
-    uint32_t ids[max_threads];
-    int count = list_threads(ids, max_threads);
+void add_threads(Dump *dump, const Threads *listed, uint32_t fault_thread,
+                 const MdContextNative *fault_context, uint32_t fault_context_rva, MdMemory *stacks,
+                 int *stack_count) {
+    const uint32_t *ids = listed->ids;
+    const int count = listed->count;
     MdThread threads[max_threads];
     memset(threads, 0, sizeof threads);
     for (int i = 0; i < count; ++i) {
@@ -308,13 +381,17 @@ void add_threads(Dump *dump, uint32_t fault_thread, const MdContextNative *fault
             sp = context_sp(fault_context);
         } else {
             MdContextNative context;
-            if (!waiting_thread_pointers(ids[i], &pc, &sp)) pc = sp = 0;
-            context_from_pointers(&context, pc, sp);
-            if (!pc && !sp) context.context_flags &= ~MD_CONTEXT_CONTROL;
+            if (listed->stopped[i] && stopped_thread_context(ids[i], &context)) {
+                sp = context_sp(&context);
+            } else {
+                if (!waiting_thread_pointers(dump->pid, ids[i], &pc, &sp)) pc = sp = 0;
+                context_from_pointers(&context, pc, sp);
+                if (!pc && !sp) context.context_flags &= ~MD_CONTEXT_CONTROL;
+            }
             thread.context = {sizeof context, append(dump, &context, sizeof context)};
         }
         uint64_t start, size;
-        if (sp && stack_range(sp, &start, &size)) {
+        if (sp && stack_range(dump->pid, sp, &start, &size)) {
             thread.stack = append_memory(dump, start, size);
             if (*stack_count < max_memory) stacks[(*stack_count)++] = thread.stack;
         }
@@ -327,16 +404,17 @@ void add_threads(Dump *dump, uint32_t fault_thread, const MdContextNative *fault
 }
 
 // The GNU build id from the ELF notes of the module mapped at base.
-size_t build_id(uint64_t base, uint64_t size, uint8_t *id, size_t max) {
+size_t build_id(uint32_t pid, uint64_t base, uint64_t size, uint8_t *id, size_t max) {
     ElfW(Ehdr) header;
-    if (!memory_read(&header, base, sizeof header) || memcmp(header.e_ident, ELFMAG, SELFMAG) != 0)
+    if (!memory_read(pid, &header, base, sizeof header) ||
+        memcmp(header.e_ident, ELFMAG, SELFMAG) != 0)
         return 0;
     uint64_t first_load = UINT64_MAX;
     ElfW(Phdr) notes[16];
     int note_count = 0;
     for (unsigned i = 0; i < header.e_phnum; ++i) {
         ElfW(Phdr) ph;
-        if (!memory_read(&ph, base + header.e_phoff + i * sizeof ph, sizeof ph)) return 0;
+        if (!memory_read(pid, &ph, base + header.e_phoff + i * sizeof ph, sizeof ph)) return 0;
         if (ph.p_type == PT_LOAD && ph.p_vaddr < first_load) first_load = ph.p_vaddr;
         if (ph.p_type == PT_NOTE && note_count < 16) notes[note_count++] = ph;
     }
@@ -346,7 +424,7 @@ size_t build_id(uint64_t base, uint64_t size, uint8_t *id, size_t max) {
         uint8_t buf[1024];
         uint64_t at = bias + notes[i].p_vaddr;
         size_t length = notes[i].p_memsz < sizeof buf ? notes[i].p_memsz : sizeof buf;
-        if (at < base || at + length > base + size || !memory_read(buf, at, length)) continue;
+        if (at < base || at + length > base + size || !memory_read(pid, buf, at, length)) continue;
         for (size_t p = 0; p + sizeof(ElfW(Nhdr)) <= length;) {
             ElfW(Nhdr) note;
             memcpy(&note, buf + p, sizeof note);
@@ -375,7 +453,7 @@ void write_module(Dump *dump, MdModule *module, const MapLine &first, uint64_t e
         uint8_t id[64];
     } cv;
     cv.signature = MD_CV_ELF;
-    size_t n = build_id(first.start, end - first.start, cv.id, sizeof cv.id);
+    size_t n = build_id(dump->pid, first.start, end - first.start, cv.id, sizeof cv.id);
     if (n)
         module->cv_record = {static_cast<uint32_t>(sizeof cv.signature + n),
                              append(dump, &cv, sizeof cv.signature + n)};
@@ -389,7 +467,7 @@ void add_modules(Dump *dump, bool data_segments, MdMemory *memory, int *memory_c
     MdModule modules[max_modules];
     uint32_t count = 0;
     MapsReader reader;
-    if (!maps_open(&reader)) return;
+    if (!maps_open(&reader, dump->pid)) return;
     MapLine line, first;
     uint64_t end = 0;
     bool open = false;
@@ -438,14 +516,14 @@ void add_full_memory(Dump *dump) {
     MapsReader reader;
     MapLine line;
     uint64_t count = 0;
-    if (!maps_open(&reader)) return;
+    if (!maps_open(&reader, dump->pid)) return;
     while (maps_next(&reader, &line)) count += dumped_whole(line);
     maps_close(&reader);
     uint64_t header[2] = {0, 0};
     uint32_t rva = reserve(dump, sizeof header + count * sizeof(MdMemory64));
     const uint64_t base = dump->end;
     uint64_t data = base, at = rva + sizeof header;
-    if (dump->failed || !maps_open(&reader)) return;
+    if (dump->failed || !maps_open(&reader, dump->pid)) return;
     uint64_t listed = 0;
     while (listed < count && maps_next(&reader, &line)) {
         if (!dumped_whole(line)) continue;
@@ -464,6 +542,28 @@ void add_full_memory(Dump *dump) {
     add_stream(dump, MD_MEMORY64_LIST, rva, sizeof header + listed * sizeof(MdMemory64));
 }
 
+// The fault the exception information names, with its signal context.  With
+// client pointers they are the dumped process's: read from there, with the
+// context's own pointer to its floating-point state.
+bool read_fault(const Dump *dump, const PlatDumpException *exception, PlatFault *fault,
+                ucontext_t *context, struct _libc_fpstate *fp) {
+    if (!exception->client_pointers) {
+        *fault = *exception->fault;
+        return true;
+    }
+    const uint64_t at = reinterpret_cast<uintptr_t>(exception->fault);
+    if (!memory_read(dump->pid, fault, at, sizeof *fault)) return false;
+    if (!fault->context) return true;
+    if (!memory_read(dump->pid, context, reinterpret_cast<uintptr_t>(fault->context),
+                     sizeof *context))
+        return false;
+    fault->context = context;
+    const uint64_t fp_at = reinterpret_cast<uintptr_t>(context->uc_mcontext.fpregs);
+    context->uc_mcontext.fpregs =
+        fp_at && memory_read(dump->pid, fp, fp_at, sizeof *fp) ? fp : nullptr;
+    return true;
+}
+
 }  // namespace
 
 extern "C" __attribute__((visibility("default"))) int32_t VXDumpWrite(
@@ -472,46 +572,55 @@ extern "C" __attribute__((visibility("default"))) int32_t VXDumpWrite(
     (void)process;
     (void)user_streams;
     (void)callback;
-    if (process_id != static_cast<uint32_t>(getpid()) || file < 0) return 0;
+    if (file < 0) return 0;
     Dump dump;
     memset(&dump, 0, sizeof dump);
+    dump.pid = process_id == static_cast<uint32_t>(getpid()) ? 0 : process_id;
     dump.fd = static_cast<int>(file);
     dump.end = sizeof(MdHeader) + sizeof dump.directory;
     if (ftruncate(dump.fd, 0) != 0) return 0;
 
+    PlatFault fault;
+    ucontext_t signal_context;
+    struct _libc_fpstate fp;
+    const bool have_fault =
+        exception && exception->fault && read_fault(&dump, exception, &fault, &signal_context, &fp);
+    const uint32_t fault_thread = exception ? exception->thread_id : 0;
+    Threads threads;
+    stop_threads(dump.pid, fault_thread, &threads);
+
     add_system_info(&dump);
-    const PlatFault *fault = exception ? exception->fault : nullptr;
-    uint32_t fault_thread = exception ? exception->thread_id : 0;
     MdContextNative context;
     uint32_t context_rva = 0;
-    if (fault) {
-        if (fault->context)
-            context_from_signal(&context, fault->context);
+    if (have_fault) {
+        if (fault.context)
+            context_from_signal(&context, fault.context);
         else
             context_from_pointers(&context, 0, 0);
         context_rva = append(&dump, &context, sizeof context);
         MdException record;
         memset(&record, 0, sizeof record);
         record.thread_id = fault_thread;
-        record.code = fault->code;
-        record.flags = static_cast<uint32_t>(fault->flags);
-        record.address = fault->address;
+        record.code = fault.code;
+        record.flags = static_cast<uint32_t>(fault.flags);
+        record.address = fault.address;
         record.context = {sizeof context, context_rva};
         add_stream(&dump, MD_EXCEPTION, append(&dump, &record, sizeof record), sizeof record);
     }
     MdMemory memory[max_memory];
     int memory_count = 0;
-    add_threads(&dump, fault_thread, fault ? &context : nullptr, context_rva, memory,
+    add_threads(&dump, &threads, fault_thread, have_fault ? &context : nullptr, context_rva, memory,
                 &memory_count);
     const bool full = dump_type & MD_WITH_FULL_MEMORY;
     add_modules(&dump, (dump_type & MD_WITH_DATA_SEGS) && !full, memory, &memory_count);
     add_memory_list(&dump, memory, memory_count);
     add_file_stream(&dump, MD_LINUX_CPU_INFO, "/proc/cpuinfo");
-    add_file_stream(&dump, MD_LINUX_PROC_STATUS, "/proc/self/status");
-    add_file_stream(&dump, MD_LINUX_CMD_LINE, "/proc/self/cmdline");
-    add_file_stream(&dump, MD_LINUX_AUXV, "/proc/self/auxv");
-    add_file_stream(&dump, MD_LINUX_MAPS, "/proc/self/maps");
+    add_file_stream(&dump, MD_LINUX_PROC_STATUS, "status");
+    add_file_stream(&dump, MD_LINUX_CMD_LINE, "cmdline");
+    add_file_stream(&dump, MD_LINUX_AUXV, "auxv");
+    add_file_stream(&dump, MD_LINUX_MAPS, "maps");
     if (full) add_full_memory(&dump);
+    resume_threads(&threads);
 
     MdHeader header;
     memset(&header, 0, sizeof header);

@@ -17,23 +17,12 @@ int32_t filter_fault(PlatFault *fault) { return VXCrashFilter(fault); }
 
 // The writer in ProgDir, else the one the system's library search finds;
 // null when neither has the entry point.
-void *load_writer(PlatDumpWrite *write) {
-    *write = nullptr;
+PlatDumpWriter *load_writer(void) {
     char path[VX_PATH_SIZE];
-    void *library = nullptr;
-    if (VXFileMakePath(path, vx_start.prog_dir, PLAT_DUMP_LIBRARY, PLAT_DUMP_LIBRARY_EXT) == 0)
-        library = plat_library_load(path);
-    if (library) {
-        *write = reinterpret_cast<PlatDumpWrite>(plat_library_symbol(library, PLAT_DUMP_ENTRY));
-        if (*write) return library;
-        plat_library_free(library);
-    }
-    library = plat_library_load(PLAT_DUMP_LIBRARY "." PLAT_DUMP_LIBRARY_EXT);
-    if (!library) return nullptr;
-    *write = reinterpret_cast<PlatDumpWrite>(plat_library_symbol(library, PLAT_DUMP_ENTRY));
-    if (*write) return library;
-    plat_library_free(library);
-    return nullptr;
+    const bool in_prog_dir =
+        VXFileMakePath(path, vx_start.prog_dir, PLAT_DUMP_LIBRARY, PLAT_DUMP_LIBRARY_EXT) == 0;
+    return plat_dump_writer_load(in_prog_dir ? path : nullptr,
+                                 PLAT_DUMP_LIBRARY "." PLAT_DUMP_LIBRARY_EXT);
 }
 
 // "Error.mdmp" in a directory, created when missing (the directory is
@@ -86,17 +75,16 @@ int32_t VXCrashFilter(void *exception_pointers) {
     // Nothing the filter meets is reported: a missing writer, a directory
     // that cannot be made or a file that does not open leave no dump.
     VXErrorSuppress();
-    PlatDumpWrite write_dump;
-    void *library = load_writer(&write_dump);
-    VXFile file = library ? open_dump() : VXFILE_INVALID;
+    PlatDumpWriter *writer = load_writer();
+    VXFile file = writer ? open_dump() : VXFILE_INVALID;
     VXErrorResume();
     if (file != VXFILE_INVALID) {
         PlatDumpException exception = {plat_thread_id(),
                                        static_cast<PlatFault *>(exception_pointers), 0};
-        write_dump(plat_current_process(), plat_process_id(), file,
-                   static_cast<int32_t>(vx_settings.dump_type), &exception, nullptr, nullptr);
+        plat_dump_writer_write(writer, file, static_cast<int32_t>(vx_settings.dump_type),
+                               &exception);
         VXFileClose(file);
     }
-    if (library) plat_library_free(library);
+    if (writer) plat_dump_writer_free(writer);
     return 1;
 }

@@ -52,7 +52,7 @@ void plat_library_free(void *library);
 struct PlatDumpException {
     uint32_t thread_id;
     PlatFault *fault;
-    int32_t client_pointers;  // 0: the fault belongs to the writing process
+    int32_t client_pointers;  // 0: the fault belongs to the writing process, 1: to the dumped one
 };
 
 // Windows: MiniDumpWriteDump (process, process id, file, dump type,
@@ -61,6 +61,23 @@ struct PlatDumpException {
 typedef int32_t (*PlatDumpWrite)(void *process, uint32_t process_id, intptr_t file,
                                  int32_t dump_type, const PlatDumpException *exception,
                                  const void *user_streams, const void *callback);
+
+// The dump writer as the fault filter uses it: the library at `path` (null
+// for none) when it has the entry point, else the one the system's library
+// search finds by `name`; null when neither is found.  Windows loads it into
+// the process (LoadLibraryA, GetProcAddress).  Linux starts the dump helper,
+// a process of its own, which loads the writer and writes the dump from
+// outside (the heap of a failing process may be too corrupted to load a
+// library); where no helper starts, or it may not read this process, the
+// writer is loaded here.  One writer at a time.
+struct PlatDumpWriter;
+PlatDumpWriter *plat_dump_writer_load(const char *path, const char *name);
+// A dump of the current process into file; 1 when it is written.
+int32_t plat_dump_writer_write(PlatDumpWriter *writer, intptr_t file, int32_t dump_type,
+                               const PlatDumpException *exception);
+// Unloads the writer (Linux: waits for the helper to end, at most as long as
+// it may take to write the dump).
+void plat_dump_writer_free(PlatDumpWriter *writer);
 
 // The current process as the writer takes it, and its id.
 void *plat_current_process(void);

@@ -40,6 +40,11 @@ void seam_note_break(void);
 void seam_module_path(const char *path);
 const char *seam_module_path_override(void);
 
+// Dump helper: how long the fault filter waits for it, in milliseconds
+// (-1: the real limit).
+void seam_dump_helper_time(int milliseconds);
+int seam_dump_helper_time_override(void);
+
 // Time: the tick count and the performance counter fixed at a value (null
 // returns to the real ones); a failing frequency query; performance-counter
 // reads that fail once `good` more reads have succeeded (-1: never fail);

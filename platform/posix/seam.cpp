@@ -16,6 +16,7 @@ static bool clock_fixed;
 static int debugger_state = -1;
 static std::atomic<uint32_t> breaks{0};
 static const char *module_path;
+static int dump_helper_time = -1;
 
 // The heap's inline path (platform/posix/heap.h, for both system layers)
 // looks at one flag while the seam is idle.
@@ -78,3 +79,6 @@ void seam_note_break(void) { ++breaks; }
 
 void seam_module_path(const char *path) { module_path = path; }
 const char *seam_module_path_override(void) { return module_path; }
+
+void seam_dump_helper_time(int milliseconds) { dump_helper_time = milliseconds; }
+int seam_dump_helper_time_override(void) { return dump_helper_time; }

@@ -9,6 +9,7 @@ void seam_reset(void) {
     seam_fix_clock(nullptr);
     seam_debugger(-1);
     seam_module_path(nullptr);
+    seam_dump_helper_time(-1);
     seam_fix_tick_count(nullptr);
     seam_fix_perf_counter(nullptr);
     seam_fail_perf_frequency(0);

@@ -1,7 +1,7 @@
 // The unhandled-fault filter on Windows: the system's unhandled-exception
 // filter, which hands the filter the exception as a PlatFault whose context
-// is the EXCEPTION_POINTERS.  Also run-time library loading and the process
-// as the dump writer takes it.
+// is the EXCEPTION_POINTERS.  Also run-time library loading, the dump writer
+// loaded into the process, and the process as the writer takes it.
 #include "platform/crash.h"
 
 #include <windows.h>
@@ -42,3 +42,26 @@ void plat_library_free(void *library) { FreeLibrary(static_cast<HMODULE>(library
 void *plat_current_process(void) { return GetCurrentProcess(); }
 
 uint32_t plat_process_id(void) { return GetCurrentProcessId(); }
+
+PlatDumpWriter *plat_dump_writer_load(const char *path, const char *name) {
+    const char *places[] = {path, name};
+    for (const char *each : places) {
+        if (!each) continue;
+        void *library = plat_library_load(each);
+        if (!library) continue;
+        if (plat_library_symbol(library, PLAT_DUMP_ENTRY))
+            return static_cast<PlatDumpWriter *>(library);
+        plat_library_free(library);
+    }
+    return nullptr;
+}
+
+int32_t plat_dump_writer_write(PlatDumpWriter *writer, intptr_t file, int32_t dump_type,
+                               const PlatDumpException *exception) {
+    PlatDumpWrite write =
+        reinterpret_cast<PlatDumpWrite>(plat_library_symbol(writer, PLAT_DUMP_ENTRY));
+    return write(plat_current_process(), plat_process_id(), file, dump_type, exception, nullptr,
+                 nullptr);
+}
+
+void plat_dump_writer_free(PlatDumpWriter *writer) { plat_library_free(writer); }

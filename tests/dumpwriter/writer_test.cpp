@@ -3,7 +3,6 @@
 // opening its dumps.
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <malloc.h>
 #include <pthread.h>
 #include <sched.h>
 #include <signal.h>
@@ -172,6 +171,7 @@ TEST(DumpWriter, ImportsOnlyAsyncSignalSafeCalls) {
                                            "open",
                                            "open64",
                                            "process_vm_readv",
+                                           "ptrace",
                                            "pwrite",
                                            "pwrite64",
                                            "read",
@@ -185,6 +185,7 @@ TEST(DumpWriter, ImportsOnlyAsyncSignalSafeCalls) {
                                            "syscall",
                                            "time",
                                            "uname",
+                                           "waitpid",
                                            "__cxa_finalize",
                                            "__stack_chk_fail",
                                            "__stack_chk_fail_local"};
@@ -216,7 +217,10 @@ TEST(DumpWriter, ListsEveryThreadWithItsPointersAndStack) {
         SCOPED_TRACE(id);
         const DumpThread *t = dump.thread(id);
         ASSERT_NE(nullptr, t);
+        // The helper stopped the thread: all its registers, not only the
+        // pointers its "syscall" file shows.
         EXPECT_TRUE(t->context_flags & MD_CONTEXT_CONTROL);
+        EXPECT_TRUE(t->context_flags & MD_CONTEXT_INTEGER);
         const DumpModule *module = dump.module_at(t->pc);
         ASSERT_NE(nullptr, module) << "the thread waits in read";
         EXPECT_TRUE(vxtest::in_system_call(module->path)) << module->path;
@@ -254,25 +258,6 @@ TEST(DumpWriter, DumpsAFaultOfAThreadOtherThanTheMainOne) {
     EXPECT_GT(faulting->stack_size, 0u);
 }
 
-// Corrupts malloc's state: a block written past its end over the header
-// and the free-list link of the freed block after it, in a size class whose
-// free list then holds that block and one more.  The second request of that
-// size after this ends the process.
-void corrupt_heap() {
-    const size_t size = 1000;
-    for (;;) {  // drain the size class, until blocks come one after the other
-        char *block = static_cast<char *>(malloc(size));
-        const size_t stride = malloc_usable_size(block) + sizeof(size_t);
-        char *next = static_cast<char *>(malloc(size));
-        char *last = static_cast<char *>(malloc(size));
-        if (next != block + stride || last != next + stride) continue;
-        free(last);
-        free(next);  // the list: next, then last
-        memset(block, 0x5a, stride + 2 * sizeof(void *));
-        return;
-    }
-}
-
 PlatDumpWrite heap_test_writer;
 int heap_test_dump = -1;
 
@@ -289,15 +274,15 @@ TEST(DumpWriter, WritesItsDumpWhenTheHeapIsCorrupted) {
     SKIP_WHERE_SIGNALS_ARE_TAKEN();
     // The corruption is real: malloc fails on it.
     int control = vxtest::crash_in_child([] {
-        corrupt_heap();
+        vxtest::corrupt_heap();
         void *first = malloc(1000);
         void *second = malloc(1000);
         printf("malloc went on: %p %p\n", first, second);
     });
     EXPECT_TRUE(WIFSIGNALED(control)) << control;
 
-    // The writer, loaded before (as the kernel's filter loads it before it
-    // writes), needs no heap to write its dump.
+    // The writer, loaded before the heap is corrupted, needs no heap to
+    // write a dump of its own process.
     TempDir dir;
     int status = vxtest::crash_in_child([&] {
         void *library = plat_library_load(VXTEST_DUMPWRITER_DIR "/" PLAT_DUMP_LIBRARY
@@ -313,7 +298,7 @@ TEST(DumpWriter, WritesItsDumpWhenTheHeapIsCorrupted) {
         action.sa_sigaction = write_dump_on_fault;
         action.sa_flags = SA_SIGINFO;
         sigaction(SIGSEGV, &action, nullptr);
-        corrupt_heap();
+        vxtest::corrupt_heap();
         crash_in_writer_test();
     });
     EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGSEGV) << status;

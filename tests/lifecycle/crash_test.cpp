@@ -4,11 +4,15 @@
 
 #include <dirent.h>
 #include <gtest/gtest.h>
+#include <linux/filter.h>
+#include <linux/seccomp.h>
 #include <signal.h>
 #include <stdint.h>
 #include <stdio.h>
 #include <stdlib.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -18,6 +22,8 @@
 #include "core/kernel.h"
 #include "dumpwriter/minidump.h"
 #include "lifecycle/vxrt.h"
+#include "platform/crash.h"
+#include "platform/posix/dump_helper.h"
 #include "platform/seam.h"
 #include "support/crash.h"
 #include "support/support.h"
@@ -114,6 +120,42 @@ Dump read(const std::string &path) {
     std::string error;
     EXPECT_TRUE(read_dump(path, &dump, &error)) << error;
     return dump;
+}
+
+std::string self_path() {
+    char self[4096];
+    ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
+    self[n > 0 ? n : 0] = 0;
+    return self;
+}
+
+// The build's dump writer library and helper, by file name.
+const std::string writer_library = PLAT_DUMP_LIBRARY "." PLAT_DUMP_LIBRARY_EXT;
+const std::string helper_program = PLAT_DUMP_HELPER;
+
+// A directory for ProgDir that holds the named files of the build (as links).
+struct ProgDir {
+    TempDir dir{false};
+    explicit ProgDir(std::initializer_list<std::string> names) {
+        for (const std::string &name : names)
+            EXPECT_EQ(0,
+                      symlink((VXTEST_DUMPWRITER_DIR "/" + name).c_str(), dir.file(name).c_str()));
+    }
+};
+
+// The process may not read its own memory through process_vm_readv, nor may
+// the processes it starts (they inherit the filter): the dump helper sees
+// what it sees where the system lets nobody trace the process.
+void refuse_memory_reads() {
+    struct sock_filter code[] = {
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(struct seccomp_data, nr)),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, SYS_process_vm_readv, 0, 1),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | EPERM),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+    };
+    struct sock_fprog program = {static_cast<unsigned short>(sizeof code / sizeof code[0]), code};
+    ASSERT_EQ(0, prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0));
+    ASSERT_EQ(0, prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program));
 }
 
 }  // namespace
@@ -261,6 +303,83 @@ TEST(CrashFilter, AFaultEndsTheChildWithItsSignalAndADump) {
     }
 }
 
+TEST(CrashFilter, ADumpIsWrittenWhenTheHeapIsCorrupted) {
+    SKIP_WHERE_SIGNALS_ARE_TAKEN();
+    // The writer is loaded, and the dump written, by the helper: the failing
+    // process's heap is not asked for anything.
+    CrashHome setup;
+    int status = vxtest::crash_in_child([&] {
+        EXPECT_EQ(0, setup.start());
+        vxtest::corrupt_heap();
+        crash_null();
+    });
+    EXPECT_TRUE(signalled(status, SIGSEGV)) << "status " << status;
+    ASSERT_TRUE(exists(setup.dump_path()));
+    Dump dump = read(setup.dump_path());
+    ASSERT_TRUE(dump.has_exception);
+    EXPECT_EQ(static_cast<uint32_t>(SIGSEGV), dump.signal);
+    const DumpThread *thread = dump.thread(dump.thread_id);
+    ASSERT_NE(nullptr, thread) << "the faulting thread is listed";
+    EXPECT_TRUE(thread->context_flags & MD_CONTEXT_INTEGER);
+    EXPECT_TRUE(IN_SECTION(crash_null, static_cast<uintptr_t>(thread->pc)));
+    EXPECT_GT(thread->stack_size, 0u);
+    const DumpModule *module = dump.module_at(thread->pc);
+    ASSERT_NE(nullptr, module);
+    EXPECT_EQ(self_path(), module->path);
+    EXPECT_FALSE(module->build_id.empty());
+}
+
+TEST(CrashFilter, WithoutTheHelperTheDumpIsWrittenByTheFailingProcess) {
+    SKIP_WHERE_SIGNALS_ARE_TAKEN();
+    // The writer in ProgDir, its helper nowhere: the writer is loaded into
+    // the failing process, and the process still ends with its signal.  The
+    // same where the helper starts but may not read the process.
+    struct Case {
+        const char *name;
+        std::initializer_list<std::string> prog_dir;
+        bool refused;
+    } cases[] = {
+        {"no helper", {writer_library}, false},
+        {"helper refused", {writer_library, helper_program}, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        ProgDir prog(c.prog_dir);
+        CrashHome setup("", prog.dir.path());
+        int status = vxtest::crash_in_child([&] {
+            EXPECT_EQ(0, setup.start());
+            if (c.refused) refuse_memory_reads();
+            crash_null();
+        });
+        EXPECT_TRUE(signalled(status, SIGSEGV)) << "status " << status;
+        ASSERT_TRUE(exists(setup.dump_path()));
+        Dump dump = read(setup.dump_path());
+        ASSERT_TRUE(dump.has_exception);
+        const DumpThread *thread = dump.thread(dump.thread_id);
+        ASSERT_NE(nullptr, thread);
+        EXPECT_TRUE(IN_SECTION(crash_null, static_cast<uintptr_t>(thread->pc)));
+    }
+}
+
+TEST(CrashFilter, AHelperThatDoesNotAnswerIsStoppedInTime) {
+    SKIP_WHERE_SIGNALS_ARE_TAKEN();
+    // A helper that never answers keeps the process no longer than the
+    // helper's time: then it is stopped, the writer is loaded into the
+    // failing process, and the process ends with its signal.
+    ProgDir prog({writer_library});
+    prog.dir.write(helper_program, "#!/bin/sh\nexec sleep 600\n");
+    ASSERT_EQ(0, chmod(prog.dir.file(helper_program).c_str(), 0755));
+    CrashHome setup("", prog.dir.path());
+    int status = vxtest::crash_in_child([&] {
+        EXPECT_EQ(0, setup.start());
+        seam_dump_helper_time(100);
+        crash_null();
+    });
+    EXPECT_TRUE(signalled(status, SIGSEGV)) << "status " << status;
+    ASSERT_TRUE(exists(setup.dump_path()));
+    EXPECT_TRUE(read(setup.dump_path()).has_exception);
+}
+
 TEST(CrashFilter, WithoutTheFilterTheFaultTakesTheDefaultAction) {
     SKIP_WHERE_SIGNALS_ARE_TAKEN();
     CrashHome setup("DebugDumpOnException=0\n");
@@ -295,12 +414,19 @@ TEST(CrashFilter, ADumpIsNeverWrittenThroughALink) {
 
 TEST(CrashFilter, NoWriterLibraryLeavesNoDumpAndNoLogLine) {
     SKIP_WHERE_SIGNALS_ARE_TAKEN();
-    TempDir empty(false);
-    CrashHome setup("LogErrors=1\nLogFile=" + empty.file("crash.log") + "\n", empty.path());
-    EXPECT_TRUE(signalled(setup.crash(crash_null), SIGSEGV));
-    EXPECT_EQ(0, entries(setup.home));
-    EXPECT_EQ(0, entries(setup.temp));
-    EXPECT_EQ("", empty.exists("crash.log") ? empty.read("crash.log") : "");
+    // The helper finds no writer, or there is no helper either and the
+    // failing process finds none.
+    for (bool helper : {true, false}) {
+        SCOPED_TRACE(helper ? "helper" : "no helper");
+        ProgDir prog(helper ? std::initializer_list<std::string>{helper_program}
+                            : std::initializer_list<std::string>{});
+        TempDir logs(false);
+        CrashHome setup("LogErrors=1\nLogFile=" + logs.file("crash.log") + "\n", prog.dir.path());
+        EXPECT_TRUE(signalled(setup.crash(crash_null), SIGSEGV));
+        EXPECT_EQ(0, entries(setup.home));
+        EXPECT_EQ(0, entries(setup.temp));
+        EXPECT_EQ("", logs.exists("crash.log") ? logs.read("crash.log") : "");
+    }
 }
 
 TEST(CrashFilter, AWriterOutsideProgDirIsFoundByTheSystemsLibrarySearch) {

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <gtest/gtest.h>
+#include <malloc.h>
 #include <stdlib.h>
 #include <string.h>
 #include <sys/wait.h>
@@ -51,6 +52,26 @@ inline int crash_in_child(const std::function<void()> &body) {
 // the C library, or the vDSO through which 32-bit processes make the call.
 inline bool in_system_call(const std::string &module) {
     return module.find("/libc.so") != std::string::npos || module == "linux-gate.so";
+}
+
+// Corrupts malloc's state in every small size class (to 1 KiB): in each, a
+// block written past its end over the header and the free-list link of the
+// freed block after it, so that the class's free list then holds that block
+// and one more.  The second request of a size after this ends the process.
+inline void corrupt_heap() {
+    for (size_t size = 16; size <= 1024; size += 16) {
+        for (;;) {  // drain the size class, until blocks come one after the other
+            char *block = static_cast<char *>(malloc(size));
+            const size_t stride = malloc_usable_size(block) + sizeof(size_t);
+            char *next = static_cast<char *>(malloc(size));
+            char *last = static_cast<char *>(malloc(size));
+            if (next != block + stride || last != next + stride) continue;
+            free(last);
+            free(next);  // the list: next, then last
+            memset(block, 0x5a, stride + 2 * sizeof(void *));
+            break;
+        }
+    }
 }
 
 }  // namespace vxtest

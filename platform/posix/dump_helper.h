@@ -1,0 +1,30 @@
+// The dump helper (vxdump64, vxdump32): a program of its own, installed
+// beside the dump writer, that writes the dump of a failing process from a
+// fresh process with a sound heap.  The fault filter starts it and talks to
+// it over a socket pair (SOCK_SEQPACKET, one message each):
+//
+//   command line   the helper's end of the socket, the failing process's id,
+//                  the writer's path ("" for none) and its name for the
+//                  system's library search
+//   helper         DUMP_WRITER_LOADED, or DUMP_NO_WRITER and it ends
+//   filter         a DumpRequest, with the dump file as the message's
+//                  descriptor (SCM_RIGHTS)
+//   helper         the writer's result (1 written, 0 not), or
+//                  DUMP_NOT_TRACEABLE when it may not read the process
+#pragma once
+
+#include <stdint.h>
+
+#if UINTPTR_MAX > 0xffffffffu
+#define PLAT_DUMP_HELPER "vxdump64"
+#else
+#define PLAT_DUMP_HELPER "vxdump32"
+#endif
+
+enum : int32_t { DUMP_NO_WRITER = 0, DUMP_WRITER_LOADED = 1, DUMP_NOT_TRACEABLE = -1 };
+
+struct DumpRequest {
+    uint32_t thread_id;  // the faulting thread
+    int32_t dump_type;
+    uint64_t fault;  // its PlatFault in the failing process's memory, 0 for none
+};
