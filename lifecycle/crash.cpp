@@ -91,9 +91,9 @@ int32_t VXCrashFilter(void *exception_pointers) {
     VXFile file = library ? open_dump() : VXFILE_INVALID;
     VXErrorResume();
     if (file != VXFILE_INVALID) {
-        PlatDumpException exception = {plat_thread_id(),
-                                       static_cast<PlatFault *>(exception_pointers), 0};
-        write_dump(plat_current_process(), plat_process_id(), file,
+        PlatDumpException exception = {
+            plat_thread_id(), plat_dump_fault(static_cast<PlatFault *>(exception_pointers)), 0};
+        write_dump(plat_current_process(), plat_process_id(), plat_dump_file(file),
                    static_cast<int32_t>(vx_settings.dump_type), &exception, nullptr, nullptr);
         VXFileClose(file);
     }
