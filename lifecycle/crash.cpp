@@ -79,8 +79,8 @@ int32_t VXCrashFilter(void *exception_pointers) {
     VXFile file = writer ? open_dump() : VXFILE_INVALID;
     VXErrorResume();
     if (file != VXFILE_INVALID) {
-        PlatDumpException exception = {plat_thread_id(),
-                                       static_cast<PlatFault *>(exception_pointers), 0};
+        PlatDumpException exception = {
+            plat_thread_id(), plat_dump_fault(static_cast<PlatFault *>(exception_pointers)), 0};
         plat_dump_writer_write(writer, file, static_cast<int32_t>(vx_settings.dump_type),
                                &exception);
         VXFileClose(file);

@@ -1,15 +1,18 @@
 // The unhandled-fault filter, run-time library loading and the dump writer's
 // entry point, shaped like their Windows counterparts
 // (SetUnhandledExceptionFilter, LoadLibraryA/GetProcAddress/FreeLibrary,
-// MiniDumpWriteDump).  Only types and declarations: the dump-writer library
-// builds on this header too.
+// MiniDumpWriteDump).  Only types, declarations and inline conversions: the
+// dump-writer library builds on this header too.
 #pragma once
 
 #include <stdint.h>
 
-// What the filter receives about a fault (Windows: EXCEPTION_POINTERS).  On
-// Linux the code is the signal number, the flags its si_code, the address
-// si_addr and the context the signal's ucontext_t.
+#include "lifecycle/vxrt.h"
+
+// What the filter receives about a fault.  On Linux the code is the signal
+// number, the flags its si_code, the address si_addr and the context the
+// signal's ucontext_t; on Windows the exception's code, flags and address,
+// and the context the EXCEPTION_POINTERS.
 struct PlatFault {
     uint32_t code;
     int32_t flags;
@@ -35,32 +38,66 @@ void *plat_library_symbol(void *library, const char *name);
 void plat_library_free(void *library);
 
 // The dump writer's library: its file name (found in the program directory
-// first, then by the system's own library search) and its entry point.
+// first, then by the system's own library search) and its entry point.  On
+// Windows it is the system's debug help library; on Linux the project's own
+// writer, with the same entry point's parameters.
+#if defined(_WIN32)
+#define PLAT_DUMP_LIBRARY "dbghelp"
+#define PLAT_DUMP_LIBRARY_EXT "dll"
+#define PLAT_DUMP_ENTRY "MiniDumpWriteDump"
+#define PLAT_DUMP_CALL __stdcall
+#else
 #if UINTPTR_MAX > 0xffffffffu
 #define PLAT_DUMP_LIBRARY "libvxdump64"
 #else
 #define PLAT_DUMP_LIBRARY "libvxdump32"
 #endif
-#if defined(_WIN32)
-#define PLAT_DUMP_LIBRARY_EXT "dll"
-#else
 #define PLAT_DUMP_LIBRARY_EXT "so"
-#endif
 #define PLAT_DUMP_ENTRY "VXDumpWrite"
+#define PLAT_DUMP_CALL
+#endif
 
-// Windows: MINIDUMP_EXCEPTION_INFORMATION.
+// What the writer takes of a fault, and the file it writes: on Windows the
+// EXCEPTION_POINTERS that the system handed the filter (the fault's
+// context) and the file's HANDLE; on Linux the fault itself and the file's
+// descriptor.
+#if defined(_WIN32)
+struct _EXCEPTION_POINTERS;
+typedef struct _EXCEPTION_POINTERS PlatDumpFault;
+typedef void *PlatDumpFile;
+inline PlatDumpFault *plat_dump_fault(PlatFault *fault) {
+    return static_cast<PlatDumpFault *>(fault->context);
+}
+// A kernel file is the Windows handle (platform/win32/fs.cpp).
+inline PlatDumpFile plat_dump_file(VXFile file) { return reinterpret_cast<PlatDumpFile>(file); }
+#else
+typedef PlatFault PlatDumpFault;
+typedef intptr_t PlatDumpFile;
+inline PlatDumpFault *plat_dump_fault(PlatFault *fault) { return fault; }
+inline PlatDumpFile plat_dump_file(VXFile file) { return file; }
+#endif
+
+// Windows: MINIDUMP_EXCEPTION_INFORMATION, packed to 4 bytes as the system
+// declares it.
+#if defined(_WIN32)
+#pragma pack(push, 4)
+#endif
 struct PlatDumpException {
     uint32_t thread_id;
-    PlatFault *fault;
+    PlatDumpFault *fault;
     int32_t client_pointers;  // 0: the fault belongs to the writing process, 1: to the dumped one
 };
+#if defined(_WIN32)
+#pragma pack(pop)
+#endif
 
 // Windows: MiniDumpWriteDump (process, process id, file, dump type,
 // exception information, user streams, callback); 1 when the dump is
 // written.  The user streams and the callback are always null here.
-typedef int32_t (*PlatDumpWrite)(void *process, uint32_t process_id, intptr_t file,
-                                 int32_t dump_type, const PlatDumpException *exception,
-                                 const void *user_streams, const void *callback);
+typedef int32_t(PLAT_DUMP_CALL *PlatDumpWrite)(void *process, uint32_t process_id,
+                                               PlatDumpFile file, int32_t dump_type,
+                                               const PlatDumpException *exception,
+                                               const void *user_streams, const void *callback);
 
 // The dump writer as the fault filter uses it: the library at `path` (null
 // for none) when it has the entry point, else the one the system's library

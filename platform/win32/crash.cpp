@@ -4,11 +4,40 @@
 // loaded into the process, and the process as the writer takes it.
 #include "platform/crash.h"
 
+#include <stddef.h>
+
+// dbghelp.h takes the types of windows.h.
+// clang-format off
 #include <windows.h>
+#include <dbghelp.h>
+// clang-format on
 
 #include <atomic>
+#include <type_traits>
 
 namespace {
+
+// The writer's entry and its exception information as dbghelp declares them:
+// the same calling convention (deduction fails for any other), parameters of
+// the same sizes, the same packed record.
+template <class R, class... P, class S, class... Q>
+constexpr bool same_shape(R(WINAPI *)(P...), S(WINAPI *)(Q...)) {
+    if constexpr (sizeof...(P) != sizeof...(Q))
+        return false;
+    else
+        return sizeof(R) == sizeof(S) && ((sizeof(P) == sizeof(Q)) && ...);
+}
+static_assert(same_shape(&MiniDumpWriteDump, PlatDumpWrite{}));
+static_assert(sizeof(PlatDumpException) == sizeof(MINIDUMP_EXCEPTION_INFORMATION));
+static_assert(alignof(PlatDumpException) == alignof(MINIDUMP_EXCEPTION_INFORMATION));
+static_assert(offsetof(PlatDumpException, thread_id) ==
+              offsetof(MINIDUMP_EXCEPTION_INFORMATION, ThreadId));
+static_assert(offsetof(PlatDumpException, fault) ==
+              offsetof(MINIDUMP_EXCEPTION_INFORMATION, ExceptionPointers));
+static_assert(offsetof(PlatDumpException, client_pointers) ==
+              offsetof(MINIDUMP_EXCEPTION_INFORMATION, ClientPointers));
+static_assert(std::is_same_v<PlatDumpFault, EXCEPTION_POINTERS>);
+static_assert(std::is_same_v<PlatDumpFile, HANDLE>);
 
 std::atomic<PlatFaultFilter> fault_filter{nullptr};
 
@@ -60,7 +89,8 @@ int32_t plat_dump_writer_write(PlatDumpWriter *writer, intptr_t file, int32_t du
                                const PlatDumpException *exception) {
     PlatDumpWrite write =
         reinterpret_cast<PlatDumpWrite>(plat_library_symbol(writer, PLAT_DUMP_ENTRY));
-    return write(plat_current_process(), plat_process_id(), file, dump_type, exception, nullptr,
+    return write(plat_current_process(), plat_process_id(), plat_dump_file(file), dump_type,
+                 exception, nullptr,
                  nullptr);
 }
 

@@ -4,18 +4,27 @@
 
 #include <dirent.h>
 #include <gtest/gtest.h>
-#include <linux/filter.h>
-#include <linux/seccomp.h>
-#include <signal.h>
 #include <stdint.h>
 #include <stdio.h>
 #include <stdlib.h>
-#include <sys/prctl.h>
 #include <sys/stat.h>
+
+#if defined(_WIN32)
+#include <windows.h>
+#else
+#include <linux/filter.h>
+#include <linux/seccomp.h>
+#include <signal.h>
+#include <sys/prctl.h>
 #include <sys/syscall.h>
 #include <unistd.h>
+#endif
 
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
 #include <string>
 
 #include "cli/dump_read.h"
@@ -30,10 +39,12 @@
 
 using vxtest::TempDir;
 
+#if !defined(_WIN32)
 CRASH_SECTION(crash_null);
 CRASH_SECTION(crash_divide);
 CRASH_SECTION(crash_overflow);
 CRASH_SECTION(crash_abort);
+#endif
 
 namespace {
 
@@ -44,6 +55,7 @@ CRASH_FUNCTION(crash_null)() {
     *target = 1;
 }
 
+#if !defined(_WIN32)
 CRASH_FUNCTION(crash_divide)() {
     volatile int one = 1, zero = 0;
     volatile int result = one / zero;
@@ -60,25 +72,84 @@ __attribute__((noinline, used, section("crash_overflow"))) int crash_overflow(in
 void crash_stack() { crash_overflow(0); }
 
 CRASH_FUNCTION(crash_abort)() { abort(); }
+#endif
+
+// What a null dereference and the guarded breakpoint are to the system: the
+// signal, or the exception code (which is also the exit code of a process
+// that an unhandled exception ends).
+#if defined(_WIN32)
+const uint32_t null_fault = EXCEPTION_ACCESS_VIOLATION;
+const uint32_t break_fault = EXCEPTION_BREAKPOINT;
+#else
+const uint32_t null_fault = SIGSEGV;
+const uint32_t break_fault = SIGTRAP;
+#endif
+
+// The raw status of crash_in_child: the child ended by `fault`.
+bool ended_by(int status, uint32_t fault) {
+#if defined(_WIN32)
+    return static_cast<uint32_t>(status) == fault;
+#else
+    return WIFSIGNALED(status) && static_cast<uint32_t>(WTERMSIG(status)) == fault;
+#endif
+}
 
 // 14:05:09 on 3 March 2024.
 const PlatClock crash_time = {2024, 3, 3, 0, 14, 5, 9, 0};
 const char dump_dir[] = "REPORT-2.1-2024-03-03-14-05-09";
 
-// A kernel ini in a directory of its own, with the writer in ProgDir and
-// HomeDir and TempDir inside the directory.
-struct CrashHome {
-    TempDir dir;
-    std::string home, temp;
+void write_file(const std::string &path, const std::string &content) {
+    std::ofstream(path, std::ios::binary) << content;
+}
 
-    explicit CrashHome(const std::string &extra = "", std::string prog_dir = VXTEST_DUMPWRITER_DIR,
+std::string read_file(const std::string &path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+// A kernel ini in a directory of its own (also the current directory), with
+// HomeDir, TempDir and an empty "prog" inside the directory.  ProgDir is, by
+// default, the build's writer on Linux and "prog" on Windows, where the
+// system's dbghelp serves.  On Windows a child runs the case again from its
+// start: the parent names the directory in VXTEST_CRASH_HOME, and the child's
+// CrashHome takes it.
+struct CrashHome {
+    std::unique_ptr<TempDir> made;
+    std::string root, home, temp;
+
+    explicit CrashHome(const std::string &extra = "", std::string prog_dir = "",
                        std::string home_dir = "") {
-        dir.mkdir("home");
-        dir.mkdir("temp");
-        home = home_dir.empty() ? dir.file("home") : home_dir;
-        temp = dir.file("temp");
-        dir.write("app.ini", "[VXDefault]\nProgDir=" + prog_dir + "\nHomeDir=" + home +
-                                 "\nTempDir=" + temp + "\n" + extra);
+        if (const char *shared = getenv("VXTEST_CRASH_HOME")) {
+            root = shared;
+            std::filesystem::current_path(root);
+        } else {
+            made = std::make_unique<TempDir>();
+            root = made->path();
+            setenv("VXTEST_CRASH_HOME", root.c_str(), 1);
+        }
+        std::filesystem::create_directories(file("home"));
+        std::filesystem::create_directories(file("temp"));
+        std::filesystem::create_directories(file("prog"));
+#if defined(_WIN32)
+        if (prog_dir.empty()) prog_dir = file("prog");
+#else
+        if (prog_dir.empty()) prog_dir = VXTEST_DUMPWRITER_DIR;
+#endif
+        home = home_dir.empty() ? file("home") : home_dir;
+        temp = file("temp");
+        write_file(file("app.ini"), "[VXDefault]\nProgDir=" + prog_dir + "\nHomeDir=" + home +
+                                        "\nTempDir=" + temp + "\n" + extra);
+    }
+    ~CrashHome() {
+        if (made) unsetenv("VXTEST_CRASH_HOME");
+    }
+
+    std::string file(const std::string &name) const { return root + "/" + name; }
+    // More settings, once the directory is known.
+    void add(const std::string &settings) const {
+        write_file(file("app.ini"), read_file(file("app.ini")) + settings);
     }
 
     // In the child: the kernel started as program "report" 2.1 with the
@@ -86,7 +157,7 @@ struct CrashHome {
     int32_t start() const {
         seam_fix_clock(&crash_time);
         seam_debugger(0);
-        return VXStartup("report", "2.1", "", 0, dir.file("app.ini").c_str(), nullptr);
+        return VXStartup("report", "2.1", "", 0, file("app.ini").c_str(), nullptr);
     }
 
     int crash(void (*fault)()) const {
@@ -101,7 +172,7 @@ struct CrashHome {
 
 bool exists(const std::string &path) {
     struct stat st;
-    return lstat(path.c_str(), &st) == 0;
+    return stat(path.c_str(), &st) == 0;
 }
 
 int entries(const std::string &dir) {
@@ -113,14 +184,49 @@ int entries(const std::string &dir) {
     return n;
 }
 
-bool signalled(int status, int sig) { return WIFSIGNALED(status) && WTERMSIG(status) == sig; }
-
 Dump read(const std::string &path) {
     Dump dump;
     std::string error;
     EXPECT_TRUE(read_dump(path, &dump, &error)) << error;
     return dump;
 }
+
+// The faults' handling as the system holds it: the kernel's filter for every
+// fault, or the system's default for every fault.
+#if defined(_WIN32)
+LPTOP_LEVEL_EXCEPTION_FILTER top_filter() {
+    LPTOP_LEVEL_EXCEPTION_FILTER filter = SetUnhandledExceptionFilter(nullptr);
+    SetUnhandledExceptionFilter(filter);
+    return filter;
+}
+uintptr_t fault_handler() { return reinterpret_cast<uintptr_t>(top_filter()); }
+bool filter_takes_faults() { return top_filter() != nullptr; }
+bool faults_take_the_default() { return top_filter() == nullptr; }
+uint32_t main_thread() { return GetCurrentThreadId(); }
+#else
+const int fault_signals[] = {SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGABRT};
+uintptr_t fault_handler() {
+    struct sigaction action;
+    sigaction(SIGSEGV, nullptr, &action);
+    return reinterpret_cast<uintptr_t>(action.sa_handler);
+}
+bool filter_takes_faults() {
+    for (int sig : fault_signals) {
+        struct sigaction action;
+        sigaction(sig, nullptr, &action);
+        if (!(action.sa_flags & SA_ONSTACK) || !(action.sa_flags & SA_SIGINFO)) return false;
+    }
+    return true;
+}
+bool faults_take_the_default() {
+    for (int sig : fault_signals) {
+        struct sigaction action;
+        sigaction(sig, nullptr, &action);
+        if (action.sa_handler != SIG_DFL) return false;
+    }
+    return true;
+}
+uint32_t main_thread() { return static_cast<uint32_t>(getpid()); }
 
 std::string self_path() {
     char self[4096];
@@ -157,6 +263,7 @@ void refuse_memory_reads() {
     ASSERT_EQ(0, prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0));
     ASSERT_EQ(0, prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program));
 }
+#endif
 
 }  // namespace
 
@@ -165,31 +272,20 @@ TEST(CrashFilter, InstallResetsTheDumpTypeAndRemoveGivesTheDefaultActions) {
     VXCrashFilterInstall();
     EXPECT_EQ(1u, vx_crash_filter_installed);
     EXPECT_EQ(0u, vx_settings.dump_type);
-    for (int sig : {SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGABRT}) {
-        struct sigaction action;
-        sigaction(sig, nullptr, &action);
-        EXPECT_TRUE(action.sa_flags & SA_ONSTACK) << sig;
-        EXPECT_TRUE(action.sa_flags & SA_SIGINFO) << sig;
-    }
+    EXPECT_TRUE(filter_takes_faults());
     VXCrashFilterRemove();
     EXPECT_EQ(0u, vx_crash_filter_installed);
-    for (int sig : {SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGABRT}) {
-        struct sigaction action;
-        sigaction(sig, nullptr, &action);
-        EXPECT_EQ(SIG_DFL, action.sa_handler) << sig;
-    }
+    EXPECT_TRUE(faults_take_the_default());
 }
 
 TEST(CrashFilter, NothingIsInstalledUnderADebugger) {
     seam_debugger(1);
     vx_settings.dump_type = 6;
-    struct sigaction before, after;
-    sigaction(SIGSEGV, nullptr, &before);  // a sanitizer may have one of its own
+    uintptr_t before = fault_handler();  // a sanitizer may have one of its own
     VXCrashFilterInstall();
     EXPECT_EQ(0u, vx_crash_filter_installed);
     EXPECT_EQ(6u, vx_settings.dump_type);
-    sigaction(SIGSEGV, nullptr, &after);
-    EXPECT_EQ(before.sa_handler, after.sa_handler);
+    EXPECT_EQ(before, fault_handler());
 }
 
 TEST(CrashFilter, ProcessDetachRemovesIt) {
@@ -198,9 +294,7 @@ TEST(CrashFilter, ProcessDetachRemovesIt) {
         VXCrashFilterInstall();
         VXLibraryEntry(nullptr, 0, nullptr);
         EXPECT_EQ(0u, vx_crash_filter_installed);
-        struct sigaction action;
-        sigaction(SIGSEGV, nullptr, &action);
-        EXPECT_EQ(SIG_DFL, action.sa_handler);
+        EXPECT_TRUE(faults_take_the_default());
     });
 }
 
@@ -225,14 +319,14 @@ TEST(CrashFilter, StartUpInstallsRemovesAndReadsTheDumpType) {
         ASSERT_EQ(0, VXStartup("report", "2.1", "", 0, dir.file("app.ini").c_str(), nullptr));
         EXPECT_EQ(c.installed, vx_crash_filter_installed);
         EXPECT_EQ(c.dump_type, vx_settings.dump_type);
-        struct sigaction action;
-        sigaction(SIGSEGV, nullptr, &action);
-        EXPECT_EQ(c.installed != 0, action.sa_handler != SIG_DFL);
+        EXPECT_EQ(c.installed != 0, filter_takes_faults());
+        EXPECT_EQ(c.installed == 0, faults_take_the_default());
         VXShutdown(0);
         EXPECT_EQ(c.installed, vx_crash_filter_installed) << "shutdown leaves the filter";
     }
 }
 
+#if !defined(_WIN32)
 TEST(CrashFilter, AFaultEndsTheChildWithItsSignalAndADump) {
     SKIP_WHERE_SIGNALS_ARE_TAKEN();
     struct Case {
@@ -253,7 +347,7 @@ TEST(CrashFilter, AFaultEndsTheChildWithItsSignalAndADump) {
             EXPECT_EQ(0, setup.start());
             c.fault();
         });
-        EXPECT_TRUE(signalled(status, c.signal)) << "status " << status;
+        EXPECT_TRUE(ended_by(status, static_cast<uint32_t>(c.signal))) << "status " << status;
         ASSERT_TRUE(exists(setup.dump_path()));
         struct stat st;
         ASSERT_EQ(0, stat(setup.dump_path().c_str(), &st));
@@ -313,7 +407,7 @@ TEST(CrashFilter, ADumpIsWrittenWhenTheHeapIsCorrupted) {
         vxtest::corrupt_heap();
         crash_null();
     });
-    EXPECT_TRUE(signalled(status, SIGSEGV)) << "status " << status;
+    EXPECT_TRUE(ended_by(status, SIGSEGV)) << "status " << status;
     ASSERT_TRUE(exists(setup.dump_path()));
     Dump dump = read(setup.dump_path());
     ASSERT_TRUE(dump.has_exception);
@@ -351,7 +445,7 @@ TEST(CrashFilter, WithoutTheHelperTheDumpIsWrittenByTheFailingProcess) {
             if (c.refused) refuse_memory_reads();
             crash_null();
         });
-        EXPECT_TRUE(signalled(status, SIGSEGV)) << "status " << status;
+        EXPECT_TRUE(ended_by(status, SIGSEGV)) << "status " << status;
         ASSERT_TRUE(exists(setup.dump_path()));
         Dump dump = read(setup.dump_path());
         ASSERT_TRUE(dump.has_exception);
@@ -375,36 +469,56 @@ TEST(CrashFilter, AHelperThatDoesNotAnswerIsStoppedInTime) {
         seam_dump_helper_time(100);
         crash_null();
     });
-    EXPECT_TRUE(signalled(status, SIGSEGV)) << "status " << status;
+    EXPECT_TRUE(ended_by(status, SIGSEGV)) << "status " << status;
     ASSERT_TRUE(exists(setup.dump_path()));
     EXPECT_TRUE(read(setup.dump_path()).has_exception);
 }
+#endif
 
 TEST(CrashFilter, WithoutTheFilterTheFaultTakesTheDefaultAction) {
     SKIP_WHERE_SIGNALS_ARE_TAKEN();
     CrashHome setup("DebugDumpOnException=0\n");
-    EXPECT_TRUE(signalled(setup.crash(crash_null), SIGSEGV));
+    EXPECT_TRUE(ended_by(setup.crash(crash_null), null_fault));
     EXPECT_EQ(0, entries(setup.home));
     EXPECT_EQ(0, entries(setup.temp));
 }
 
+namespace {
+
+// A HomeDir in which nothing can be created: on Linux /proc (not even by
+// root); on Windows a directory on a drive letter that names no drive.
+std::string home_that_takes_no_files() {
+#if defined(_WIN32)
+    DWORD drives = GetLogicalDrives();
+    for (char letter = 'Z'; letter > 'C'; --letter)
+        if (!(drives & (1u << (letter - 'A')))) return std::string(1, letter) + ":\\home";
+    ADD_FAILURE() << "every drive letter names a drive";
+    return "";
+#else
+    return "/proc";
+#endif
+}
+
+}  // namespace
+
 TEST(CrashFilter, AHomeDirThatTakesNoFilesMovesTheDumpToTempDir) {
     SKIP_WHERE_SIGNALS_ARE_TAKEN();
-    // Nothing can be created in /proc, not even by root.
-    CrashHome setup("", VXTEST_DUMPWRITER_DIR, "/proc");
-    EXPECT_TRUE(signalled(setup.crash(crash_null), SIGSEGV));
+    CrashHome setup("", "", home_that_takes_no_files());
+    EXPECT_TRUE(ended_by(setup.crash(crash_null), null_fault));
     ASSERT_TRUE(exists(setup.temp + "/Error.mdmp"));
     EXPECT_TRUE(read(setup.temp + "/Error.mdmp").has_exception);
 }
 
+// Linux's: links and permission bits, the writer's library search path.
+#if !defined(_WIN32)
 TEST(CrashFilter, ADumpIsNeverWrittenThroughALink) {
     SKIP_WHERE_SIGNALS_ARE_TAKEN();
     CrashHome setup;
-    setup.dir.write("victim", "keep");
+    write_file(setup.file("victim"), "keep");
     ASSERT_EQ(0, mkdir((setup.home + "/" + dump_dir).c_str(), 0700));
-    ASSERT_EQ(0, symlink(setup.dir.file("victim").c_str(), setup.dump_path().c_str()));
-    EXPECT_TRUE(signalled(setup.crash(crash_null), SIGSEGV));
-    EXPECT_EQ("keep", setup.dir.read("victim"));
+    ASSERT_EQ(0, symlink(setup.file("victim").c_str(), setup.dump_path().c_str()));
+    EXPECT_TRUE(ended_by(setup.crash(crash_null), SIGSEGV));
+    EXPECT_EQ("keep", read_file(setup.file("victim")));
     ASSERT_TRUE(exists(setup.home + "/Error.mdmp")) << "the dump goes to HomeDir instead";
     struct stat st;
     ASSERT_EQ(0, lstat((setup.home + "/Error.mdmp").c_str(), &st));
@@ -422,7 +536,7 @@ TEST(CrashFilter, NoWriterLibraryLeavesNoDumpAndNoLogLine) {
                             : std::initializer_list<std::string>{});
         TempDir logs(false);
         CrashHome setup("LogErrors=1\nLogFile=" + logs.file("crash.log") + "\n", prog.dir.path());
-        EXPECT_TRUE(signalled(setup.crash(crash_null), SIGSEGV));
+        EXPECT_TRUE(ended_by(setup.crash(crash_null), SIGSEGV));
         EXPECT_EQ(0, entries(setup.home));
         EXPECT_EQ(0, entries(setup.temp));
         EXPECT_EQ("", logs.exists("crash.log") ? logs.read("crash.log") : "");
@@ -456,24 +570,149 @@ TEST(CrashFilter, AWriterOutsideProgDirIsFoundByTheSystemsLibrarySearch) {
     ASSERT_TRUE(exists(path));
     EXPECT_EQ(static_cast<uint32_t>(SIGSEGV), read(path).signal);
 }
+#endif
 
 TEST(CrashFilter, TheDumpFileIsNotTracedWhenFileOpensAre) {
     SKIP_WHERE_SIGNALS_ARE_TAKEN();
-    TempDir logs(false);
-    CrashHome setup("LogTrace=1\nLogFile=" + logs.file("trace.log") + "\n");
-    EXPECT_TRUE(signalled(setup.crash(crash_null), SIGSEGV));
+    CrashHome setup;
+    setup.add("LogTrace=1\nLogFile=" + setup.file("trace.log") + "\n");
+    EXPECT_TRUE(ended_by(setup.crash(crash_null), null_fault));
     ASSERT_TRUE(exists(setup.dump_path()));
-    EXPECT_EQ(std::string::npos, logs.read("trace.log").find("Error.mdmp"))
-        << logs.read("trace.log");
+    const std::string log = read_file(setup.file("trace.log"));
+    EXPECT_EQ(std::string::npos, log.find("Error.mdmp")) << log;
 }
+
+#if defined(_WIN32)
+namespace {
+
+// The test program's own file; the build puts the dbghelp stand-ins beside it.
+std::string program_file() {
+    char path[MAX_PATH + 1];
+    DWORD n = GetModuleFileNameA(nullptr, path, sizeof path);
+    return n > 0 && n < sizeof path ? std::string(path) : std::string();
+}
+
+// One of the stand-ins as dbghelp.dll in ProgDir.
+void put_dbghelp(const CrashHome &setup, const char *stand_in) {
+    std::filesystem::path from = std::filesystem::path(program_file()).parent_path() / stand_in;
+    std::filesystem::copy_file(from, setup.file("prog/dbghelp.dll"),
+                               std::filesystem::copy_options::overwrite_existing);
+}
+
+// Wine takes its own dbghelp for any file of that name, unless its DLL
+// override "dbghelp=n" (the file only) or "dbghelp=n,b" (the file, else
+// Wine's) says otherwise, and it reads the overrides only from the
+// environment it starts with: ctest runs the cases that need them again with
+// them (tests/CMakeLists.txt), and they are skipped without.
+bool dbghelp_files_load(const CrashHome &setup) {
+    HMODULE library = LoadLibraryA(setup.file("prog/dbghelp.dll").c_str());
+    bool stand_in = library && GetProcAddress(library, "vxtest_dbghelp_stand_in");
+    if (library) FreeLibrary(library);
+    return stand_in;
+}
+
+bool system_dbghelp_hidden() {
+    HMODULE library = LoadLibraryA("dbghelp.dll");
+    if (library) FreeLibrary(library);
+    return !library;
+}
+
+// A child that wrote its process and thread id into "ids" and then
+// dereferenced null.
+int crash_noting_ids(const CrashHome &setup) {
+    return vxtest::crash_in_child([&] {
+        EXPECT_EQ(0, setup.start());
+        write_file(setup.file("ids"), std::to_string(GetCurrentProcessId()) + " " +
+                                          std::to_string(GetCurrentThreadId()));
+        crash_null();
+    });
+}
+
+bool same_file(const std::string &a, const std::string &b) {
+    return CompareStringA(LOCALE_INVARIANT, NORM_IGNORECASE, a.c_str(), -1, b.c_str(), -1) ==
+           CSTR_EQUAL;
+}
+
+}  // namespace
+
+TEST(CrashFilter, ANullDereferenceEndsTheChildWithAnAccessViolationAndADump) {
+    CrashHome setup;
+    EXPECT_EQ(EXCEPTION_ACCESS_VIOLATION, static_cast<uint32_t>(crash_noting_ids(setup)));
+    ASSERT_TRUE(exists(setup.dump_path()));
+    EXPECT_EQ("MDMP", read_file(setup.dump_path()).substr(0, 4));
+    Dump dump = read(setup.dump_path());
+    EXPECT_EQ(MD_VERSION, dump.version & 0xffff);
+    EXPECT_EQ(static_cast<uint32_t>(VER_PLATFORM_WIN32_NT), dump.platform);
+    EXPECT_EQ(sizeof(void *) == 8 ? MD_CPU_AMD64 : MD_CPU_X86, dump.cpu);
+    ASSERT_TRUE(dump.has_exception);
+    EXPECT_EQ(EXCEPTION_ACCESS_VIOLATION, dump.signal);
+    unsigned long process = 0, thread = 0;
+    ASSERT_EQ(2, sscanf(read_file(setup.file("ids")).c_str(), "%lu %lu", &process, &thread));
+    EXPECT_EQ(thread, dump.thread_id) << "the faulting thread";
+    EXPECT_NE(nullptr, dump.thread(dump.thread_id)) << "the faulting thread is listed";
+    // The exception's context is the fault's: its instruction pointer is the
+    // exception's address, in the first bytes of the crashing function, in
+    // the test program.
+    ASSERT_TRUE(dump.fault.context_flags & MD_CONTEXT_CONTROL);
+    EXPECT_EQ(dump.address, dump.fault.pc);
+    const uint64_t function = reinterpret_cast<uintptr_t>(&crash_null);
+    EXPECT_TRUE(dump.fault.pc >= function && dump.fault.pc < function + 64)
+        << std::hex << dump.fault.pc << " lies outside crash_null at " << function;
+    const DumpModule *module = dump.module_at(dump.fault.pc);
+    ASSERT_NE(nullptr, module);
+    EXPECT_TRUE(same_file(program_file(), module->path)) << module->path;
+}
+
+TEST(CrashFilter, ADbghelpInProgDirIsTakenFirstAndGivenTheCallAsWindowsDeclaresIt) {
+    CrashHome setup("MiniDumpType=33\n");
+    put_dbghelp(setup, "vxtest_dbghelp_entry.dll");
+    if (!dbghelp_files_load(setup)) GTEST_SKIP() << "Wine loads its own dbghelp: needs dbghelp=n";
+    EXPECT_EQ(EXCEPTION_ACCESS_VIOLATION, static_cast<uint32_t>(crash_noting_ids(setup)));
+    unsigned long process = 0, thread = 0;
+    ASSERT_EQ(2, sscanf(read_file(setup.file("ids")).c_str(), "%lu %lu", &process, &thread));
+    char expected[256];
+    snprintf(expected, sizeof expected,
+             "process 1 id %lu type 33 thread %lu code c0000005 client 0 streams 0 callback 0\n",
+             process, thread);
+    const std::string written = read_file(setup.dump_path());
+    EXPECT_EQ(expected, written.substr(0, 128)) << written.size() << " bytes";
+}
+
+TEST(CrashFilter, ADbghelpInProgDirWithoutTheEntryGivesWayToTheSystems) {
+    CrashHome setup;
+    put_dbghelp(setup, "vxtest_dbghelp_noentry.dll");
+    if (!dbghelp_files_load(setup) || system_dbghelp_hidden())
+        GTEST_SKIP() << "Wine loads its own dbghelp: needs dbghelp=n,b";
+    EXPECT_TRUE(ended_by(crash_noting_ids(setup), null_fault));
+    ASSERT_TRUE(exists(setup.dump_path()));
+    Dump dump = read(setup.dump_path());
+    ASSERT_TRUE(dump.has_exception);
+    EXPECT_EQ(EXCEPTION_ACCESS_VIOLATION, dump.signal);
+}
+
+// The system's dbghelp cannot be hidden on Windows itself.
+TEST(CrashFilter, NoDbghelpLeavesNoDumpAndNoLogLine) {
+    CrashHome setup;
+    setup.add("LogErrors=1\nLogFile=" + setup.file("crash.log") + "\n");
+    put_dbghelp(setup, "vxtest_dbghelp_noentry.dll");
+    if (!dbghelp_files_load(setup) || !system_dbghelp_hidden())
+        GTEST_SKIP() << "the system's dbghelp is there: needs Wine with dbghelp=n";
+    EXPECT_TRUE(ended_by(setup.crash(crash_null), null_fault));
+    EXPECT_EQ(0, entries(setup.home));
+    EXPECT_EQ(0, entries(setup.temp));
+    EXPECT_EQ("", read_file(setup.file("crash.log")));
+}
+#endif
 
 TEST(CrashFilter, BreakOnStartWithoutADebuggerWritesADumpAndStartUpGoesOn) {
     SKIP_WHERE_SIGNALS_ARE_TAKEN();
     CrashHome setup("BreakOnStart=1\n");
+#if !defined(_WIN32)
     // Start-up breaks before it reads "ProgDir": the writer is found in the
     // directory of the kernel's own file.
     const std::string own = vxtest::windows_path(VXTEST_DUMPWRITER_DIR "/libvxrt.so");
     seam_module_path(own.c_str());
+#endif
     uint32_t breaks = seam_break_count();
     ASSERT_EQ(0, setup.start());
     EXPECT_EQ(breaks + 1, seam_break_count());
@@ -481,12 +720,12 @@ TEST(CrashFilter, BreakOnStartWithoutADebuggerWritesADumpAndStartUpGoesOn) {
     EXPECT_STRNE("", vx_start.temp_dir) << "start-up ran to its end";
     // Start-up breaks before it reads HomeDir: the dump goes to the current
     // directory, which an empty HomeDir stands for.
-    const std::string path = setup.dir.file(std::string(dump_dir) + "/Error.mdmp");
+    const std::string path = setup.file(std::string(dump_dir) + "/Error.mdmp");
     ASSERT_TRUE(exists(path));
     Dump dump = read(path);
     ASSERT_TRUE(dump.has_exception);
-    EXPECT_EQ(static_cast<uint32_t>(SIGTRAP), dump.signal);
-    EXPECT_EQ(static_cast<uint32_t>(getpid()), dump.thread_id);
+    EXPECT_EQ(break_fault, dump.signal);
+    EXPECT_EQ(main_thread(), dump.thread_id);
 }
 
 TEST(CrashFilter, BreakOnErrorWithoutADebuggerWritesADumpAndTheRaiseGoesOn) {
@@ -495,5 +734,5 @@ TEST(CrashFilter, BreakOnErrorWithoutADebuggerWritesADumpAndTheRaiseGoesOn) {
     ASSERT_EQ(0, setup.start());
     EXPECT_EQ(-1010, VXErrorRaise(-1010, "x", VXERR_ORIGIN));
     ASSERT_TRUE(exists(setup.dump_path()));
-    EXPECT_EQ(static_cast<uint32_t>(SIGTRAP), read(setup.dump_path()).signal);
+    EXPECT_EQ(break_fault, read(setup.dump_path()).signal);
 }

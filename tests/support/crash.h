@@ -5,8 +5,11 @@
 #include <malloc.h>
 #include <stdlib.h>
 #include <string.h>
+
+#if !defined(_WIN32)
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include <functional>
 #include <string>
@@ -31,7 +34,13 @@ inline bool under_valgrind() {
 }
 
 // Runs body in a forked child and returns its raw wait status; a child that
-// returns from body exits with 0, or 1 after a test failure.
+// returns from body exits with 0, or 1 after a test failure.  Windows cannot
+// fork: there the child runs the case again (in_child), and the status is
+// its exit code, which for a process that an unhandled exception ends is the
+// exception's code.
+#if defined(_WIN32)
+inline int crash_in_child(const std::function<void()> &body) { return in_child(body); }
+#else
 inline int crash_in_child(const std::function<void()> &body) {
     fflush(nullptr);
     pid_t pid = fork();
@@ -47,6 +56,7 @@ inline int crash_in_child(const std::function<void()> &body) {
     running_child = 0;
     return waited == pid ? status : -1;
 }
+#endif
 
 // A module that holds the instruction pointer of a thread in a system call:
 // the C library, or the vDSO through which 32-bit processes make the call.
@@ -54,6 +64,7 @@ inline bool in_system_call(const std::string &module) {
     return module.find("/libc.so") != std::string::npos || module == "linux-gate.so";
 }
 
+#if !defined(_WIN32)
 // Corrupts malloc's state in every small size class (to 1 KiB): in each, a
 // block written past its end over the header and the free-list link of the
 // freed block after it, so that the class's free list then holds that block
@@ -73,6 +84,7 @@ inline void corrupt_heap() {
         }
     }
 }
+#endif
 
 }  // namespace vxtest
 
@@ -89,11 +101,16 @@ inline void corrupt_heap() {
 #endif
 
 // A function in a section of its own, so that a test can tell whether an
-// address lies in it: [__start_NAME, __stop_NAME).
+// address lies in it: [__start_NAME, __stop_NAME).  Windows' linker makes no
+// such bounds: there the function is only kept whole.
+#if defined(_WIN32)
+#define CRASH_FUNCTION(name) __attribute__((noinline, used)) void name
+#else
 #define CRASH_FUNCTION(name) __attribute__((noinline, used, section(#name))) void name
 #define CRASH_SECTION(name)                 \
     extern "C" const char __start_##name[]; \
     extern "C" const char __stop_##name[]
+#endif
 #define IN_SECTION(name, address)                                \
     ((address) >= reinterpret_cast<uintptr_t>(__start_##name) && \
      (address) < reinterpret_cast<uintptr_t>(__stop_##name))
