@@ -373,15 +373,20 @@ VXAPI const char *VXLibraryVersion(void);
  * reset (the dump type goes back to 0); start-up removes the filter again
  * when "DebugDumpOnException" is 0.
  *
- * On a fault the filter loads the dump writer (libvxdump64 or libvxdump32,
- * .so on Linux and .dll on Windows, from ProgDir, else by the system's
- * library search), writes a minidump of the process ("Error.mdmp" in a
- * directory `PROGRAM-VERSION-YYYY-MM-DD-HH-MM-SS` of its own in HomeDir,
- * else in HomeDir, else in TempDir) with the dump type of "MiniDumpType",
- * and lets the process end with the fault's default action.  Nothing is
- * reported or logged.  On Linux the filter covers SIGSEGV, SIGBUS, SIGILL,
- * SIGFPE and SIGABRT on an alternate signal stack of the installing thread;
- * a handler the host set before is replaced, not chained. */
+ * On a fault the filter loads the dump writer from ProgDir, else by the
+ * system's library search, writes a minidump of the process ("Error.mdmp"
+ * in a directory `PROGRAM-VERSION-YYYY-MM-DD-HH-MM-SS` of its own in
+ * HomeDir, else in HomeDir, else in TempDir) with the dump type of
+ * "MiniDumpType", and lets the process end with the fault's default action.
+ * Nothing is reported or logged.  On Windows the writer is the system's
+ * dbghelp.dll (MiniDumpWriteDump).  On Linux it is libvxdump64.so or
+ * libvxdump32.so, loaded by the helper program vxdump64 or vxdump32 (from
+ * ProgDir, else beside the kernel library), which writes the dump from a
+ * process of its own, so that a corrupted heap still gives one; without a
+ * helper the writer is loaded into the failing process.  The Linux filter
+ * covers SIGSEGV, SIGBUS, SIGILL, SIGFPE and SIGABRT on an alternate signal
+ * stack of the installing thread; a handler the host set before is
+ * replaced, not chained. */
 VXAPI void VXCrashFilterInstall(void);
 /** Removes the kernel's filter when it is installed; the faults get their
  * default actions (a handler the host had set before is not restored). */
