@@ -90,8 +90,7 @@ int32_t plat_dump_writer_write(PlatDumpWriter *writer, intptr_t file, int32_t du
     PlatDumpWrite write =
         reinterpret_cast<PlatDumpWrite>(plat_library_symbol(writer, PLAT_DUMP_ENTRY));
     return write(plat_current_process(), plat_process_id(), plat_dump_file(file), dump_type,
-                 exception, nullptr,
-                 nullptr);
+                 exception, nullptr, nullptr);
 }
 
 void plat_dump_writer_free(PlatDumpWriter *writer) { plat_library_free(writer); }
