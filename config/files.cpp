@@ -10,6 +10,7 @@
 #include "config/paths.h"
 #include "core/kernel.h"
 #include "core/lock.h"
+#include "errors/errors.h"
 #include "errors/messages.h"
 #include "platform/fs.h"
 #include "platform/platform.h"
@@ -132,7 +133,7 @@ int32_t VXFileOpen(char *out, const char *dir, const char *name, const char *ext
     VXFile file = VXFILE_INVALID;
     int32_t result;
 
-    VXErrorSuppress();
+    vx_quiet_begin();
     mode = effective_mode(mode, &name);
     {
         VXLockGuard guard(vx_files_lock);
@@ -154,7 +155,7 @@ int32_t VXFileOpen(char *out, const char *dir, const char *name, const char *ext
         }
         if (result != 0) file = VXFILE_INVALID;
     }
-    VXErrorResume();
+    vx_quiet_end();
 
     if (handle)
         *handle = file;

@@ -2,6 +2,7 @@
 #include <string.h>
 
 #include "core/kernel.h"
+#include "errors/errors.h"
 
 // Start of the part of a composed path that may be split: behind the server
 // and share of a UNC name, else the whole path.
@@ -23,7 +24,7 @@ int32_t VXPathSplit(const char *path, char *dir, char *file, char *ext) {
         vx_copy(f, path);  // a device name: no directory
     } else {
         char full[VX_PATH_SIZE];
-        VXErrorSuppress();
+        vx_quiet_begin();
         rc = VXFileMakePath(full, path, nullptr, nullptr);
         if (rc == 0 && !(vx_start.options & VXSTART_NO_FS_CHECKS)) {
             vx_copy(d, full);  // the path is itself an existing directory
@@ -42,7 +43,7 @@ int32_t VXPathSplit(const char *path, char *dir, char *file, char *ext) {
             else
                 vx_copy(d, part);
         }
-        VXErrorResume();
+        vx_quiet_end();
     }
 
     if (const char *dot = strrchr(f, '.')) vx_copy(e, dot + 1);

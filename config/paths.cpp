@@ -147,7 +147,7 @@ int32_t VXDirCheck(char *path, int32_t create) {
     path[len - start] = 0;
     if (path[0] == '$') return VXErrorRaise(-1028, path, VXERR_ORIGIN);
 
-    VXErrorSuppress();
+    vx_quiet_begin();
     char copy[VX_PATH_SIZE];
     vx_copy(copy, path);
     size_t n = strlen(copy);
@@ -160,7 +160,7 @@ int32_t VXDirCheck(char *path, int32_t create) {
         while ((result = dir_state(path)) != 0 && !create && VXDiskPrompt(path)) {
         }
     }
-    VXErrorResume();
+    vx_quiet_end();
 
     if (result == -1028 && create) {
         int kind = plat_dir_create(path);

@@ -16,6 +16,16 @@ extern VXLock vx_thread_lock;
 // not exist).
 VXThreadState *vx_thread_state(void);
 
+// The kernel's own silence around work whose failures it does not report
+// (a log line, a file search, the crash filter): raises on the calling
+// thread only return their code until the matching vx_quiet_end.  Kept per
+// thread, unlike VXErrorSuppress, whose depth lives in the error state that
+// the threads which did not start the kernel share, so that what one thread
+// does quietly never silences the raises of another.
+void vx_quiet_begin(void);
+void vx_quiet_end(void);
+bool vx_quiet(void);
+
 // State reset: the thread table holds the calling thread alone, with a fresh
 // error state.
 void vx_errors_reset(void);

@@ -11,6 +11,7 @@
 
 #include "core/kernel.h"
 #include "core/lock.h"
+#include "errors/errors.h"
 #include "errors/messages.h"
 #include "platform/fs.h"
 #include "platform/output.h"
@@ -201,26 +202,26 @@ void vx_log_report(int32_t result) {
 }
 
 static void print_line(const char *text) {
-    VXErrorSuppress();
+    vx_quiet_begin();
     int32_t result;
     {
         VXLockGuard guard(vx_log_lock);
         result = VXLogWrite(0, text);
     }
     vx_log_report(result);
-    VXErrorResume();
+    vx_quiet_end();
 }
 
 void VXLogPrint(const char *text) { print_line(text); }
 void VXLogTrace(const char *text) { print_line(text); }
 
 void VXLogConsole(const char *text) {
-    VXErrorSuppress();
+    vx_quiet_begin();
     {
         VXLockGuard guard(vx_console_lock);
         console_write(text ? text : "");
     }
-    VXErrorResume();
+    vx_quiet_end();
 }
 
 // Under the log lock.  The handle is marked invalid first, so that a writer

@@ -34,16 +34,17 @@ void VXErrorFormat(char *buffer, uint16_t size, int32_t code, int32_t origin, co
 }
 
 int32_t VXErrorRaiseEx(int32_t code, const char *detail, uint16_t flags, uint16_t language) {
-    if (!vx_errors_ready) return code;
+    if (!vx_errors_ready || vx_quiet()) return code;
     VXThreadState *state = vx_thread_state();
-    std::atomic_ref<uint16_t> suppress(state->suppress);
     std::atomic_ref<int32_t> last_code(state->last_code);
-    if (suppress.load() != 0) return code;
+    if (std::atomic_ref<uint16_t>(state->suppress).load() != 0) return code;
     bool origin = flags & VXERR_ORIGIN;
     // A consequence that only repeats the last code is not reported twice.
     if (!origin && code == last_code.load() && (!detail || !*detail)) return code;
 
-    suppress.fetch_add(1);
+    // What the raise itself meets (a log line that cannot be written) is
+    // not raised again.
+    vx_quiet_begin();
     vx_error_log_add(code, detail, flags, language);
     if (vx_settings.log_errors) {
         char line[400];
@@ -51,7 +52,7 @@ int32_t VXErrorRaiseEx(int32_t code, const char *detail, uint16_t flags, uint16_
         strcat(line, "\n");
         VXLogPrint(line);
     }
-    suppress.fetch_sub(1);
+    vx_quiet_end();
 
     if (vx_settings.break_on_error) plat_break();
     last_code.store(code);

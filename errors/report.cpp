@@ -48,10 +48,10 @@ void VXErrorReport(const char *caption, int32_t code) {
 }
 
 void VXAppError(const char *caption, int32_t code) {
-    VXErrorSuppress();
+    vx_quiet_begin();
     if (vx_ui_available) VXErrorShow(caption, code);
     VXErrorReport(caption, code);
-    VXErrorResume();
+    vx_quiet_end();
 }
 
 void VXFatal(const char *text) {

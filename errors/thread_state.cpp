@@ -52,6 +52,12 @@ void vx_errors_reset(void) {
     vx_ui_available = 0;
 }
 
+static thread_local uint16_t quiet_depth;
+
+void vx_quiet_begin(void) { ++quiet_depth; }
+void vx_quiet_end(void) { --quiet_depth; }
+bool vx_quiet(void) { return quiet_depth != 0; }
+
 void VXErrorSuppress(void) { std::atomic_ref<uint16_t>(vx_thread_state()->suppress).fetch_add(1); }
 
 void VXErrorResume(void) { std::atomic_ref<uint16_t>(vx_thread_state()->suppress).fetch_sub(1); }

@@ -6,6 +6,7 @@
 #include <stdio.h>
 
 #include "core/kernel.h"
+#include "errors/errors.h"
 #include "platform/crash.h"
 #include "platform/platform.h"
 
@@ -74,10 +75,10 @@ void VXCrashFilterRemove(void) {
 int32_t VXCrashFilter(void *exception_pointers) {
     // Nothing the filter meets is reported: a missing writer, a directory
     // that cannot be made or a file that does not open leave no dump.
-    VXErrorSuppress();
+    vx_quiet_begin();
     PlatDumpWriter *writer = load_writer();
     VXFile file = writer ? open_dump() : VXFILE_INVALID;
-    VXErrorResume();
+    vx_quiet_end();
     if (file != VXFILE_INVALID) {
         PlatDumpException exception = {
             plat_thread_id(), plat_dump_fault(static_cast<PlatFault *>(exception_pointers)), 0};

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <string.h>
 
+#include <algorithm>
 #include <atomic>
 #include <string>
 #include <thread>
@@ -262,6 +263,23 @@ TEST_F(Report, FatalLogsToFileAndConsoleAndEndsTheProcess) {
     ASSERT_EQ(0, start("[TEST]\nLogFile=" + log_file + "\nLogErrors=1\n", options));
     EXPECT_EXIT(VXFatal("FATAL ERROR"), ::testing::ExitedWithCode(1), "");
     EXPECT_EQ("TEST: FATAL ERROR\r\n", log());
+}
+
+// Threads other than the one that started the kernel share its error state:
+// a raise on one of them must not pass over the raises that others make at
+// the same moment.  Each raise writes one log line.
+TEST_F(Raise, RaisesOfThreadsAtTheSameTimeAreAllRecorded) {
+    ASSERT_EQ(0, start(kLogIni));
+    const int threads = 4, raises = 500;
+    std::vector<std::thread> raisers;
+    for (int t = 0; t < threads; ++t)
+        raisers.emplace_back([t] {
+            for (int i = 0; i < raises; ++i) VXErrorRaise(-1010 - t, "x", VXERR_ORIGIN);
+        });
+    for (auto &r : raisers) r.join();
+    VXShutdown(0);
+    const std::string text = log();
+    EXPECT_EQ(threads * raises, std::count(text.begin(), text.end(), '\n'));
 }
 
 // Several threads raise while another starts and stops nested start-ups:
