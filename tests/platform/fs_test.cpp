@@ -477,6 +477,10 @@ TEST_F(LinuxFs, AttributesAndDirectories) {
     dir.write("file", "x");
     dir.write("ro", "x");
     chmod(dir.file("ro").c_str(), 0444);
+    // Links are followed: what they lead to, or nothing.
+    ASSERT_EQ(0, symlink("sub", dir.file("to_sub").c_str()));
+    ASSERT_EQ(0, symlink("ro", dir.file("to_ro").c_str()));
+    ASSERT_EQ(0, symlink("gone", dir.file("to_gone").c_str()));
     const struct {
         const char *path;
         int kind;
@@ -486,6 +490,11 @@ TEST_F(LinuxFs, AttributesAndDirectories) {
         {"C:\\SUB\\", PLAT_FS_OK, PLAT_ATTR_DIRECTORY},
         {"C:\\file", PLAT_FS_OK, PLAT_ATTR_NORMAL},
         {"C:\\ro", PLAT_FS_OK, PLAT_ATTR_READONLY},
+        {"C:\\to_sub", PLAT_FS_OK, PLAT_ATTR_DIRECTORY},
+        {"C:\\to_sub\\", PLAT_FS_OK, PLAT_ATTR_DIRECTORY},
+        {"C:\\to_ro", PLAT_FS_OK, PLAT_ATTR_READONLY},
+        {"C:\\to_gone", PLAT_FS_NOT_FOUND, 0},
+        {"C:\\ro\\", PLAT_FS_PATH_NOT_FOUND, 0},
         {"C:\\file\\", PLAT_FS_PATH_NOT_FOUND, 0},
         {"C:\\missing", PLAT_FS_NOT_FOUND, 0},
         {"C:\\none\\x", PLAT_FS_PATH_NOT_FOUND, 0},
