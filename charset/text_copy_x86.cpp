@@ -47,19 +47,27 @@ VX_TARGET_AVX512 size_t copy_piece(unsigned char *dst, const unsigned char *src,
     return nul ? static_cast<size_t>(__builtin_ctzll(nul)) : n;
 }
 
+// A dst that starts inside the room after src would be written over text not
+// yet read.  A text that ends in the first piece, which stops short of dst,
+// is stored from the register; a longer one is left to the scalar loop's
+// memmove.
+__attribute__((noinline)) VX_TARGET_AVX512 size_t copy_behind(unsigned char *dst,
+                                                              const unsigned char *src, size_t room,
+                                                              size_t gap) {
+    size_t n = page_left(src) < gap ? page_left(src) : gap;
+    if (n > 63) n = 63;
+    const size_t length = copy_piece(dst, src, n, false);
+    return length < n ? length : vx_text_copy_scalar(dst, src, room);
+}
+
 }  // namespace
 
 VX_TARGET_AVX512 size_t vx_text_copy_avx512(unsigned char *dst, const unsigned char *src,
                                             size_t room) {
-    // A dst that starts inside the room after src would be written over text
-    // not yet read: the first stretch stops short of dst, and a text that
-    // goes on beyond it is left to the scalar loop's memmove (before anything
-    // is stored).
     const auto to = reinterpret_cast<uintptr_t>(dst), from = reinterpret_cast<uintptr_t>(src);
-    const bool behind = to > from && to - from <= room;
+    if (to > from && to - from <= room) return copy_behind(dst, src, room, to - from);
     for (size_t i = 0;;) {
-        size_t end = room - i < page_left(src + i) ? room : i + page_left(src + i);
-        if (behind && to - from < end) end = to - from;
+        const size_t end = room - i < page_left(src + i) ? room : i + page_left(src + i);
         for (; i + 64 <= end; i += 64) {
             const __m512i x = _mm512_maskz_loadu_epi8(~__mmask64{0}, src + i);
             const uint64_t nul = _mm512_testn_epi8_mask(x, x);
@@ -67,12 +75,10 @@ VX_TARGET_AVX512 size_t vx_text_copy_avx512(unsigned char *dst, const unsigned c
                 _mm512_mask_storeu_epi8(dst + i, to_nul(nul), x);
                 return i + static_cast<size_t>(__builtin_ctzll(nul));
             }
-            if (behind) return vx_text_copy_scalar(dst, src, room);
             _mm512_storeu_si512(dst + i, x);
         }
-        const size_t length = copy_piece(dst + i, src + i, end - i, !behind);
+        const size_t length = copy_piece(dst + i, src + i, end - i, true);
         if (length < end - i) return i + length;
-        if (behind) return vx_text_copy_scalar(dst, src, room);
         i = end;
         if (i == room) {
             dst[i] = 0;
