@@ -1,5 +1,6 @@
 // Record lists: 100,000 integers and 100,000 texts inserted in random order
-// and searched, against std::multiset and a sorted std::vector; 100,000 and
+// and searched, against std::multiset and a sorted std::vector (of the
+// integers also as 8-byte values, the size of a list entry); 100,000 and
 // 200,000 integers appended in ascending order, against the sorted vector.
 #include <benchmark/benchmark.h>
 #include <strings.h>
@@ -125,6 +126,13 @@ void insert_numbers_vector(benchmark::State &state) {
 }
 void insert_texts_vector(benchmark::State &state) { insert_vector(state, texts(), TextLess()); }
 
+// The same integers as 8-byte values: a vector that moves as many bytes per
+// insertion as the list's array of pointers does in the 64-bit build.
+void insert_wide_numbers_vector(benchmark::State &state) {
+    static const std::vector<int64_t> wide(numbers().begin(), numbers().end());
+    insert_vector(state, wide, std::less<int64_t>());
+}
+
 // Ascending integers 0 to n - 1, each added behind the ones before: the
 // array grows at every 32nd item.
 void append_numbers_list(benchmark::State &state) {
@@ -225,6 +233,9 @@ BENCHMARK(insert_numbers_multiset)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(insert_numbers_vector)
     ->Name("list_insert/numbers/sorted_vector")
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(insert_wide_numbers_vector)
+    ->Name("list_insert/numbers/sorted_vector_8_bytes")
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(insert_texts_list)
     ->Name("list_insert/texts/VXList")

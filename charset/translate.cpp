@@ -5,6 +5,7 @@
 
 #include "charset/byte_map.h"
 #include "charset/code_pages.h"
+#include "charset/text_copy.h"
 
 namespace {
 
@@ -24,17 +25,23 @@ void VXCharsetTranslate(char *out, uint16_t size, uint32_t target, const char *i
                         uint32_t source) {
     if (!out || size == 0) return;
     if (!in) in = "";
+    auto *dst = reinterpret_cast<unsigned char *>(out);
+    const auto *src = reinterpret_cast<const unsigned char *>(in);
+    // The host's common case, settled before any table is looked for.
+    if (((source ^ target) & ~VXCHARSET_NODIACRITICS) == 0) {
+        vx_text_copy(dst, src, size - 1u);
+        return;
+    }
+    const unsigned char *first = to_ansi(source);
+    const unsigned char *second = from_ansi(target);
+    if (!first && !second) {
+        vx_text_copy(dst, src, size - 1u);
+        return;
+    }
     // The length comes first, so the loops below need no test for the NUL;
     // each reads a byte before it writes its place, so out may be in.
     const size_t n = strnlen(in, size - 1u);
-    auto *dst = reinterpret_cast<unsigned char *>(out);
-    const auto *src = reinterpret_cast<const unsigned char *>(in);
-    const unsigned char *first = to_ansi(source);
-    const unsigned char *second = from_ansi(target);
-    if ((source & ~VXCHARSET_NODIACRITICS) == (target & ~VXCHARSET_NODIACRITICS) ||
-        (!first && !second)) {
-        memmove(dst, src, n);
-    } else if (!first || !second) {
+    if (!first || !second) {
         vx_byte_map(dst, src, n, first ? first : second);
     } else if (n <= 256 && reinterpret_cast<uintptr_t>(dst) <= reinterpret_cast<uintptr_t>(src)) {
         // A short text goes through both tables rather than join them first

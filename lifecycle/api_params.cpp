@@ -7,6 +7,7 @@
 #include <string.h>
 
 #include "charset/charset.h"
+#include "charset/text_copy.h"
 #include "core/kernel.h"
 #include "lifecycle/api_trace.h"
 
@@ -60,7 +61,13 @@ int32_t VXApiReturn(int32_t code) {
 void VXApiStrIn(const char *label, const char *text, char *buffer, uint16_t size) {
     if (size) {
         buffer[0] = 0;
-        if (text) VXCharsetTranslate(buffer, size, VXCHARSET_ANSI, text, vx_oem_charset);
+        const uint32_t oem = vx_oem_charset;
+        // Text of a host whose character set is the kernel's is copied.
+        if (text && ((oem ^ VXCHARSET_ANSI) & ~VXCHARSET_NODIACRITICS) == 0)
+            vx_text_copy(reinterpret_cast<unsigned char *>(buffer),
+                         reinterpret_cast<const unsigned char *>(text), size - 1u);
+        else if (text)
+            VXCharsetTranslate(buffer, size, VXCHARSET_ANSI, text, oem);
     }
     if (tracing()) trace_text(label ? label : "", "->", text ? text : "<NULL>");
 }

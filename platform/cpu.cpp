@@ -14,7 +14,8 @@ uint32_t detect() {
     uint32_t features = 0;
     if (__builtin_cpu_supports("ssse3")) features |= PLAT_CPU_SSSE3;
     if (__builtin_cpu_supports("avx2")) features |= PLAT_CPU_AVX2;
-    if (__builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("avx512vbmi"))
+    if (__builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("avx512vl") &&
+        __builtin_cpu_supports("avx512vbmi"))
         features |= PLAT_CPU_AVX512VBMI;
     return features;
 #else

@@ -388,7 +388,8 @@ int plat_drive_type(const char *root) {
     return drive.mapped ? drive.type : PLAT_DRIVE_NO_ROOT;
 }
 
-int drive_host_path(const char *path, char *host, size_t size) {
+int drive_host_path(const char *path, char *host, size_t size, struct stat *seen) {
+    if (seen) seen->st_mode = 0;
     char full[full_max];
     if (int r = plat_full_path(path, full, sizeof full)) return r;
     Builder b(host, size);
@@ -418,9 +419,17 @@ int drive_host_path(const char *path, char *host, size_t size) {
     // A path that exists as written has every component as written: only a
     // missing one is looked for component by component.
     struct stat st;
-    if (b.len > components && lstat(host, &st) != 0) match_components(host, components);
+    if (b.len > components) {
+        if (lstat(host, &st) != 0)
+            match_components(host, components);
+        else if (seen)
+            *seen = st;
+    }
     size_t n = strlen(full);
-    if (b.len == 0 || (n > 3 && full[n - 1] == '\\')) b.put('/');
+    if (b.len == 0 || (n > 3 && full[n - 1] == '\\')) {
+        b.put('/');
+        if (seen) seen->st_mode = 0;  // the look was at the path without its '/'
+    }
     return b.over ? PLAT_FS_TOO_LONG : PLAT_FS_OK;
 }
 

@@ -8,8 +8,11 @@
 
 // The Linux path of a Windows path: full path resolution, the drive map and
 // the case rule (a component that does not exist exactly is matched without
-// regard to case).  Returns a PlatFsResult.
-int drive_host_path(const char *path, char *host, size_t size);
+// regard to case).  Returns a PlatFsResult.  When `seen` is given it
+// receives what lstat found of the path as written, or an st_mode of 0 when
+// that look was not taken or found nothing.
+struct stat;
+int drive_host_path(const char *path, char *host, size_t size, struct stat *seen = nullptr);
 
 // A Linux path as the kernel sees it (drive letter, backslashes), held by
 // the mapped drive with the longest directory.  PLAT_FS_INVALID_NAME for a

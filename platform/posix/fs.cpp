@@ -292,9 +292,11 @@ int plat_file_type(VXFile file, uint64_t *size) {
 int plat_file_attributes(const char *path, uint32_t *attributes) {
     *attributes = 0;
     char host[DRIVE_HOST_MAX];
-    if (int r = drive_host_path(path, host, sizeof host)) return r;
     struct stat st;
-    if (stat(host, &st) != 0) return missing_kind(errno, host);
+    if (int r = drive_host_path(path, host, sizeof host, &st)) return r;
+    // What the path walk saw of anything but a link is what stat would say.
+    if ((st.st_mode == 0 || S_ISLNK(st.st_mode)) && stat(host, &st) != 0)
+        return missing_kind(errno, host);
     if (S_ISDIR(st.st_mode)) *attributes |= PLAT_ATTR_DIRECTORY;
     if (!(st.st_mode & 0222)) *attributes |= PLAT_ATTR_READONLY;
     if (!*attributes) *attributes = PLAT_ATTR_NORMAL;

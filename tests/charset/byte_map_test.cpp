@@ -17,6 +17,7 @@
 
 #include "charset/code_pages.h"
 #include "charset/fold_compare.h"
+#include "charset/text_copy.h"
 #include "lifecycle/vxrt.h"
 #include "platform/cpu.h"
 #include "platform/seam.h"
@@ -146,6 +147,75 @@ TEST_P(ByteMapPath, TranslateInPlaceAgreesWithTheScalarLoop) {
             }
         }
     }
+}
+
+// The identity copy with only this path's loop left to it, against what the
+// scalar loop's strnlen and memmove give: the text of every length from every
+// place into every place near it (before, on and after it, so that the copy
+// overlaps its text), cut by the room or ended by its NUL; every byte around
+// the copy is compared.
+TEST_P(ByteMapPath, TextCopyGivesWhatMemmoveGives) {
+    seam_limit_cpu(GetParam().feature);
+    constexpr size_t margin = 80, span = longest + 2 * margin + alignments;
+    const int shifts[] = {-80, -64, -63, -33, -17, -1, 0, 1, 8, 16, 17, 31, 32, 63, 64, 65, 80};
+    std::vector<unsigned char> memory(span), expected(span);
+    for (size_t align = 0; align < alignments; align += 13) {
+        for (size_t length = 0; length <= longest; ++length) {
+            for (size_t room : {length + 1, length, length / 2, size_t{0}, size_t{65534}}) {
+                for (int shift : shifts) {
+                    const size_t from = margin + align, to = from + static_cast<size_t>(shift);
+                    fill(memory.data(), span, static_cast<unsigned>(length + room));
+                    memory[from + length] = 0;
+                    expected = memory;
+                    const size_t n = length < room ? length : room;
+                    memmove(expected.data() + to, memory.data() + from, n);
+                    expected[to + n] = 0;
+                    ASSERT_EQ(n, vx_text_copy(memory.data() + to, memory.data() + from, room));
+                    ASSERT_EQ(expected, memory) << "length " << length << ", room " << room
+                                                << ", from " << from << " to " << to;
+                }
+            }
+        }
+    }
+}
+
+// A text that ends at the last byte before memory that cannot be read, copied
+// with room to spare: the copy stops at its NUL whatever the room says.
+TEST_P(ByteMapPath, TextCopyReadsNoPageBeyondTheText) {
+    seam_limit_cpu(GetParam().feature);
+#if defined(_WIN32)
+    SYSTEM_INFO system;
+    GetSystemInfo(&system);
+    const size_t page = system.dwPageSize;
+    auto *memory = static_cast<unsigned char *>(
+        VirtualAlloc(nullptr, 2 * page, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE));
+    ASSERT_NE(nullptr, memory);
+    DWORD was;
+    ASSERT_TRUE(VirtualProtect(memory + page, page, PAGE_NOACCESS, &was));
+#else
+    const auto page = static_cast<size_t>(sysconf(_SC_PAGESIZE));
+    auto *memory = static_cast<unsigned char *>(
+        mmap(nullptr, 2 * page, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0));
+    ASSERT_NE(MAP_FAILED, memory);
+    ASSERT_EQ(0, mprotect(memory + page, page, PROT_NONE));
+#endif
+    unsigned char out[longest + 2];
+    for (size_t length = 0; length <= longest; ++length) {
+        unsigned char *text = memory + page - length - 1;
+        for (size_t i = 0; i < length; ++i) text[i] = static_cast<unsigned char>('a' + i % 26);
+        text[length] = 0;
+        memset(out, 0x55, sizeof out);
+        ASSERT_EQ(length, vx_text_copy(out, text, 65534)) << "length " << length;
+        ASSERT_EQ(0, memcmp(out, text, length + 1)) << "length " << length;
+        if (length + 1 < sizeof out) {
+            ASSERT_EQ(0x55, out[length + 1]) << "length " << length;
+        }
+    }
+#if defined(_WIN32)
+    VirtualFree(memory, 0, MEM_RELEASE);
+#else
+    munmap(memory, 2 * page);
+#endif
 }
 
 // VXPlainText as its rules say, a byte at a time.

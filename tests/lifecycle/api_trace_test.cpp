@@ -244,6 +244,29 @@ TEST_F(ApiTrace, TextsTakenInAreTranslatedFromTheOemCharacterSet) {
     }
 }
 
+// A buffer inside the text taken in: the empty text written into it first
+// cuts the text there, as it always has, whatever loop copies it.
+TEST_F(ApiTrace, TextTakenInIsCutWhereTheBufferLiesInIt) {
+    struct Case {
+        size_t text, buffer;  // places in one block of memory
+        uint16_t size;
+        const char *expected;
+    } const cases[] = {
+        {0, 0, 16, ""},           {0, 3, 16, "abc"},      {0, 3, 2, "a"},
+        {3, 0, 16, "abcdefgh"},   {0, 8, 16, "abcdefgh"}, {0, 9, 16, "abcdefgh"},
+        {0, 70, 255, "abcdefgh"}, {0, 5, 255, "abcde"},
+    };
+    in_child([&] {
+        ASSERT_EQ(0, start("[TEST]\n"));
+        for (const Case &c : cases) {
+            char memory[400] = {};
+            memcpy(memory + c.text, "abcdefgh", 9);
+            VXApiStrIn("Name (vsName)", memory + c.text, memory + c.buffer, c.size);
+            EXPECT_STREQ(c.expected, memory + c.buffer) << c.text << " " << c.buffer;
+        }
+    });
+}
+
 struct FileCase {
     const char *settings;
     const char *existing;  // content of calls.log before the first line, or null

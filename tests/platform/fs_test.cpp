@@ -473,6 +473,35 @@ TEST_F(LinuxFs, TooManyOpenFiles) {
     });
 }
 
+// Attributes follow links: a link to a directory or a read-only file gives
+// theirs, a link to nothing is not found; a name with a trailing backslash is
+// a directory or nothing.  The path walk has already looked at each of them
+// without following links.
+TEST_F(LinuxFs, AttributesFollowLinks) {
+    dir.write("ro", "x");
+    chmod(dir.file("ro").c_str(), 0444);
+    ASSERT_EQ(0, symlink("sub", dir.file("to_sub").c_str()));
+    ASSERT_EQ(0, symlink("ro", dir.file("to_ro").c_str()));
+    ASSERT_EQ(0, symlink("gone", dir.file("to_gone").c_str()));
+    const struct {
+        const char *path;
+        int kind;
+        uint32_t attributes;
+    } cases[] = {
+        {"C:\\to_sub", PLAT_FS_OK, PLAT_ATTR_DIRECTORY},
+        {"C:\\to_sub\\", PLAT_FS_OK, PLAT_ATTR_DIRECTORY},
+        {"C:\\to_ro", PLAT_FS_OK, PLAT_ATTR_READONLY},
+        {"C:\\to_gone", PLAT_FS_NOT_FOUND, 0},
+        {"C:\\ro\\", PLAT_FS_PATH_NOT_FOUND, 0},
+        {"C:\\to_ro\\", PLAT_FS_PATH_NOT_FOUND, 0},
+    };
+    for (const auto &c : cases) {
+        uint32_t attributes = 99;
+        EXPECT_EQ(c.kind, plat_file_attributes(c.path, &attributes)) << c.path;
+        EXPECT_EQ(c.attributes, attributes) << c.path;
+    }
+}
+
 TEST_F(LinuxFs, AttributesAndDirectories) {
     dir.write("file", "x");
     dir.write("ro", "x");

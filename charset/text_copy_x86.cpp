@@ -1,0 +1,90 @@
+// The text copy with AVX-512: each block of 64 bytes is loaded, searched for
+// the NUL and stored, so the text is read once.  Whole blocks are read up to
+// the end of the page or of the room, the piece before that end through a
+// mask.  Processors with VBMI have the byte instructions it needs.
+#if defined(__x86_64__) || defined(__i386__)
+
+#include <immintrin.h>
+#include <stdint.h>
+
+#include "charset/text_copy.h"
+
+#define VX_TARGET_AVX512 __attribute__((target("avx512f,avx512bw,avx512vl")))
+
+namespace {
+
+constexpr uintptr_t page_size = 4096;  // the smallest page of x86
+
+size_t page_left(const unsigned char *p) {
+    return page_size - (reinterpret_cast<uintptr_t>(p) & (page_size - 1));
+}
+
+// The mask of the bytes before the first NUL and the NUL itself.
+inline uint64_t to_nul(uint64_t nul) { return nul ^ (nul - 1); }
+
+// The piece of n < 64 bytes at src: returns the length of its text, or n
+// when it has no NUL; stores the text and its NUL or, when it has none and
+// `whole` is set, all n bytes.  It is read through a register no wider than
+// it needs, since a load that reaches over bytes stored a moment ago (a text
+// right before its copy) waits for the store.
+VX_TARGET_AVX512 size_t copy_piece(unsigned char *dst, const unsigned char *src, size_t n,
+                                   bool whole) {
+    const uint64_t in = (uint64_t{1} << n) - 1;
+    uint64_t nul;
+    if (n <= 16) {
+        const __m128i x = _mm_maskz_loadu_epi8(static_cast<__mmask16>(in), src);
+        nul = _mm_testn_epi8_mask(x, x) & in;
+        _mm_mask_storeu_epi8(dst, static_cast<__mmask16>(nul ? to_nul(nul) : whole ? in : 0), x);
+    } else if (n <= 32) {
+        const __m256i x = _mm256_maskz_loadu_epi8(static_cast<__mmask32>(in), src);
+        nul = _mm256_testn_epi8_mask(x, x) & in;
+        _mm256_mask_storeu_epi8(dst, static_cast<__mmask32>(nul ? to_nul(nul) : whole ? in : 0), x);
+    } else {
+        const __m512i x = _mm512_maskz_loadu_epi8(in, src);
+        nul = _mm512_testn_epi8_mask(x, x) & in;
+        _mm512_mask_storeu_epi8(dst, nul ? to_nul(nul) : whole ? in : 0, x);
+    }
+    return nul ? static_cast<size_t>(__builtin_ctzll(nul)) : n;
+}
+
+// A dst that starts inside the room after src would be written over text not
+// yet read.  A text that ends in the first piece, which stops short of dst,
+// is stored from the register; a longer one is left to the scalar loop's
+// memmove.
+__attribute__((noinline)) VX_TARGET_AVX512 size_t copy_behind(unsigned char *dst,
+                                                              const unsigned char *src, size_t room,
+                                                              size_t gap) {
+    size_t n = page_left(src) < gap ? page_left(src) : gap;
+    if (n > 63) n = 63;
+    const size_t length = copy_piece(dst, src, n, false);
+    return length < n ? length : vx_text_copy_scalar(dst, src, room);
+}
+
+}  // namespace
+
+VX_TARGET_AVX512 size_t vx_text_copy_avx512(unsigned char *dst, const unsigned char *src,
+                                            size_t room) {
+    const auto to = reinterpret_cast<uintptr_t>(dst), from = reinterpret_cast<uintptr_t>(src);
+    if (to > from && to - from <= room) return copy_behind(dst, src, room, to - from);
+    for (size_t i = 0;;) {
+        const size_t end = room - i < page_left(src + i) ? room : i + page_left(src + i);
+        for (; i + 64 <= end; i += 64) {
+            const __m512i x = _mm512_maskz_loadu_epi8(~__mmask64{0}, src + i);
+            const uint64_t nul = _mm512_testn_epi8_mask(x, x);
+            if (nul) {
+                _mm512_mask_storeu_epi8(dst + i, to_nul(nul), x);
+                return i + static_cast<size_t>(__builtin_ctzll(nul));
+            }
+            _mm512_storeu_si512(dst + i, x);
+        }
+        const size_t length = copy_piece(dst + i, src + i, end - i, true);
+        if (length < end - i) return i + length;
+        i = end;
+        if (i == room) {
+            dst[i] = 0;
+            return i;
+        }
+    }
+}
+
+#endif
