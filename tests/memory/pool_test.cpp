@@ -622,3 +622,39 @@ TEST_F(PoolTest, WithdrawnBiasesLoseNoBlock) {
     EXPECT_EQ(bytes, s.bytes_outstanding);
     EXPECT_EQ(blocks, s.blocks_outstanding);
 }
+
+TEST_F(PoolTest, ThreadsOnOneClassKeepItsFreeListWhole) {
+    // Threads allocate and release blocks of one class at once, each beside a
+    // block of its own that keeps the chunk, as many hosts do: runs long
+    // enough for the class's lock to be biased to one of them and withdrawn
+    // by the next.  The chunk's free list stays a list of its own slots.
+    pooled();
+    constexpr int kThreads = 4;
+    std::vector<int> damaged(kThreads, 0);
+    std::vector<std::thread> threads;
+    void *keep = VXMemAlloc(0, 8);
+    for (int t = 0; t < kThreads; ++t)
+        threads.emplace_back([t, &damaged] {
+            auto *mine = static_cast<unsigned char *>(VXMemAlloc(0, 8));
+            memset(mine, t, 8);
+            for (uint32_t i = 0; i < 4 * kBiasRun; ++i) {
+                auto *block = static_cast<unsigned char *>(VXMemAlloc(0, 8));
+                memset(block, t, 8);
+                for (int k = 0; k < 8; ++k)
+                    if (block[k] != t || mine[k] != t) ++damaged[t];
+                VXMemFree(block);
+            }
+            VXMemFree(mine);
+        });
+    for (std::thread &thread : threads) thread.join();
+    for (int t = 0; t < kThreads; ++t) EXPECT_EQ(0, damaged[t]) << t;
+    VXPoolChunk *chunk = chunk_of(keep);
+    EXPECT_EQ(1u, chunk->in_use);
+    uint32_t free = 0;
+    for (void *block = chunk->free_list; block && free <= chunk->capacity;
+         block = *static_cast<void **>(block))
+        ++free;
+    EXPECT_LE(free, chunk->capacity - 1u);
+    VXMemFree(keep);
+    EXPECT_EQ(0u, stats().chunks);
+}
