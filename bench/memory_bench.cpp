@@ -29,6 +29,16 @@ struct Jemalloc {
     static void *alloc(size_t size) { return others.mallocx(size, 0); }
     static void release(void *block) { others.dallocx(block, 0); }
 };
+// glibc's pair behind a call each, with the plain mode's one-unit header in
+// front of the block: the part of a plain pair that is not the kernel's.
+struct GlibcHeader {
+    [[gnu::noinline]] static void *alloc(size_t size) {
+        auto *header = static_cast<size_t *>(malloc(((size + 7) & ~size_t{7}) + sizeof(void *)));
+        *header = size;
+        return header + 1;
+    }
+    [[gnu::noinline]] static void release(void *block) { free(static_cast<size_t *>(block) - 1); }
+};
 // The kernel in the mode that its ini chose (the benchmark's Setup).
 struct Kernel {
     static void *alloc(size_t size) { return VXMemAlloc(0, static_cast<uint32_t>(size)); }
@@ -163,6 +173,7 @@ benchmark::internal::Benchmark *add(const std::string &name, const Subject &subj
 const int registered = [] {
     for (const Subject &s : subjects)
         add(std::string("pair/") + s.name, s, s.pair)->RangeMultiplier(2)->Range(8, 512);
+    add("pair/glibc_header", subjects[3], pair<GlibcHeader>)->RangeMultiplier(2)->Range(8, 512);
     for (const Subject &s : subjects) add(std::string("mixed/") + s.name, s, s.mixed);
     add("lone_pair/pooled", subjects[0], lone_pair<Kernel>)->Arg(64);
     add("lone_pair/glibc", subjects[3], lone_pair<Glibc>)->Arg(64);

@@ -14,3 +14,8 @@ void plat_lock_leave(PlatMutex *m);
 // starts threads of its own in any process), so every caller takes the path
 // that is safe with many.
 inline bool plat_one_thread(void) { return false; }
+
+// A critical section has no bias to a thread: short sections take the lock
+// as every other section does.
+inline bool plat_lock_enter_short(PlatMutex *) { return false; }
+inline void plat_lock_leave_short(PlatMutex *) {}

@@ -1,7 +1,9 @@
 #include <stddef.h>
 #include <string.h>
 
+#include <atomic>
 #include <random>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -441,4 +443,218 @@ TEST_F(PoolTest, ClassesDoNotWaitForEachOthersLock) {
     other.join();
     vx_lock_leave(&eight);
     EXPECT_EQ(1, done);
+}
+
+// The three ways a pooled block comes and goes, which must agree block for
+// block: the main thread alone (no lock), a process that has started a
+// thread (the class's lock word), and the same with the class's lock biased
+// to this thread (a short section on the bias).
+enum class Path { one_thread, lock_word, bias };
+
+// Takings of a lock in a row that bias it; the Windows lock has no bias, and
+// its runs are as long.
+#if defined(__unix__)
+constexpr uint32_t kBiasRun = PLAT_LOCK_BIAS_RUN;
+#else
+constexpr uint32_t kBiasRun = 4096;
+#endif
+
+class PoolEveryPathTest : public MemoryTest, public ::testing::WithParamInterface<Path> {
+protected:
+    void SetUp() override {
+        if (GetParam() != Path::one_thread) std::thread([] {}).join();
+        if (GetParam() == Path::one_thread && !plat_one_thread())
+            GTEST_SKIP() << "this process has started a thread";
+        MemoryTest::SetUp();
+        pooled();
+    }
+
+    // The lock of the class of `size`, biased to this thread on the bias
+    // path: taken through its word often enough in a row.
+    VXLock &lock_for(uint32_t size) {
+        VXLock &lock = vx_pool_lock_of(VXPoolClassFor(size));
+        if (GetParam() == Path::bias)
+            for (uint32_t i = 0; i < kBiasRun; ++i) {
+                vx_lock_enter(&lock);
+                vx_lock_leave(&lock);
+            }
+        return lock;
+    }
+
+    // Whether the lock is still biased to this thread, when the path is the
+    // bias; that the blocks below went through the short sections.
+    void expect_path_kept(VXLock &lock) {
+#if defined(__unix__)
+        const uintptr_t biased = lock.mutex.biased;
+        if (GetParam() == Path::bias)
+            EXPECT_EQ(plat_lock_self(), biased);
+        else
+            EXPECT_EQ(0u, biased);
+#else
+        (void)lock;
+#endif
+    }
+};
+std::string path_name(const ::testing::TestParamInfo<Path> &info) {
+    const char *names[] = {"one_thread", "lock_word", "bias"};
+    return names[static_cast<int>(info.param)];
+}
+// The Windows lock has no bias.
+#if defined(__unix__)
+const Path paths[] = {Path::one_thread, Path::lock_word, Path::bias};
+#else
+const Path paths[] = {Path::one_thread, Path::lock_word};
+#endif
+INSTANTIATE_TEST_SUITE_P(Paths, PoolEveryPathTest, ::testing::ValuesIn(paths), path_name);
+
+TEST_P(PoolEveryPathTest, SequenceOfFreesGivesTheBlocksLastInFirstOut) {
+    // A random sequence of allocations and releases in one chunk of the
+    // 64-byte class (62 blocks), beside a block that keeps the chunk: every
+    // allocation must give the block released last, else the chunk's next
+    // never-used slot, and the counters follow the blocks in use.
+    VXLock &lock = lock_for(64);
+    const uint32_t bytes = vx_mem.bytes, blocks = vx_mem.blocks;
+    void *keep = VXMemAlloc(0, 64);
+    ASSERT_NE(nullptr, keep);
+    VXPoolChunk *chunk = chunk_of(keep);
+    std::vector<void *> live, released;  // released: the model's free list, last on top
+    uint32_t never_used = 1;
+    std::mt19937 random(7);
+    for (int step = 0; step < 3000; ++step) {
+        SCOPED_TRACE(step);
+        if (live.size() < 40 && (live.empty() || random() % 2)) {
+            void *expected = nullptr;
+            if (!released.empty()) {
+                expected = released.back();
+                released.pop_back();
+            } else {
+                expected = vx_pool_slot(chunk, never_used++);
+            }
+            void *block = VXMemAlloc(0, 33 + random() % 32);
+            ASSERT_EQ(expected, block);
+            ASSERT_EQ(chunk, chunk_of(block));
+            live.push_back(block);
+        } else {
+            const size_t at = random() % live.size();
+            VXMemFree(live[at]);
+            EXPECT_EQ(VX_POOL_FREE_MARK, vx_pool_header(live[at])->mark);
+            released.push_back(live[at]);
+            live.erase(live.begin() + static_cast<std::ptrdiff_t>(at));
+        }
+        ASSERT_EQ(live.size() + 1, chunk->in_use);
+        ASSERT_EQ(released.empty() ? nullptr : released.back(), chunk->free_list);
+    }
+    const VXMemStats s = stats();
+    EXPECT_EQ(1u, s.chunks);
+    EXPECT_EQ(live.size() + 1, s.pooled_blocks);
+    EXPECT_EQ(blocks + 1, s.blocks_outstanding);
+    EXPECT_EQ(chunk, VXPoolClassFor(64)->current);
+    expect_path_kept(lock);
+    for (void *block : live) VXMemFree(block);
+    VXMemFree(keep);
+    EXPECT_EQ(nullptr, VXPoolClassFor(64)->newest);
+    EXPECT_EQ(bytes, vx_mem.bytes);
+    EXPECT_EQ(blocks, vx_mem.blocks);
+}
+
+TEST_P(PoolEveryPathTest, SecondReleaseAndLastBlockTakeTheLockedPath) {
+    // A block released twice is refused, and a chunk whose last block comes
+    // back goes at once, on every path.
+    VXLock &lock = lock_for(128);
+    void *keep = VXMemAlloc(0, 128);
+    void *other = VXMemAlloc(0, 128);
+    void *block = VXMemAlloc(0, 128);
+    VXPoolChunk *chunk = chunk_of(keep);
+    VXMemFree(block);
+    VXMemFree(block);
+    EXPECT_EQ(2u, chunk->in_use);
+    EXPECT_EQ(block, chunk->free_list);
+    EXPECT_EQ(nullptr, *static_cast<void **>(block));
+    EXPECT_EQ(block, VXMemAlloc(0, 128));
+    EXPECT_EQ(vx_pool_slot(chunk, 3), VXMemAlloc(0, 128));
+    VXMemFree(vx_pool_slot(chunk, 3));
+    VXMemFree(block);
+    VXMemFree(other);
+    expect_path_kept(lock);
+    const uint32_t blocks = vx_mem.blocks;
+    VXMemFree(keep);
+    EXPECT_EQ(blocks - 1, vx_mem.blocks);
+    EXPECT_EQ(nullptr, VXPoolClassFor(128)->newest);
+    EXPECT_EQ(nullptr, VXPoolClassFor(128)->current);
+}
+
+TEST_F(PoolTest, WithdrawnBiasesLoseNoBlock) {
+    // Each thread works on one class after another, in runs long enough for
+    // the class's lock to be biased to it, while the others come to that
+    // class after it and withdraw the bias; each hands a block of every run over to the thread that
+    // ends a run next, which releases it.  Blocks carry their thread's pattern, so that a block
+    // handed out twice shows, and at the end every chunk is gone.
+    pooled();
+    const uint32_t bytes = vx_mem.bytes, blocks = vx_mem.blocks;
+    constexpr int kThreads = 4, kRuns = 8;
+    constexpr uint32_t sizes[kThreads] = {16, 64, 256, 512};
+    std::atomic<void *> handed{nullptr};
+    std::vector<int> damaged(kThreads, 0);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t)
+        threads.emplace_back([t, &sizes, &handed, &damaged] {
+            for (int run = 0; run < kRuns; ++run) {
+                const uint32_t size = sizes[(t + run) % kThreads];
+                auto *keep = static_cast<unsigned char *>(VXMemAlloc(0, size));
+                memset(keep, t, size);
+                for (uint32_t i = 0; i < kBiasRun; ++i) {
+                    auto *block = static_cast<unsigned char *>(VXMemAlloc(0, size));
+                    memset(block, t, size);
+                    for (uint32_t k = 0; k < size; ++k)
+                        if (block[k] != t || keep[k] != t) ++damaged[t];
+                    VXMemFree(block);
+                }
+                void *theirs = handed.exchange(keep);
+                if (theirs) VXMemFree(theirs);
+            }
+        });
+    for (std::thread &thread : threads) thread.join();
+    VXMemFree(handed.load());
+    for (int t = 0; t < kThreads; ++t) EXPECT_EQ(0, damaged[t]) << t;
+    const VXMemStats s = stats();
+    EXPECT_EQ(0u, s.chunks);
+    EXPECT_EQ(0u, s.pooled_blocks);
+    EXPECT_EQ(bytes, s.bytes_outstanding);
+    EXPECT_EQ(blocks, s.blocks_outstanding);
+}
+
+TEST_F(PoolTest, ThreadsOnOneClassKeepItsFreeListWhole) {
+    // Threads allocate and release blocks of one class at once, each beside a
+    // block of its own that keeps the chunk, as many hosts do: runs long
+    // enough for the class's lock to be biased to one of them and withdrawn
+    // by the next.  The chunk's free list stays a list of its own slots.
+    pooled();
+    constexpr int kThreads = 4;
+    std::vector<int> damaged(kThreads, 0);
+    std::vector<std::thread> threads;
+    void *keep = VXMemAlloc(0, 8);
+    for (int t = 0; t < kThreads; ++t)
+        threads.emplace_back([t, &damaged] {
+            auto *mine = static_cast<unsigned char *>(VXMemAlloc(0, 8));
+            memset(mine, t, 8);
+            for (uint32_t i = 0; i < 4 * kBiasRun; ++i) {
+                auto *block = static_cast<unsigned char *>(VXMemAlloc(0, 8));
+                memset(block, t, 8);
+                for (int k = 0; k < 8; ++k)
+                    if (block[k] != t || mine[k] != t) ++damaged[t];
+                VXMemFree(block);
+            }
+            VXMemFree(mine);
+        });
+    for (std::thread &thread : threads) thread.join();
+    for (int t = 0; t < kThreads; ++t) EXPECT_EQ(0, damaged[t]) << t;
+    VXPoolChunk *chunk = chunk_of(keep);
+    EXPECT_EQ(1u, chunk->in_use);
+    uint32_t free = 0;
+    for (void *block = chunk->free_list; block && free <= chunk->capacity;
+         block = *static_cast<void **>(block))
+        ++free;
+    EXPECT_LE(free, chunk->capacity - 1u);
+    VXMemFree(keep);
+    EXPECT_EQ(0u, stats().chunks);
 }

@@ -1,0 +1,182 @@
+// The Linux lock's bias: a lock taken many times in a row by one thread is
+// then entered by it without an atomic operation, and every other thread
+// still waits for it.
+#if defined(__unix__)
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+#include <vector>
+
+#include "platform/platform.h"
+
+namespace {
+
+// A process with a second thread, where the lock takes its word (and a bias)
+// instead of the one-thread path.
+class BiasedLock : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::thread([] {}).join();
+        ASSERT_FALSE(plat_one_thread());
+        plat_lock_init(&m);
+    }
+    void TearDown() override { plat_lock_destroy(&m); }
+
+    // Takes the lock word often enough in a row for the bias.
+    void bias_to_me() {
+        for (uint32_t i = 0; i < PLAT_LOCK_BIAS_RUN; ++i) {
+            plat_lock_enter(&m);
+            plat_lock_leave(&m);
+        }
+    }
+
+    uintptr_t biased() { return std::atomic_ref<uintptr_t>(m.biased).load(); }
+    uint32_t state() { return std::atomic_ref<uint32_t>(m.state).load(); }
+
+    PlatMutex m;
+};
+
+TEST_F(BiasedLock, ARunOfOneThreadBiasesTheLockToIt) {
+    plat_lock_enter(&m);
+    plat_lock_leave(&m);
+    EXPECT_EQ(0u, biased());
+    bias_to_me();
+    ASSERT_EQ(plat_lock_self(), biased());
+    // Entered through the bias, recursively: the word stays free.
+    plat_lock_enter(&m);
+    plat_lock_enter(&m);
+    EXPECT_EQ(PLAT_LOCK_FREE, state());
+    EXPECT_EQ(plat_lock_self(), m.owner);
+    plat_lock_leave(&m);
+    EXPECT_EQ(plat_lock_self(), m.owner);
+    plat_lock_leave(&m);
+    EXPECT_EQ(0u, m.owner);
+    EXPECT_EQ(0u, m.inside);
+}
+
+TEST_F(BiasedLock, AnotherThreadRunBreaksTheBias) {
+    // A run cut short by another thread starts again: no bias.
+    for (uint32_t i = 0; i + 1 < PLAT_LOCK_BIAS_RUN; ++i) {
+        plat_lock_enter(&m);
+        plat_lock_leave(&m);
+    }
+    std::thread([&] {
+        plat_lock_enter(&m);
+        plat_lock_leave(&m);
+    }).join();
+    plat_lock_enter(&m);
+    plat_lock_leave(&m);
+    EXPECT_EQ(0u, biased());
+}
+
+// The bias is withdrawn while its thread holds the lock through it: the
+// other thread takes the word, then waits until the biased thread has left.
+// Each case holds the lock through the bias in its own way.
+struct HeldBy {
+    const char *name;
+    bool (*enter)(PlatMutex *);
+    void (*leave)(PlatMutex *);
+};
+const HeldBy held_by[] = {
+    {"enter", [](PlatMutex *m) { return plat_lock_enter(m), true; }, plat_lock_leave},
+    {"enter_short", plat_lock_enter_short, plat_lock_leave_short},
+};
+
+class WithdrawnBias : public BiasedLock, public ::testing::WithParamInterface<HeldBy> {};
+
+TEST_P(WithdrawnBias, OtherThreadWaitsForTheBiasedOne) {
+    bias_to_me();
+    ASSERT_TRUE(GetParam().enter(&m));
+    std::atomic<int> entered{0};
+    std::thread other([&] {
+        plat_lock_enter(&m);
+        entered = 1;
+        plat_lock_leave(&m);
+    });
+    // The other thread has taken the word and withdrawn the bias; it must
+    // now wait for this one to leave, however long that takes.
+    while (state() == PLAT_LOCK_FREE || biased() != PLAT_LOCK_WITHDRAWN) std::this_thread::yield();
+    for (int i = 0; i < 1000 && !entered; ++i) std::this_thread::yield();
+    EXPECT_EQ(0, entered.load());
+    GetParam().leave(&m);
+    other.join();
+    EXPECT_EQ(1, entered.load());
+    // Now on the word like any thread, and without a bias left over.
+    EXPECT_FALSE(plat_lock_enter_short(&m));
+    plat_lock_enter(&m);
+    EXPECT_EQ(PLAT_LOCK_HELD, state());
+    plat_lock_leave(&m);
+    EXPECT_EQ(PLAT_LOCK_FREE, state());
+}
+INSTANTIATE_TEST_SUITE_P(Lock, WithdrawnBias, ::testing::ValuesIn(held_by),
+                         [](const ::testing::TestParamInfo<HeldBy> &info) {
+                             return info.param.name;
+                         });
+
+TEST_F(BiasedLock, AWithdrawnBiasIsNotGrantedAgain) {
+    // The thread that lost the bias may have read it just before and write
+    // its announcement late; a bias granted to another thread would then be
+    // open to that write.  So no run biases the lock again.
+    bias_to_me();
+    std::thread([&] {
+        for (uint32_t i = 0; i < 2 * PLAT_LOCK_BIAS_RUN; ++i) {
+            plat_lock_enter(&m);
+            plat_lock_leave(&m);
+        }
+    }).join();
+    EXPECT_EQ(PLAT_LOCK_WITHDRAWN, biased());
+    bias_to_me();
+    EXPECT_EQ(PLAT_LOCK_WITHDRAWN, biased());
+    EXPECT_FALSE(plat_lock_enter_short(&m));
+}
+
+TEST_F(BiasedLock, ShortSectionsOnlyThroughTheCallersBias) {
+    EXPECT_FALSE(plat_lock_enter_short(&m));  // no bias yet
+    bias_to_me();
+    bool other_entered = true;
+    std::thread([&] { other_entered = plat_lock_enter_short(&m); }).join();
+    EXPECT_FALSE(other_entered);
+    plat_lock_enter(&m);
+    EXPECT_FALSE(plat_lock_enter_short(&m));  // held already
+    plat_lock_leave(&m);
+    ASSERT_TRUE(plat_lock_enter_short(&m));
+    EXPECT_EQ(0u, m.owner);
+    plat_lock_leave_short(&m);
+    EXPECT_EQ(0u, m.inside);
+}
+
+TEST_F(BiasedLock, RunsOfEachThreadInTurnKeepTheCount) {
+    // Each thread takes the lock in runs long enough for the bias, in short
+    // sections where it can: the first to be biased loses the bias to the
+    // others while they want the lock, and all count on the word after that.
+    constexpr int kThreads = 4, kRuns = 8;
+    constexpr uint32_t kRun = 2 * PLAT_LOCK_BIAS_RUN;
+    long counter = 0;  // guarded by the lock alone
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t)
+        threads.emplace_back([&] {
+            for (int run = 0; run < kRuns; ++run) {
+                for (uint32_t i = 0; i < kRun; ++i) {
+                    if (plat_lock_enter_short(&m)) {
+                        ++counter;
+                        plat_lock_leave_short(&m);
+                        continue;
+                    }
+                    plat_lock_enter(&m);
+                    plat_lock_enter(&m);
+                    ++counter;
+                    plat_lock_leave(&m);
+                    plat_lock_leave(&m);
+                }
+                std::this_thread::yield();
+            }
+        });
+    for (std::thread &thread : threads) thread.join();
+    EXPECT_EQ(long{kThreads} * kRuns * kRun, counter);
+    EXPECT_EQ(PLAT_LOCK_FREE, state());
+    EXPECT_EQ(0u, m.inside);
+}
+
+}  // namespace
+#endif
