@@ -592,12 +592,12 @@ TEST_F(PoolTest, WithdrawnBiasesLoseNoBlock) {
     pooled();
     const uint32_t bytes = vx_mem.bytes, blocks = vx_mem.blocks;
     constexpr int kThreads = 4, kRuns = 8;
-    constexpr uint32_t sizes[kThreads] = {16, 64, 256, 512};
+    static constexpr uint32_t sizes[kThreads] = {16, 64, 256, 512};
     std::atomic<void *> handed{nullptr};
     std::vector<int> damaged(kThreads, 0);
     std::vector<std::thread> threads;
     for (int t = 0; t < kThreads; ++t)
-        threads.emplace_back([t, &sizes, &handed, &damaged] {
+        threads.emplace_back([t, &handed, &damaged] {
             for (int run = 0; run < kRuns; ++run) {
                 const uint32_t size = sizes[(t + run) % kThreads];
                 auto *keep = static_cast<unsigned char *>(VXMemAlloc(0, size));
