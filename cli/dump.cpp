@@ -12,10 +12,10 @@ const char dump_usage[] =
     "\n"
     "The summary of a crash dump (a minidump such as Error.mdmp, which the\n"
     "kernel writes when the process dies of a fault): the signal, its code and\n"
-    "the faulting address and thread; each thread with its instruction and stack\n"
-    "pointers and the module that holds the instruction pointer, with the offset\n"
-    "in it; the module list.  A thread listed without registers was running\n"
-    "while the dump was written.\n"
+    "the faulting address and thread (of a Windows dump: the exception code and\n"
+    "flags); each thread with its instruction and stack pointers and the module\n"
+    "that holds the instruction pointer, with the offset in it; the module list.\n"
+    "A thread listed without registers was running while the dump was written.\n"
     "\n"
     "  --json  the same as one JSON object\n";
 
@@ -52,7 +52,10 @@ const char *signal_name(uint32_t signal) {
 }
 
 void print_text_summary(const Dump &dump) {
-    if (dump.has_exception)
+    if (dump.has_exception && dump.platform == MD_OS_WIN32_NT)
+        fprintf(out, "exception %s, flags %u, address %s, thread %u\n", hex(dump.signal).c_str(),
+                dump.signal_code, hex(dump.address).c_str(), dump.thread_id);
+    else if (dump.has_exception)
         fprintf(out, "signal %u (SIG%s), code %u, address %s, thread %u\n", dump.signal,
                 signal_name(dump.signal), dump.signal_code, hex(dump.address).c_str(),
                 dump.thread_id);
@@ -81,9 +84,14 @@ void print_json_summary(const Dump &dump) {
     json.number("dump_type", static_cast<long long>(dump.flags));
     if (dump.has_exception) {
         json.begin_object("exception");
-        json.number("signal", dump.signal);
-        json.string("name", std::string("SIG") + signal_name(dump.signal));
-        json.number("code", dump.signal_code);
+        if (dump.platform == MD_OS_WIN32_NT) {
+            json.string("exception_code", hex(dump.signal));
+            json.number("flags", dump.signal_code);
+        } else {
+            json.number("signal", dump.signal);
+            json.string("name", std::string("SIG") + signal_name(dump.signal));
+            json.number("code", dump.signal_code);
+        }
         json.string("address", hex(dump.address));
         json.number("thread", dump.thread_id);
         json.end_object();

@@ -26,6 +26,7 @@ enum MdStream : uint32_t {
 #define MD_CPU_X86 0
 #define MD_CPU_AMD64 9
 #define MD_OS_LINUX 0x8201u
+#define MD_OS_WIN32_NT 2u      // a Windows dump: the exception is an exception code
 #define MD_CV_ELF 0x4270454cu  // "BpEL": a build id follows
 
 // Dump type bits that the writer honours; it ignores the others.

@@ -101,7 +101,8 @@ enum Prepare {
     BUILT_LOCALE,
     NO_LOCALE_FILE,
     HOST_LOGS,
-    DUMP_FILE
+    DUMP_FILE,
+    WINDOWS_DUMP_FILE
 };
 
 struct Case {
@@ -257,7 +258,9 @@ Result run(const TempDir &dir, const Case &c) {
 // A minidump as the kernel writes it, made by hand: a 64-bit process whose
 // thread 7 faulted (SIGSEGV, code 1, at 0x10) at 0x401234 in /usr/bin/app;
 // thread 8 has no registers.
-std::string crash_dump() {
+// A small Linux minidump, or the same as a Windows dump (its platform and an
+// exception code in place of the signal).
+std::string crash_dump(bool windows) {
     std::string bytes(4096, '\0');
     auto put = [&](size_t at, const void *data, size_t size) {
         memcpy(bytes.data() + at, data, size);
@@ -276,7 +279,7 @@ std::string crash_dump() {
     put(32, directory, sizeof directory);
     MdSystemInfo info = {};
     info.cpu_architecture = MD_CPU_AMD64;
-    info.platform_id = MD_OS_LINUX;
+    info.platform_id = windows ? MD_OS_WIN32_NT : MD_OS_LINUX;
     info.csd_version_rva = 320;
     put(256, &info, sizeof info);
     text(320, "Linux 6.1.0 x86_64");
@@ -290,7 +293,7 @@ std::string crash_dump() {
     put(2816, &none, sizeof none);
     MdException exception = {};
     exception.thread_id = 7;
-    exception.code = 11;
+    exception.code = windows ? 0xC0000005u : 11;
     exception.flags = 1;
     exception.address = 0x10;
     exception.context = {sizeof context, 1536};
@@ -363,7 +366,8 @@ void prepare(const TempDir &dir, Prepare what) {
         dir.write("long.ini",
                   "[A]\nFits=" + v + "  \nLong=" + v + "v\nList=x\n+" + v + "\n+" + v + "w\n");
     }
-    if (what == DUMP_FILE) dir.write("crash.mdmp", crash_dump());
+    if (what == DUMP_FILE || what == WINDOWS_DUMP_FILE)
+        dir.write("crash.mdmp", crash_dump(what == WINDOWS_DUMP_FILE));
     if (what == COMMON_INI) {
         dir.mkdir("common");
         dir.write("common/vxcommon.ini", "[VXDefault]\nLogTrace=3\n");
@@ -1709,6 +1713,14 @@ const Case cases[] = {
      .words = {"dump", "crash.mdmp", "--json"},
      .out = dump_json,
      .prepare = DUMP_FILE},
+    {.name = "dump_windows",
+     .words = {"dump", "crash.mdmp"},
+     .lines = {"exception 0xc0000005, flags 1, address 0x10, thread 7"},
+     .prepare = WINDOWS_DUMP_FILE},
+    {.name = "dump_windows_json",
+     .words = {"dump", "crash.mdmp", "--json"},
+     .lines = {"    \"exception_code\": \"0xc0000005\",", "    \"flags\": 1,"},
+     .prepare = WINDOWS_DUMP_FILE},
     {.name = "dump_not_a_dump",
      .words = {"dump", "example.ini"},
      .status = 1,
