@@ -70,11 +70,14 @@ unsigned case_seconds() {
 class Watchdog {
     std::mutex lock_;
     std::condition_variable changed_;
+    bool started_ = false;
     bool armed_ = false;
     std::chrono::steady_clock::time_point deadline_;
 
     void watch() {
         std::unique_lock<std::mutex> hold(lock_);
+        started_ = true;
+        changed_.notify_all();
         for (;;) {
             if (!armed_) {
                 changed_.wait(hold);
@@ -90,8 +93,13 @@ class Watchdog {
     }
 
 public:
+    // Returns once the thread runs.  32-bit Wine can kill the process with a
+    // segmentation fault when it exits while a thread is still starting, and
+    // a case that ends at once has the program exit right after this.
     void start() {
         std::thread([this] { watch(); }).detach();
+        std::unique_lock<std::mutex> hold(lock_);
+        changed_.wait(hold, [this] { return started_; });
     }
     void arm(unsigned seconds) {
         std::lock_guard<std::mutex> hold(lock_);
