@@ -179,26 +179,52 @@ TEST_P(ByteMapPath, TextCopyGivesWhatMemmoveGives) {
     }
 }
 
+// `readable` pages of memory, each followed by a page that cannot be read;
+// memory is null when the system gave none.
+struct GuardedPages {
+    unsigned char *memory = nullptr;
+    size_t page = 0, size = 0;
+    explicit GuardedPages(size_t readable) {
+#if defined(_WIN32)
+        SYSTEM_INFO system;
+        GetSystemInfo(&system);
+        page = system.dwPageSize;
+        size = 2 * readable * page;
+        memory = static_cast<unsigned char *>(
+            VirtualAlloc(nullptr, size, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE));
+        DWORD was;
+        for (size_t i = 1; memory && i < 2 * readable; i += 2)
+            if (!VirtualProtect(memory + i * page, page, PAGE_NOACCESS, &was)) release();
+#else
+        page = static_cast<size_t>(sysconf(_SC_PAGESIZE));
+        size = 2 * readable * page;
+        void *mapped =
+            mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        memory = mapped == MAP_FAILED ? nullptr : static_cast<unsigned char *>(mapped);
+        for (size_t i = 1; memory && i < 2 * readable; i += 2)
+            if (mprotect(memory + i * page, page, PROT_NONE) != 0) release();
+#endif
+    }
+    ~GuardedPages() { release(); }
+    void release() {
+        if (!memory) return;
+#if defined(_WIN32)
+        VirtualFree(memory, 0, MEM_RELEASE);
+#else
+        munmap(memory, size);
+#endif
+        memory = nullptr;
+    }
+};
+
 // A text that ends at the last byte before memory that cannot be read, copied
 // with room to spare: the copy stops at its NUL whatever the room says.
 TEST_P(ByteMapPath, TextCopyReadsNoPageBeyondTheText) {
     seam_limit_cpu(GetParam().feature);
-#if defined(_WIN32)
-    SYSTEM_INFO system;
-    GetSystemInfo(&system);
-    const size_t page = system.dwPageSize;
-    auto *memory = static_cast<unsigned char *>(
-        VirtualAlloc(nullptr, 2 * page, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE));
-    ASSERT_NE(nullptr, memory);
-    DWORD was;
-    ASSERT_TRUE(VirtualProtect(memory + page, page, PAGE_NOACCESS, &was));
-#else
-    const auto page = static_cast<size_t>(sysconf(_SC_PAGESIZE));
-    auto *memory = static_cast<unsigned char *>(
-        mmap(nullptr, 2 * page, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0));
-    ASSERT_NE(MAP_FAILED, memory);
-    ASSERT_EQ(0, mprotect(memory + page, page, PROT_NONE));
-#endif
+    GuardedPages pages(1);
+    ASSERT_TRUE(pages.memory);
+    unsigned char *const memory = pages.memory;
+    const size_t page = pages.page;
     unsigned char out[longest + 2];
     for (size_t length = 0; length <= longest; ++length) {
         unsigned char *text = memory + page - length - 1;
@@ -211,11 +237,6 @@ TEST_P(ByteMapPath, TextCopyReadsNoPageBeyondTheText) {
             ASSERT_EQ(0x55, out[length + 1]) << "length " << length;
         }
     }
-#if defined(_WIN32)
-    VirtualFree(memory, 0, MEM_RELEASE);
-#else
-    munmap(memory, 2 * page);
-#endif
 }
 
 // VXPlainText as its rules say, a byte at a time.
@@ -365,24 +386,10 @@ TEST_P(ByteMapPath, FoldCompareAgreesWithTheScalarLoop) {
 TEST_P(ByteMapPath, FoldCompareReadsNoPageBeyondTheTexts) {
     seam_limit_cpu(GetParam().feature);
     // Two readable pages, each followed by one that is not.
-#if defined(_WIN32)
-    SYSTEM_INFO system;
-    GetSystemInfo(&system);
-    const size_t page = system.dwPageSize;
-    auto *memory = static_cast<unsigned char *>(
-        VirtualAlloc(nullptr, 4 * page, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE));
-    ASSERT_NE(nullptr, memory);
-    DWORD was;
-    ASSERT_TRUE(VirtualProtect(memory + page, page, PAGE_NOACCESS, &was));
-    ASSERT_TRUE(VirtualProtect(memory + 3 * page, page, PAGE_NOACCESS, &was));
-#else
-    const auto page = static_cast<size_t>(sysconf(_SC_PAGESIZE));
-    auto *memory = static_cast<unsigned char *>(
-        mmap(nullptr, 4 * page, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0));
-    ASSERT_NE(MAP_FAILED, memory);
-    ASSERT_EQ(0, mprotect(memory + page, page, PROT_NONE));
-    ASSERT_EQ(0, mprotect(memory + 3 * page, page, PROT_NONE));
-#endif
+    GuardedPages pages(2);
+    ASSERT_TRUE(pages.memory);
+    unsigned char *const memory = pages.memory;
+    const size_t page = pages.page;
     // a lies well inside its page, b ends at the end of its own; each is
     // compared as the first text and as the second.
     unsigned char *const a = memory + 100, *const b_end = memory + 3 * page;
@@ -402,11 +409,6 @@ TEST_P(ByteMapPath, FoldCompareReadsNoPageBeyondTheTexts) {
         EXPECT_LT(0, compare(a, b)) << "length " << length;
         EXPECT_GT(0, compare(b, a)) << "length " << length;
     }
-#if defined(_WIN32)
-    VirtualFree(memory, 0, MEM_RELEASE);
-#else
-    munmap(memory, 4 * page);
-#endif
 }
 
 INSTANTIATE_TEST_SUITE_P(Loops, ByteMapPath, testing::ValuesIn(paths),
