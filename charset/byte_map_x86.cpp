@@ -19,18 +19,12 @@
 #include <string.h>
 
 #include "charset/byte_map.h"
-
-#define VX_TARGET_VBMI __attribute__((target("avx512f,avx512bw,avx512vbmi")))
+#include "charset/byte_table_x86.h"
 
 VX_TARGET_VBMI void vx_byte_map_vbmi(unsigned char *dst, const unsigned char *src, size_t n,
                                      const unsigned char table[256]) {
-    const __m512i t0 = _mm512_loadu_si512(table), t1 = _mm512_loadu_si512(table + 64);
-    const __m512i t2 = _mm512_loadu_si512(table + 128), t3 = _mm512_loadu_si512(table + 192);
-    auto look_up = [&](__m512i x) VX_TARGET_VBMI {
-        const __m512i low = _mm512_permutex2var_epi8(t0, x, t1);
-        const __m512i high = _mm512_permutex2var_epi8(t2, x, t3);
-        return _mm512_mask_blend_epi8(_mm512_movepi8_mask(x), low, high);
-    };
+    const VXByteTable t = vx_byte_table_load(table);
+    auto look_up = [&](__m512i x) VX_TARGET_VBMI { return vx_byte_table_look_up(t, x); };
     size_t i = 0;
     for (; i + 64 <= n; i += 64) _mm512_storeu_si512(dst + i, look_up(_mm512_loadu_si512(src + i)));
     if (i < n) {

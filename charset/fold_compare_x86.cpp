@@ -10,36 +10,20 @@
 #include <immintrin.h>
 #include <stdint.h>
 
+#include "charset/byte_table_x86.h"
 #include "charset/fold_compare.h"
 #include "lifecycle/vxrt.h"
-
-#define VX_TARGET_VBMI __attribute__((target("avx512f,avx512bw,avx512vbmi")))
 
 namespace {
 
 constexpr uintptr_t page_size = 4096;  // the smallest page of x86
 
-struct Table {
-    __m512i quarter[4];
-};
-
-VX_TARGET_VBMI Table load(const unsigned char table[256]) {
-    Table t;
-    for (int q = 0; q < 4; ++q) t.quarter[q] = _mm512_loadu_si512(table + 64 * q);
-    return t;
-}
-
-VX_TARGET_VBMI __m512i look_up(const Table &t, __m512i x) {
-    const __m512i low = _mm512_permutex2var_epi8(t.quarter[0], x, t.quarter[1]);
-    const __m512i high = _mm512_permutex2var_epi8(t.quarter[2], x, t.quarter[3]);
-    return _mm512_mask_blend_epi8(_mm512_movepi8_mask(x), low, high);
-}
-
 // Both tables joined: one look-up per text and block.
-VX_TARGET_VBMI Table fold_table() {
-    const Table plain = load(VXPlainTable), upper = load(VXUpperTable);
-    Table fold;
-    for (int q = 0; q < 4; ++q) fold.quarter[q] = look_up(upper, plain.quarter[q]);
+VX_TARGET_VBMI VXByteTable fold_table() {
+    const VXByteTable plain = vx_byte_table_load(VXPlainTable),
+                      upper = vx_byte_table_load(VXUpperTable);
+    VXByteTable fold;
+    for (int q = 0; q < 4; ++q) fold.quarter[q] = vx_byte_table_look_up(upper, plain.quarter[q]);
     return fold;
 }
 
@@ -58,7 +42,7 @@ size_t page_left(const unsigned char *p) {
 
 VX_TARGET_VBMI int32_t vx_fold_compare_vbmi(const unsigned char *a, const unsigned char *b,
                                             size_t n) {
-    Table fold;
+    VXByteTable fold;
     bool loaded = false;
     for (size_t i = 0; i < n;) {
         size_t take = n - i < 64 ? n - i : 64;
@@ -81,8 +65,10 @@ VX_TARGET_VBMI int32_t vx_fold_compare_vbmi(const unsigned char *a, const unsign
             }
         } else {
             if (!loaded) fold = fold_table(), loaded = true;
-            const __mmask64 stop =
-                (_mm512_cmpneq_epi8_mask(look_up(fold, x), look_up(fold, y)) | end) & in;
+            const __mmask64 stop = (_mm512_cmpneq_epi8_mask(vx_byte_table_look_up(fold, x),
+                                                            vx_byte_table_look_up(fold, y)) |
+                                    end) &
+                                   in;
             if (stop) {
                 const size_t at = i + static_cast<size_t>(__builtin_ctzll(stop));
                 return static_cast<int8_t>(VXUpperTable[VXPlainTable[a[at]]]) -
