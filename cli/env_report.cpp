@@ -286,15 +286,7 @@ void json_outcome(Json &j, const Report &r) {
     j.begin_array("errors");
     for (const std::string &text : r.errors) j.string(nullptr, text);
     j.end_array();
-    j.begin_array("warnings");
-    for (const IniWarning &w : r.warnings) {
-        j.begin_object();
-        j.number("line", w.line);
-        j.string("kind", w.kind);
-        j.string("text", w.text);
-        j.end_object();
-    }
-    j.end_array();
+    json_warnings(j, r.warnings, "warnings");
 }
 
 }  // namespace

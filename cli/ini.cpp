@@ -289,15 +289,7 @@ int check(const Args &args) {
     std::vector<IniWarning> warnings = check_ini(&ini.handle, section);
     if (args.has("--json")) {
         Json j(out);
-        j.begin_array();
-        for (const IniWarning &w : warnings) {
-            j.begin_object();
-            j.number("line", w.line);
-            j.string("kind", w.kind);
-            j.string("text", w.text);
-            j.end_object();
-        }
-        j.end_array();
+        json_warnings(j, warnings);
     } else {
         for (const IniWarning &w : warnings)
             fprintf(out, "%s:%u: %s\n", ini.given.c_str(), w.line, utf8(w.text).c_str());

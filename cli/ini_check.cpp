@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <string_view>
 
+#include "cli/json.h"
+
 namespace {
 
 // Edits (insert, delete, replace, swap two neighbours) from a to b, letters
@@ -162,4 +164,16 @@ std::vector<IniWarning> check_ini(VXIniHandle *h, const char *settings_section) 
         c.key(n, line.substr(0, equals), settings_here, seen);
     }
     return c.warnings;
+}
+
+void json_warnings(Json &j, const std::vector<IniWarning> &warnings, const char *key) {
+    j.begin_array(key);
+    for (const IniWarning &w : warnings) {
+        j.begin_object();
+        j.number("line", w.line);
+        j.string("kind", w.kind);
+        j.string("text", w.text);
+        j.end_object();
+    }
+    j.end_array();
 }

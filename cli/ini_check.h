@@ -18,3 +18,7 @@ struct IniWarning {
 // settings_section and in "VXDefault", or in every section when it is null.
 // Leaves no section current.
 std::vector<IniWarning> check_ini(VXIniHandle *h, const char *settings_section);
+
+class Json;
+// The warnings as a JSON array, under key when it is not null.
+void json_warnings(Json &j, const std::vector<IniWarning> &warnings, const char *key = nullptr);
