@@ -41,21 +41,7 @@ inline bool under_valgrind() {
 #if defined(_WIN32)
 inline int crash_in_child(const std::function<void()> &body) { return in_child(body); }
 #else
-inline int crash_in_child(const std::function<void()> &body) {
-    fflush(nullptr);
-    pid_t pid = fork();
-    if (pid < 0) return -1;
-    if (pid == 0) {
-        body();
-        fflush(nullptr);
-        _exit(testing::Test::HasFailure() ? 1 : 0);
-    }
-    running_child = pid;
-    int status = 0;
-    pid_t waited = waitpid(pid, &status, 0);
-    running_child = 0;
-    return waited == pid ? status : -1;
-}
+inline int crash_in_child(const std::function<void()> &body) { return in_child_wait_status(body); }
 #endif
 
 // A module that holds the instruction pointer of a thread in a system call:

@@ -182,16 +182,22 @@ static int run_again(const std::function<void()> &body) {
 int in_child(const std::function<void()> &body) { return run_again(body); }
 int in_new_process(const std::function<void()> &body) { return run_again(body); }
 #else
-static int wait_for(pid_t pid) {
+// The raw wait status of the child, or -1.
+static int wait_status(pid_t pid) {
     running_child = pid;
     int status = 0;
     pid_t waited = waitpid(pid, &status, 0);
     running_child = 0;
-    if (waited != pid) return -1;
+    return waited == pid ? status : -1;
+}
+
+// A raw wait status as an exit status, a signal as 128 plus its number.
+static int exit_status(int status) {
+    if (status == -1) return -1;
     return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }
 
-int in_child(const std::function<void()> &body) {
+int in_child_wait_status(const std::function<void()> &body) {
     fflush(nullptr);
     pid_t pid = fork();
     if (pid < 0) return -1;
@@ -200,8 +206,10 @@ int in_child(const std::function<void()> &body) {
         fflush(nullptr);
         _exit(testing::Test::HasFailure() ? 1 : 0);
     }
-    return wait_for(pid);
+    return wait_status(pid);
 }
+
+int in_child(const std::function<void()> &body) { return exit_status(in_child_wait_status(body)); }
 
 // The test program's own file, found before any case changes directory.  Not
 // /proc/self/exe: under valgrind that is valgrind's own tool.
@@ -228,7 +236,7 @@ int in_new_process(const std::function<void()> &body) {
         execl(self_path.c_str(), self_path.c_str(), filter.c_str(), static_cast<char *>(nullptr));
         _exit(127);
     }
-    return wait_for(pid);
+    return exit_status(wait_status(pid));
 }
 #endif
 

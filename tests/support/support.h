@@ -57,6 +57,10 @@ constexpr const char *path_list_separator = ":";
 // Windows cannot fork: there the child runs the case again up to this call
 // (in a directory of its own) and then body, as in_new_process does.
 int in_child(const std::function<void()> &body);
+#if !defined(_WIN32)
+// in_child's fork and wait: the child's raw wait status, or -1.
+int in_child_wait_status(const std::function<void()> &body);
+#endif
 // Runs the current case again in a new process of this program, which runs
 // body, and returns its exit status.  For cases that need what lasts for a
 // process fresh (the ini base name, the API settings read once), whatever the
