@@ -81,11 +81,13 @@ void seam_note_debug_output(const char *text);
 // Events reported so far; seam_event gives the first 16, null past them.
 int seam_event_count(void);
 const SeamEvent *seam_event(int index);
-void seam_note_event(const char *source, uint16_t type, uint16_t category, uint32_t id,
-                     const char *text);
 // The next event report fails with the system error `error` (0: none).
 void seam_fail_event(uint32_t error);
-uint32_t seam_take_event_failure(void);
+// An event report as the seam takes it: PLAT_EVENT_FAILED with *error set
+// when a failure is queued, PLAT_EVENT_OK when output is captured (the event
+// is kept), else -1: the system reports it.
+int seam_event_report(const char *source, uint16_t type, uint16_t category, uint32_t id,
+                      const char *text, uint32_t *error);
 
 // Processor: plat_cpu_features reports only the PLAT_CPU_ bits in
 // `features` (~0u, the default, hides nothing).

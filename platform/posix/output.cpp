@@ -31,14 +31,8 @@ void plat_debug_output(const char *text) {
 int plat_event_report(const char *source, uint16_t type, uint16_t category, uint32_t id,
                       const char *text, uint32_t *error) {
     *error = 0;
-    if (uint32_t failure = seam_take_event_failure()) {
-        *error = failure;
-        return PLAT_EVENT_FAILED;
-    }
-    if (seam_output_captured()) {
-        seam_note_event(source, type, category, id, text);
-        return PLAT_EVENT_OK;
-    }
+    int seam = seam_event_report(source, type, category, id, text, error);
+    if (seam >= 0) return seam;
     int priority = type == PLAT_EVENT_ERROR ? LOG_ERR : LOG_WARNING;
     openlog(source, LOG_PID, LOG_USER);
     syslog(priority, "event 0x%08lX category %u: %s", static_cast<unsigned long>(id),

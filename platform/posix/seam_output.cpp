@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "core/text.h"
+#include "platform/output.h"
 #include "platform/seam.h"
 
 // A spin lock, since std::mutex would tie the library to the C++ runtime
@@ -62,8 +63,8 @@ const SeamEvent *seam_event(int index) {
     return index >= 0 && index < event_count && index < 16 ? &events[index] : nullptr;
 }
 
-void seam_note_event(const char *source, uint16_t type, uint16_t category, uint32_t id,
-                     const char *text) {
+static void note_event(const char *source, uint16_t type, uint16_t category, uint32_t id,
+                       const char *text) {
     SeamHold hold;
     if (event_count < 16) {
         SeamEvent &e = events[event_count];
@@ -81,7 +82,18 @@ void seam_fail_event(uint32_t error) {
     event_failure = error;
 }
 
-uint32_t seam_take_event_failure(void) {
+static uint32_t take_event_failure(void) {
     SeamHold hold;
     return std::exchange(event_failure, 0u);
+}
+
+int seam_event_report(const char *source, uint16_t type, uint16_t category, uint32_t id,
+                      const char *text, uint32_t *error) {
+    if (uint32_t failure = take_event_failure()) {
+        *error = failure;
+        return PLAT_EVENT_FAILED;
+    }
+    if (!seam_output_captured()) return -1;
+    note_event(source, type, category, id, text);
+    return PLAT_EVENT_OK;
 }

@@ -19,14 +19,8 @@ void plat_stdout_flush(void) { fflush(stdout); }
 int plat_event_report(const char *source, uint16_t type, uint16_t category, uint32_t id,
                       const char *text, uint32_t *error) {
     *error = 0;
-    if (uint32_t failure = seam_take_event_failure()) {
-        *error = failure;
-        return PLAT_EVENT_FAILED;
-    }
-    if (seam_output_captured()) {
-        seam_note_event(source, type, category, id, text);
-        return PLAT_EVENT_OK;
-    }
+    int seam = seam_event_report(source, type, category, id, text, error);
+    if (seam >= 0) return seam;
     HANDLE log = RegisterEventSourceA(nullptr, source);
     if (!log) return PLAT_EVENT_NO_SOURCE;
     const char *strings[] = {text};
