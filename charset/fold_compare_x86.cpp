@@ -13,6 +13,7 @@
 #include "charset/byte_table_x86.h"
 #include "charset/fold_compare.h"
 #include "lifecycle/vxrt.h"
+#include "platform/cpu.h"
 
 namespace {
 
@@ -40,8 +41,8 @@ size_t page_left(const unsigned char *p) {
 
 }  // namespace
 
-VX_TARGET_VBMI int32_t vx_fold_compare_vbmi(const unsigned char *a, const unsigned char *b,
-                                            size_t n) {
+VX_TARGET_VBMI PLAT_READS_PAST_END int32_t vx_fold_compare_vbmi(const unsigned char *a,
+                                                                const unsigned char *b, size_t n) {
     VXByteTable fold;
     bool loaded = false;
     for (size_t i = 0; i < n;) {

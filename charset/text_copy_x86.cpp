@@ -9,7 +9,7 @@
 
 #include "charset/text_copy.h"
 
-#define VX_TARGET_AVX512 __attribute__((target("avx512f,avx512bw,avx512vl")))
+#define VX_TARGET_AVX512 __attribute__((target("avx512f,avx512bw,avx512vl"))) PLAT_READS_PAST_END
 
 namespace {
 

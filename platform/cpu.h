@@ -17,3 +17,8 @@ extern uint32_t plat_cpu_feature_bits;
 inline uint32_t plat_cpu_features(void) {
     return __atomic_load_n(&plat_cpu_feature_bits, __ATOMIC_RELAXED);
 }
+
+// For a vector loop that reads whole blocks past the end of a text but never
+// into a page the text does not reach: such reads cannot fault, yet they lie
+// outside the text's object, which AddressSanitizer reports.
+#define PLAT_READS_PAST_END __attribute__((no_sanitize_address))
