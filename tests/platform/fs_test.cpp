@@ -18,6 +18,7 @@
 #endif
 #include "platform/seam.h"
 #include "platform/ui.h"
+#include "support/no_windows.h"
 #include "support/support.h"
 
 using std::string;
@@ -846,6 +847,8 @@ TEST_F(WindowsFs, AFileIsReplacedWholeBesideItself) {
 #endif
 
 TEST(PlatformUi, WithoutAnAnswerNoBoxIsShown) {
+    vxtest::NoWindows no_windows;
+    ASSERT_TRUE(no_windows.active());
     EXPECT_EQ(0, plat_message_box("text", "caption", PLAT_MB_RETRYCANCEL));
     EXPECT_STREQ("text", seam_last_message_box()->text);
     seam_answer_message_box(PLAT_ID_RETRY);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/seam.h"
+#include "support/no_windows.h"
 
 namespace {
 
@@ -15,6 +16,8 @@ int fill_two(void *list, PlatAddRow add_row, int all) {
 const PlatErrorDialog kDialog = {"Caption", "Text", "&OK", "&Details>>", "&Show all", fill_two};
 
 TEST(PlatformUi, WithoutTheLibraryNothingIsShown) {
+    vxtest::NoWindows no_windows;
+    ASSERT_TRUE(no_windows.active());
     seam_ui_library("/nonexistent/libvxui64.so");
     EXPECT_EQ(0, plat_message_box("text", "caption", PLAT_MB_RETRYCANCEL));
     EXPECT_EQ(0, plat_error_dialog(&kDialog));

@@ -97,7 +97,17 @@ void press_key(HWND window, HWND control, UINT key) {
     PostMessageA(control, WM_KEYDOWN, key, 1 | static_cast<LPARAM>(scan) << 16);
     PostMessageA(control, WM_KEYUP, key, 1 | static_cast<LPARAM>(scan) << 16 | 0xC0000000);
     PostMessageA(window, kMarker, 0, 0);
-    EXPECT_EQ(WAIT_OBJECT_0, WaitForSingleObject(current->handled_, kWaitMs)) << "keys not handled";
+    // A key that ends the dialog may end its message loop before the marker
+    // has been posted; the marker is then lost with the window.
+    constexpr DWORD slice = 50;
+    for (DWORD waited = 0; WaitForSingleObject(current->handled_, slice) == WAIT_TIMEOUT;
+         waited += slice) {
+        if (!IsWindow(window)) return;
+        if (waited >= kWaitMs) {
+            ADD_FAILURE() << "keys not handled";
+            return;
+        }
+    }
 }
 
 RefuseWindows::RefuseWindows(const char *window_class) {

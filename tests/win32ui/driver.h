@@ -46,7 +46,7 @@ private:
 
 // Posts a key press (down and up) to `control` of the driven window and
 // returns once the window's thread has taken the keys from its queue and
-// handled them.
+// handled them, or once the window is gone.
 void press_key(HWND window, HWND control, UINT key);
 
 // Refuses every window of the class that the calling thread creates, while
