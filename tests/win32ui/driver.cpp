@@ -15,7 +15,6 @@ constexpr DWORD kWaitMs = 60000;
 constexpr UINT kMarker = WM_APP + 0x2C1;
 
 Driver *current;
-const char *refused_class;
 
 bool is_class(HWND window, const char *name) { return class_name(window) == name; }
 
@@ -108,24 +107,6 @@ void press_key(HWND window, HWND control, UINT key) {
             return;
         }
     }
-}
-
-RefuseWindows::RefuseWindows(const char *window_class) {
-    refused_class = window_class;
-    hook_ = SetWindowsHookExA(WH_CBT, on_cbt, nullptr, GetCurrentThreadId());
-    EXPECT_TRUE(hook_);
-}
-
-RefuseWindows::~RefuseWindows() {
-    UnhookWindowsHookEx(hook_);
-    refused_class = nullptr;
-}
-
-LRESULT CALLBACK RefuseWindows::on_cbt(int code, WPARAM wparam, LPARAM lparam) {
-    if (code == HCBT_CREATEWND && refused_class &&
-        is_class(reinterpret_cast<HWND>(wparam), refused_class))
-        return 1;  // the creation fails
-    return CallNextHookEx(nullptr, code, wparam, lparam);
 }
 
 std::string class_name(HWND window) {

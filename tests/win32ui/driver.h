@@ -49,20 +49,6 @@ private:
 // handled them, or once the window is gone.
 void press_key(HWND window, HWND control, UINT key);
 
-// Refuses every window of the class that the calling thread creates, while
-// it exists, as a system out of resources would.
-class RefuseWindows {
-public:
-    explicit RefuseWindows(const char *window_class);
-    ~RefuseWindows();
-    RefuseWindows(const RefuseWindows &) = delete;
-    RefuseWindows &operator=(const RefuseWindows &) = delete;
-
-private:
-    static LRESULT CALLBACK on_cbt(int code, WPARAM wparam, LPARAM lparam);
-    HHOOK hook_;
-};
-
 // The name of a window's class, its text, its place and size in its
 // parent's client area (on the screen for a top-level window), and the
 // thread's focus.

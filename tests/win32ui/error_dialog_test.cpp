@@ -16,6 +16,7 @@
 
 #include "platform/seam.h"
 #include "support/kernel.h"
+#include "support/no_windows.h"
 #include "win32ui/driver.h"
 
 namespace {
@@ -315,6 +316,7 @@ TEST_F(ErrorDialog, KeyboardMovesBetweenControlsAndEscapeIsIgnored) {
 TEST_F(ErrorDialog, MessageBoxWhenTheWindowCannotBeMade) {
     VXErrorRaise(-1013, "C", VXERR_ORIGIN);
     vxtest::RefuseWindows refuse(kClass);
+    ASSERT_TRUE(refuse.active());
     EXPECT_EQ(0, VXErrorDialog("Could not save", 1));
     Driver driver("#32770", {[](HWND box) {
                       EXPECT_EQ("TEST 1.0", window_text(box));
