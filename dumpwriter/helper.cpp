@@ -37,16 +37,10 @@ bool answer(int channel, int32_t value) {
 
 // The request and the dump file that comes with it; -1 when there is none.
 int receive_request(int channel, DumpRequest *request) {
-    struct iovec data = {request, sizeof *request};
-    alignas(struct cmsghdr) char control[CMSG_SPACE(sizeof(int))];
-    struct msghdr message;
-    memset(&message, 0, sizeof message);
-    message.msg_iov = &data;
-    message.msg_iovlen = 1;
-    message.msg_control = control;
-    message.msg_controllen = sizeof control;
-    if (recvmsg(channel, &message, MSG_CMSG_CLOEXEC) != sizeof *request) return -1;
-    struct cmsghdr *descriptor = CMSG_FIRSTHDR(&message);
+    DumpMessage message;
+    dump_message_init(&message, request);
+    if (recvmsg(channel, &message.header, MSG_CMSG_CLOEXEC) != sizeof *request) return -1;
+    struct cmsghdr *descriptor = CMSG_FIRSTHDR(&message.header);
     if (!descriptor || descriptor->cmsg_level != SOL_SOCKET || descriptor->cmsg_type != SCM_RIGHTS)
         return -1;
     int fd;

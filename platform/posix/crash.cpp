@@ -276,22 +276,15 @@ bool send_request(PlatDumpWriter *writer, intptr_t file, int32_t dump_type,
                   const PlatDumpException *exception) {
     DumpRequest request = {exception ? exception->thread_id : 0, dump_type,
                            exception ? reinterpret_cast<uintptr_t>(exception->fault) : 0};
-    struct iovec data = {&request, sizeof request};
-    alignas(struct cmsghdr) char control[CMSG_SPACE(sizeof(int))];
-    memset(control, 0, sizeof control);
-    struct msghdr message;
-    memset(&message, 0, sizeof message);
-    message.msg_iov = &data;
-    message.msg_iovlen = 1;
-    message.msg_control = control;
-    message.msg_controllen = sizeof control;
-    struct cmsghdr *descriptor = CMSG_FIRSTHDR(&message);
+    DumpMessage message;
+    dump_message_init(&message, &request);
+    struct cmsghdr *descriptor = CMSG_FIRSTHDR(&message.header);
     descriptor->cmsg_level = SOL_SOCKET;
     descriptor->cmsg_type = SCM_RIGHTS;
     descriptor->cmsg_len = CMSG_LEN(sizeof(int));
     const int fd = static_cast<int>(file);
     memcpy(CMSG_DATA(descriptor), &fd, sizeof fd);
-    return sendmsg(writer->channel, &message, MSG_NOSIGNAL) == sizeof request;
+    return sendmsg(writer->channel, &message.header, MSG_NOSIGNAL) == sizeof request;
 }
 
 // Waits for the helper to end (its end of the socket closes when it does),

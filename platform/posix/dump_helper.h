@@ -14,6 +14,9 @@
 #pragma once
 
 #include <stdint.h>
+#include <string.h>
+#include <sys/socket.h>
+#include <sys/uio.h>
 
 #if UINTPTR_MAX > 0xffffffffu
 #define PLAT_DUMP_HELPER "vxdump64"
@@ -28,3 +31,21 @@ struct DumpRequest {
     int32_t dump_type;
     uint64_t fault;  // its PlatFault in the failing process's memory, 0 for none
 };
+
+// A request's message as both ends lay it out: the request as its data and
+// room for the one descriptor that comes with it.
+struct DumpMessage {
+    struct iovec data;
+    alignas(struct cmsghdr) char control[CMSG_SPACE(sizeof(int))];
+    struct msghdr header;
+};
+
+inline void dump_message_init(DumpMessage *message, DumpRequest *request) {
+    memset(message, 0, sizeof *message);
+    message->data.iov_base = request;
+    message->data.iov_len = sizeof *request;
+    message->header.msg_iov = &message->data;
+    message->header.msg_iovlen = 1;
+    message->header.msg_control = message->control;
+    message->header.msg_controllen = sizeof message->control;
+}

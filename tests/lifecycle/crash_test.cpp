@@ -32,10 +32,12 @@
 #include "dumpwriter/minidump.h"
 #include "lifecycle/vxrt.h"
 #include "platform/crash.h"
-#include "platform/posix/dump_helper.h"
 #include "platform/seam.h"
 #include "support/crash.h"
 #include "support/support.h"
+#if !defined(_WIN32)
+#include "platform/posix/dump_helper.h"
+#endif
 
 using vxtest::TempDir;
 
