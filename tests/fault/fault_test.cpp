@@ -459,6 +459,12 @@ int pieces_left_out(const std::string &text, const std::vector<std::string> &pie
     return left_out;
 }
 
+// A log line's prefix: the millisecond counter, the time stamp (hour and day
+// padded with a blank to two places, milliseconds with high-resolution
+// timing) and the thread id, each followed by a blank.
+const char *const kLogPrefix =
+    "[0-9]+ +[ 0-9][0-9]:[0-9]{2}:[0-9]{2}(?:\\.[0-9]{3})? [ 0-9][0-9]/[0-9]{2}/[0-9]{2} #[0-9]+ ";
+
 // The write loops run with the log's lines prefixed (counter, time stamp,
 // thread id) and without.
 class WriteFault : public Fault, public testing::WithParamInterface<bool> {
@@ -468,7 +474,7 @@ protected:
         configure(pooled);
     }
     std::string line(const std::string &text) const {
-        return (prefixes_ ? "[0-9]+ +[0-9:.]+ [0-9/]+ #[0-9]+ " : "") + text + "\r\n";
+        return (prefixes_ ? kLogPrefix : "") + text + "\r\n";
     }
     void write_loop();
     void full_disk_loop();
@@ -572,7 +578,7 @@ void WriteFault::write_loop() {
 // The lines of a log without their prefixes and with file handles as "H";
 // a last line without its line end is marked torn.
 std::vector<std::string> log_lines(const std::string &text) {
-    static const std::regex prefix("^[0-9]+ +[0-9:.]+ [0-9/]+ #[0-9]+ "), handle(" : [0-9]+\\)");
+    static const std::regex prefix(std::string("^") + kLogPrefix), handle(" : [0-9]+\\)");
     std::vector<std::string> lines;
     for (size_t at = 0; at < text.size();) {
         size_t end = text.find("\r\n", at);
