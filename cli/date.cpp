@@ -45,13 +45,19 @@ int numbers_read(const char *text, const char *rest) {
     return n;
 }
 
+// Today's date; false, with the reason told, when the system cannot tell it
+// (the kernel's date 0/0/0).
+bool today(const char *command, VXDate *date) {
+    VXDateToday(date);
+    if (date->month != 0) return true;
+    fail("%s: the system cannot tell today's date", command);
+    return false;
+}
+
 // A date operand: "today", or the kernel's reading of three numbers with
 // nothing after them.
 bool read_date(const char *command, const std::string &text, VXDate *date) {
-    if (text == "today") {
-        VXDateToday(date);
-        return true;
-    }
+    if (text == "today") return today(command, date);
     const char *rest = VXDateParse(date, text.c_str());
     if (rest && numbers_read(text.c_str(), rest) < 3) rest = nullptr;
     while (rest && *rest == ' ') ++rest;
@@ -117,7 +123,7 @@ int parse(const Args &args) {
     const char *rest = "";
     int numbers = 3;
     if (text == "today") {
-        VXDateToday(&date);
+        if (!today("date parse", &date)) return 1;
     } else {
         rest = VXDateParse(&date, text.c_str());
         if (!rest) return fail("date parse: not a date: %s", text.c_str());

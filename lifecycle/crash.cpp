@@ -40,6 +40,8 @@ VXFile open_dump_in(char *dir) {
 }
 
 // The dump directory of this crash in HomeDir, else HomeDir, else TempDir.
+// Without the local time (a date of 0/0/0) there is no name of this crash's
+// own: one of zeros would be every such crash's, each emptying the last.
 VXFile open_dump(void) {
     VXDate date;
     VXTime time;
@@ -51,7 +53,8 @@ VXFile open_dump(void) {
              time.second);
     char dir[VX_PATH_SIZE];
     VXFile file = VXFILE_INVALID;
-    if (VXFileMakePath(dir, vx_start.home_dir, name, nullptr) == 0) file = open_dump_in(dir);
+    if (date.month != 0 && VXFileMakePath(dir, vx_start.home_dir, name, nullptr) == 0)
+        file = open_dump_in(dir);
     if (file == VXFILE_INVALID) file = open_dump_in(vx_copy(dir, vx_start.home_dir));
     if (file == VXFILE_INVALID) file = open_dump_in(vx_copy(dir, vx_start.temp_dir));
     return file;

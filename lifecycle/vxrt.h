@@ -15,9 +15,10 @@
  * Text.  All kernel text is 8-bit Windows-1252, NUL-terminated.  A buffer of
  * n bytes holds at most n - 1 characters and the NUL; copies and formatted
  * text are cut silently to fit and always end with a NUL.  Path buffers are
- * #VX_PATH_SIZE (256) bytes.  Paths are Windows paths (`C:\Home\cfg.ini`,
- * `..\cfg`, UNC names, device names ending in ":"); on Linux drive `Z:` is
- * `/` and the environment variable `VXRT_DRIVES` maps other letters
+ * #VX_PATH_SIZE (256) bytes.  Paths are Windows paths
+ * (<code>C:\\Home\\cfg.ini</code>, <code>..\\cfg</code>, UNC names, device
+ * names ending in ":"); on Linux drive `Z:` is `/` and the environment
+ * variable `VXRT_DRIVES` maps other letters
  * (`C=/srv/app;D=/mnt/data;E=/media/cd:cdrom`), "/" separates components
  * like `\`, and a component that does not exist exactly is matched without
  * regard to case.
@@ -376,7 +377,8 @@ VXAPI const char *VXLibraryVersion(void);
  * On a fault the filter loads the dump writer from ProgDir, else by the
  * system's library search, writes a minidump of the process ("Error.mdmp"
  * in a directory `PROGRAM-VERSION-YYYY-MM-DD-HH-MM-SS` of its own in
- * HomeDir, else in HomeDir, else in TempDir) with the dump type of
+ * HomeDir, which a clock that cannot tell the local time skips, else in
+ * HomeDir, else in TempDir) with the dump type of
  * "MiniDumpType", and lets the process end with the fault's default action.
  * Nothing is reported or logged.  On Windows the writer is the system's
  * dbghelp.dll (MiniDumpWriteDump).  On Linux it is libvxdump64.so or
@@ -575,7 +577,8 @@ typedef struct VXIniIndex VXIniIndex;
 typedef struct VXIniHandle {
     uint16_t open_count;   /**< 1 after VXIniOpen() (also when it failed), 0 after VXIniClose();
                                 the kernel ini counts its opens here. */
-    char *text;            /**< The text, then `\n[` and a NUL; null while no text is loaded. */
+    char *text;            /**< The text, then <code>\\n[</code> and a NUL; null while no text
+                                is loaded. */
     uint32_t capacity;     /**< The text buffer's size in bytes. */
     uint32_t length;       /**< The text's length, without the tail. */
     char *cursor;          /**< Start of the line behind the last key found; null after a
@@ -794,10 +797,11 @@ VXAPI const VXSettingInfo *VXSettingTable(void);
  * @return 0, -1028 (also for a full path of 256 characters or more), -1027
  *         or -1025. */
 VXAPI int32_t VXFullPath(char *out, const char *dir, char **end);
-/** The operating system's own name of a kernel path (`Z:\srv\app.ini`,
- * a mapped drive, a relative or rooted name against the current directory),
- * for a host that hands a path to code outside the kernel: on Linux the Linux
- * path, each existing component in the case it has on the disk.
+/** The operating system's own name of a kernel path
+ * (<code>Z:\\srv\\app.ini</code>, a mapped drive, a relative or rooted name
+ * against the current directory), for a host that hands a path to code
+ * outside the kernel: on Linux the Linux path, each existing component in
+ * the case it has on the disk.
  *
  * @param path the kernel path.
  * @param out a buffer of size bytes; empty on failure.
@@ -839,13 +843,15 @@ VXAPI int32_t VXDirValidate(const char *path, int32_t skip_known);
  * A relative name resolves against dir, else HomeDir (else the current
  * directory).  A name beginning with "!" ignores dir (HomeDir is used), one
  * beginning with "$" uses DataDir: with several data directories the result
- * is `$\name`, which VXFileOpen() searches for.  A name with a drive
- * (":") or a UNC name takes no directory, a rooted name (`\x\cfg`) only the
- * base directory's drive.  A name longer than two characters that ends with
- * ":" is a device name and is copied unchanged.  Each component is cut to
- * 254 characters, the whole to 255.  With HomeDir `C:\Home` and ext "ini":
- * cfg gives `C:\Home\cfg.ini`, cfg.txt keeps its extension, "cfg." gives
- * `C:\Home\cfg`, `..\cfg` gives `C:\cfg.ini`.
+ * is <code>$\\name</code>, which VXFileOpen() searches for.  A name with a
+ * drive (":") or a UNC name takes no directory, a rooted name
+ * (<code>\\x\\cfg</code>) only the base directory's drive.  A name longer
+ * than two characters that ends with ":" is a device name and is copied
+ * unchanged.  Each component is cut to 254 characters, the whole to 255.
+ * With HomeDir <code>C:\\Home</code> and ext "ini": cfg gives
+ * <code>C:\\Home\\cfg.ini</code>, cfg.txt keeps its extension, "cfg." gives
+ * <code>C:\\Home\\cfg</code>, <code>..\\cfg</code> gives
+ * <code>C:\\cfg.ini</code>.
  *
  * @param out a #VX_PATH_SIZE buffer: the composed path, also on failure.
  * @param dir the directory for a relative name, or null or "" for HomeDir.
@@ -1147,8 +1153,8 @@ typedef struct VXThreadState {
 
 /** Raises an error in the current language: records it in the error ring,
  * writes it to the log while "LogErrors" is on (a line such as
- * `> File not found (C:\data\x.ini)`), breaks into the debugger while
- * "BreakOnError" is on, and returns the code.
+ * <code>> File not found (C:\\data\\x.ini)</code>), breaks into the
+ * debugger while "BreakOnError" is on, and returns the code.
  *
  * Nothing happens before VXStartup() and after the final VXShutdown(), nor
  * while the calling thread's state is suppressed (VXErrorSuppress()); a
@@ -1831,11 +1837,14 @@ typedef struct VXTime {
  * two falling back to the user's regional formats, on Linux those of the
  * `LC_TIME` locale) and "HighResTiming": start-up calls it. */
 VXAPI void VXTimeSetup(void);
-/** The local date.
+/** The local date; 0/0/0, which is no date, when the system cannot tell it
+ * (on Linux a clock that fails or a moment its time zone conversion cannot
+ * hold).
  *
  * @param date the record to fill; null is ignored. */
 VXAPI void VXDateToday(VXDate *date);
-/** The local time of day.
+/** The local time of day; 0:00:00 when the system cannot tell it, as
+ * VXDateToday() then tells by its date 0/0/0.
  *
  * @param time the record to fill; null is ignored. */
 VXAPI void VXTimeNow(VXTime *time);
@@ -1849,7 +1858,9 @@ VXAPI void VXTimeNow(VXTime *time);
 VXAPI uint32_t VXTickCount(void);
 /** The time stamp of log lines: `hh:mm:ss dd/mm/yy` with hour and day padded
  * by a blank to two places (17 characters), with `.mmm` milliseconds behind
- * the seconds while "HighResTiming" is on (21 characters).  Any thread.
+ * the seconds while "HighResTiming" is on (21 characters).  When the system
+ * cannot tell the local time (VXDateToday()), the stamp has dashes in place
+ * of the digits: `--:--:-- --/--/--` and `--:--:--.--- --/--/--`.  Any thread.
  *
  * @param buffer at least 22 bytes. */
 VXAPI void VXTimeStamp(char *buffer); /* at least 22 bytes */

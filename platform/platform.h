@@ -43,8 +43,9 @@ uint32_t plat_thread_id(void);
 struct PlatClock {
     uint16_t year, month, day, weekday, hour, minute, second, millisecond;
 };
-// Local time with milliseconds.
-void plat_local_time(PlatClock *clock);
+// Local time with milliseconds: 1, or 0 with every field 0 when the system
+// cannot tell it (a clock or a time zone conversion that fails).
+int plat_local_time(PlatClock *clock);
 // Milliseconds since an arbitrary origin; wraps at 2^32.
 uint32_t plat_tick_count(void);
 

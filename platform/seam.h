@@ -24,9 +24,12 @@ int seam_take_heap_failure(void);
 void seam_fill_heap(int byte);
 int seam_heap_fill(void);
 
-// Clock: fix the local time (null returns to the real clock).
+// Clock: fix the local time (null returns to the real clock); a clock that
+// cannot tell the local time (1) or the real one (0).
 void seam_fix_clock(const PlatClock *clock);
 const PlatClock *seam_fixed_clock(void);
+void seam_fail_clock(int fail);
+int seam_clock_fails(void);
 
 // Debugger presence: -1 real, 0 absent, 1 present.
 void seam_debugger(int present);

@@ -83,7 +83,12 @@ static bool same_second(const Stamp &s, const PlatClock &now, bool milliseconds)
 static void time_stamp(char *buffer, bool milliseconds) {
     if (!buffer) return;
     PlatClock now;
-    plat_local_time(&now);
+    if (!plat_local_time(&now)) {
+        // A clock that cannot tell the time gives a stamp that says so, of
+        // the usual width, rather than a time and date of zeros.
+        vx_copy(buffer, milliseconds ? "--:--:--.--- --/--/--" : "--:--:-- --/--/--", 22);
+        return;
+    }
     Stamp &s = last_stamp;
     if (same_second(s, now, milliseconds) && now.millisecond < 1000) {
         if (milliseconds) {  // "hh:mm:ss.mmm", each field of its usual width

@@ -5,20 +5,29 @@
 #include "platform/platform.h"
 #include "platform/seam.h"
 
-void plat_local_time(PlatClock *clock) {
+// The record of a local time that the system cannot tell.
+static int unknown_time(PlatClock *clock) {
+    *clock = PlatClock{};
+    return 0;
+}
+
+int plat_local_time(PlatClock *clock) {
+    if (seam_clock_fails()) return unknown_time(clock);
     if (const PlatClock *fixed = seam_fixed_clock()) {
         *clock = *fixed;
-        return;
+        return 1;
     }
     struct timespec ts;
-    clock_gettime(CLOCK_REALTIME, &ts);
+    if (clock_gettime(CLOCK_REALTIME, &ts) != 0) return unknown_time(clock);
     // The local time of a second is taken once per thread; within it only
     // the milliseconds change.
     static thread_local time_t known_second = -1;
     static thread_local PlatClock known;
     if (ts.tv_sec != known_second) {
         struct tm tm;
-        localtime_r(&ts.tv_sec, &tm);
+        // A year that the record cannot hold the system cannot tell either.
+        if (!localtime_r(&ts.tv_sec, &tm) || tm.tm_year < 1 - 1900 || tm.tm_year > 65535 - 1900)
+            return unknown_time(clock);
         known.year = static_cast<uint16_t>(tm.tm_year + 1900);
         known.month = static_cast<uint16_t>(tm.tm_mon + 1);
         known.day = static_cast<uint16_t>(tm.tm_mday);
@@ -30,6 +39,7 @@ void plat_local_time(PlatClock *clock) {
     }
     *clock = known;
     clock->millisecond = static_cast<uint16_t>(ts.tv_nsec / 1000000);
+    return 1;
 }
 
 uint32_t plat_tick_count(void) {

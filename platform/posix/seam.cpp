@@ -13,6 +13,7 @@ static SeamPlan planned_heap;
 static std::atomic<int> heap_fill{-1};
 static PlatClock fixed_clock;
 static bool clock_fixed;
+static std::atomic<int> clock_fails{0};
 static int debugger_state = -1;
 static std::atomic<uint32_t> breaks{0};
 static const char *module_path;
@@ -71,6 +72,9 @@ void seam_fix_clock(const PlatClock *clock) {
 }
 
 const PlatClock *seam_fixed_clock(void) { return clock_fixed ? &fixed_clock : nullptr; }
+
+void seam_fail_clock(int fail) { clock_fails = fail; }
+int seam_clock_fails(void) { return clock_fails; }
 
 void seam_debugger(int present) { debugger_state = present; }
 int seam_debugger_override(void) { return debugger_state; }

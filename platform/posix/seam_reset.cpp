@@ -7,6 +7,7 @@ void seam_reset(void) {
     seam_fail_heap_after(-1);
     seam_fill_heap(-1);
     seam_fix_clock(nullptr);
+    seam_fail_clock(0);
     seam_debugger(-1);
     seam_module_path(nullptr);
     seam_dump_helper_time(-1);

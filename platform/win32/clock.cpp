@@ -6,10 +6,14 @@
 #include "platform/platform.h"
 #include "platform/seam.h"
 
-void plat_local_time(PlatClock *clock) {
+int plat_local_time(PlatClock *clock) {
+    if (seam_clock_fails()) {
+        *clock = PlatClock{};
+        return 0;
+    }
     if (const PlatClock *fixed = seam_fixed_clock()) {
         *clock = *fixed;
-        return;
+        return 1;
     }
     SYSTEMTIME now;
     GetLocalTime(&now);
@@ -21,6 +25,7 @@ void plat_local_time(PlatClock *clock) {
     clock->minute = now.wMinute;
     clock->second = now.wSecond;
     clock->millisecond = now.wMilliseconds;
+    return 1;
 }
 
 uint32_t plat_tick_count(void) {

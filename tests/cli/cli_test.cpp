@@ -18,11 +18,13 @@
 #include <filesystem>
 #include <fstream>
 #include <optional>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "dumpwriter/minidump.h"
+#include "support/local_time.h"
 #include "support/support.h"
 
 namespace {
@@ -160,13 +162,15 @@ struct Result {
 };
 
 // Runs the installed command in dir with a small environment: PATH, the
-// sanitizers' options and TMPDIR when set, and the case's own variables.
+// sanitizers' options, TMPDIR, and the time zone and pinned clock of the
+// test command when set, and the case's own variables.
 Result run(const TempDir &dir, const Case &c) {
     TempDir io(false);
     io.write("in", c.input);
     std::vector<std::string> env = {"PATH=" + dir.path()};
     for (const char *name :
-         {"ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS", "TSAN_OPTIONS", "TMPDIR"})
+         {"ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS", "TSAN_OPTIONS", "TMPDIR", "TZ",
+          "FAKETIME", "FAKETIME_DONT_FAKE_MONOTONIC", "LD_PRELOAD"})
         if (const char *value = getenv(name)) env.push_back(std::string(name) + "=" + value);
     for (const std::string &e : c.env) {  // a case's variable replaces one of the same name
         std::string name = e.substr(0, e.find('=') + 1);
@@ -1795,6 +1799,21 @@ TEST(Completion, OffersNoFileNamesForATag) {
     EXPECT_EQ("\n", complete("vxrt ini get x.ini m"));  // a section
 }
 #endif
+
+// "today" is the local date of the real clock, whatever the moment (the test
+// command runs this again with the clock pinned to moments that matter).
+TEST(CliDate, TodayIsTheLocalDate) {
+    TempDir dir(false);
+    vxtest::LocalTimeSpan span;
+    Result r = run(dir, Case{.name = "today", .words = {"date", "parse", "today", "--json"}});
+    ASSERT_EQ(0, r.status) << r.err;
+    std::smatch m;
+    ASSERT_TRUE(
+        std::regex_search(r.out, m, std::regex("\"date\": \"([0-9]{2})/([0-9]{2})/([0-9]{4})\"")))
+        << r.out;
+    EXPECT_TRUE(
+        span.holds_date(std::stoi(m[3].str()), std::stoi(m[2].str()), std::stoi(m[1].str())));
+}
 
 // The installed manual page holds the help of the command and of each
 // subcommand, line for line, as roff prints them.

@@ -184,6 +184,7 @@ TEST(DumpWriter, ImportsOnlyAsyncSignalSafeCalls) {
                                            "strnlen",
                                            "syscall",
                                            "time",
+                                           "__time64",  // time of a 32-bit build's 64-bit time_t
                                            "uname",
                                            "waitpid",
                                            "__cxa_finalize",

@@ -16,6 +16,7 @@
 #include "lifecycle/state.h"
 #include "platform/platform.h"
 #include "platform/seam.h"
+#include "support/local_time.h"
 #include "support/stdout_capture.h"
 #include "support/support.h"
 
@@ -158,6 +159,22 @@ TEST_F(Log, LongLinesAreSplitWithThePrefixOnEachPart) {
             expected += prefix + body.substr(at, room) + "\r\n";
         EXPECT_EQ(expected, log_text());
     }
+}
+
+// The prefix of the real clock, whatever the moment (the test command runs
+// this again with the clock pinned to moments that matter).
+TEST_F(Log, ThePrefixCarriesTheLocalTime) {
+    seam_fix_clock(nullptr);
+    vx_log.options = VXLOG_MILLISECS | VXLOG_TIMESTAMP | VXLOG_THREADID;
+    vxtest::LocalTimeSpan span;
+    ASSERT_EQ(0, VXLogOpen("test"));
+    EXPECT_EQ(0, write(0, "line\n"));
+    std::string text = log_text();
+    std::smatch m;
+    ASSERT_TRUE(
+        std::regex_match(text, m, std::regex("[0-9]+ (.{17}) " + thread_id() + " line\r\n")))
+        << text;
+    EXPECT_TRUE(span.holds_stamp(m[1].str(), false));
 }
 
 TEST_F(Log, WithoutPrefixOrEachLineTheTextGoesOutWhole) {

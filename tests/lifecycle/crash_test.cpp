@@ -7,6 +7,7 @@
 #include <stdint.h>
 #include <stdio.h>
 #include <stdlib.h>
+#include <string.h>
 #include <sys/stat.h>
 
 #if defined(_WIN32)
@@ -26,6 +27,7 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "cli/dump_read.h"
 #include "core/kernel.h"
@@ -34,6 +36,7 @@
 #include "platform/crash.h"
 #include "platform/seam.h"
 #include "support/crash.h"
+#include "support/local_time.h"
 #include "support/support.h"
 #if !defined(_WIN32)
 #include "platform/posix/dump_helper.h"
@@ -509,6 +512,49 @@ TEST(CrashFilter, AHomeDirThatTakesNoFilesMovesTheDumpToTempDir) {
     EXPECT_TRUE(ended_by(setup.crash(crash_null), null_fault));
     ASSERT_TRUE(exists(setup.temp + "/Error.mdmp"));
     EXPECT_TRUE(read(setup.temp + "/Error.mdmp").has_exception);
+}
+
+// The dump directory is named for the local time of the crash on the real
+// clock, whatever the moment (the test command runs this again with the
+// clock pinned to moments that matter).
+TEST(CrashFilter, TheDumpDirectoryIsNamedForTheLocalTimeOfTheCrash) {
+    SKIP_WHERE_SIGNALS_ARE_TAKEN();
+    CrashHome setup;
+    vxtest::LocalTimeSpan span;
+    int status = vxtest::crash_in_child([&] {
+        seam_debugger(0);
+        EXPECT_EQ(0, VXStartup("report", "2.1", "", 0, setup.file("app.ini").c_str(), nullptr));
+        crash_null();
+    });
+    EXPECT_TRUE(ended_by(status, null_fault)) << "status " << status;
+    std::vector<std::string> names;
+    for (const auto &entry : std::filesystem::directory_iterator(setup.home))
+        names.push_back(entry.path().filename().string());
+    ASSERT_EQ(1u, names.size());
+    vxtest::LocalTime t;
+    char more;
+    ASSERT_EQ(6, sscanf(names[0].c_str(), "REPORT-2.1-%4d-%2d-%2d-%2d-%2d-%2d%c", &t.year, &t.month,
+                        &t.day, &t.hour, &t.minute, &t.second, &more))
+        << names[0];
+    EXPECT_EQ(names[0].size(), strlen("REPORT-2.1-YYYY-MM-DD-HH-MM-SS")) << names[0];
+    EXPECT_TRUE(span.holds(t));
+    EXPECT_TRUE(read(setup.home + "/" + names[0] + "/Error.mdmp").has_exception);
+}
+
+// Without the local time there is no dump directory of the crash's own: one
+// named with zeros would be every such crash's, each emptying the last.
+TEST(CrashFilter, AClockThatCannotTellTheTimeMovesTheDumpToHomeDir) {
+    SKIP_WHERE_SIGNALS_ARE_TAKEN();
+    CrashHome setup;
+    int status = vxtest::crash_in_child([&] {
+        EXPECT_EQ(0, setup.start());
+        seam_fail_clock(1);
+        crash_null();
+    });
+    EXPECT_TRUE(ended_by(status, null_fault)) << "status " << status;
+    EXPECT_EQ(1, entries(setup.home));
+    ASSERT_TRUE(exists(setup.home + "/Error.mdmp"));
+    EXPECT_TRUE(read(setup.home + "/Error.mdmp").has_exception);
 }
 
 // Linux's: links and permission bits, the writer's library search path.

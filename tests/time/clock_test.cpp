@@ -6,6 +6,7 @@
 
 #include "lifecycle/vxrt.h"
 #include "platform/seam.h"
+#include "support/local_time.h"
 
 namespace {
 
@@ -100,3 +101,48 @@ TEST(TickCount, CountsFromTheStateResetAcrossTheWrap) {
 }
 
 }  // namespace
+
+// The real clock, whatever the moment: the test command runs these cases
+// again with the clock pinned to moments that matter (a one-digit day and
+// hour, a leap day's last second, past the 32-bit time_t, the year 2099).
+TEST(RealClock, TheKernelReadsTheSystemsLocalTime) {
+    vxtest::LocalTimeSpan span;
+    PlatClock clock;
+    ASSERT_EQ(1, plat_local_time(&clock));
+    EXPECT_TRUE(
+        span.holds({clock.year, clock.month, clock.day, clock.hour, clock.minute, clock.second}));
+    VXDate date;
+    VXDateToday(&date);
+    EXPECT_TRUE(span.holds_date(date.year, date.month, date.day));
+    VXTime time;
+    VXTimeNow(&time);
+    EXPECT_TRUE(span.holds_time(time.hour, time.minute, time.second));
+    char stamp[22];
+    VXTimeStamp(stamp);
+    EXPECT_TRUE(span.holds_stamp(stamp, false));
+    VXTimeStampMs(stamp);
+    EXPECT_TRUE(span.holds_stamp(stamp, true));
+}
+
+// A clock that cannot tell the local time gives no date and stamps that say
+// so, never a time and date of zeros that read as one.
+TEST(RealClock, AClockThatCannotTellTheTimeSaysSo) {
+    seam_fail_clock(1);
+    PlatClock clock = {2026, 3, 7, 6, 9, 5, 3, 42};
+    EXPECT_EQ(0, plat_local_time(&clock));
+    EXPECT_EQ(0, clock.year + clock.month + clock.day + clock.hour + clock.minute + clock.second);
+    VXDate date = {7, 3, 2026};
+    VXDateToday(&date);
+    EXPECT_EQ(0, date.day + date.month + date.year);
+    VXTime time = {9, 5, 3};
+    VXTimeNow(&time);
+    EXPECT_EQ(0, time.hour + time.minute + time.second);
+    char stamp[22];
+    VXTimeStamp(stamp);
+    EXPECT_STREQ("--:--:-- --/--/--", stamp);
+    VXTimeStampMs(stamp);
+    EXPECT_STREQ("--:--:--.--- --/--/--", stamp);
+    seam_fail_clock(0);
+    EXPECT_EQ(1, plat_local_time(&clock));
+    EXPECT_NE(0, clock.month);
+}
