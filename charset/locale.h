@@ -50,6 +50,13 @@ extern uint32_t vx_locale_charset;
 // failed open raises -1074 as a consequence of the open's own error; a file
 // longer than 32 bits can address gives -1008, a device -1016.
 int32_t vx_locale_open(char *path, VXFile *file);
+// Reads count bytes of the locale index, *taken bytes of the file having been
+// read before, with the bound of plat_file_read_whole on a pipe: -1012
+// with the path when it sends nothing for too long, -1012 as VXReadExact
+// gives it when the file ends first.  (The header's counts keep the index
+// below the bound's size limit.)
+int32_t vx_locale_read(VXFile file, const char *path, void *buffer, uint32_t count,
+                       uint64_t *taken);
 // Whether a header or collation block starts with "Locale\r\n" and a NUL.
 bool vx_locale_mark(const unsigned char *head);
 // Frees the three tables, leaving the index unloaded.

@@ -28,6 +28,22 @@ bool vx_locale_mark(const unsigned char *head) {
     return memcmp(head, "Locale\r\n", sizeof "Locale\r\n") == 0;
 }
 
+int32_t vx_locale_read(VXFile file, const char *path, void *buffer, uint32_t count,
+                       uint64_t *taken) {
+    // A pipe hands over what its writer has written so far: the bytes may
+    // come in several reads.
+    char *bytes = static_cast<char *>(buffer);
+    for (uint32_t held = 0; held < count;) {
+        uint32_t done = 0;
+        int kind = plat_file_read_whole(file, bytes + held, count - held, *taken, &done);
+        if (kind == PLAT_FS_TIMED_OUT) return VXErrorRaise(-1012, path, VXERR_ORIGIN);
+        if (kind != PLAT_FS_OK || done == 0) return VXErrorRaise(-1012, nullptr, VXERR_ORIGIN);
+        held += done;
+        *taken += done;
+    }
+    return 0;
+}
+
 int32_t VXReadExact(VXFile file, void *buffer, uint32_t count) {
     if (count == 0) return 0;
     if (VXFileRead(file, buffer, count) == count) return 0;

@@ -20,35 +20,35 @@ const struct {
     {"351", "pt"},    {"354", "is"},    {"358", "fi"},
 };
 
-void *alloc_read(VXFile file, uint32_t size, int32_t *rc) {
+void *alloc_read(VXFile file, const char *path, uint32_t size, uint64_t *taken, int32_t *rc) {
     if (size == 0) return nullptr;
     void *block = VXMemAlloc(0, size);
     if (!block)
         *rc = -1001;
     else
-        *rc = VXReadExact(file, block, size);
+        *rc = vx_locale_read(file, path, block, size, taken);
     return block;
 }
 
 // Reads the three tables after the header; on failure the caller frees
 // whatever of them exists.
-int32_t read_tables(VXFile file, const char *path, const unsigned char *header) {
+int32_t read_tables(VXFile file, const char *path, const unsigned char *header, uint64_t *taken) {
     VXLocaleTables &t = vx_locale_tables;
     const uint16_t languages = vx_le16(header + 14);
     const uint16_t countries = vx_le16(header + 16);
     const uint16_t locales = vx_le16(header + 18);
     int32_t rc = 0;
     t.language_count = languages;
-    t.languages = static_cast<VXLanguageRecord *>(
-        alloc_read(file, languages * static_cast<uint32_t>(sizeof(VXLanguageRecord)), &rc));
+    t.languages = static_cast<VXLanguageRecord *>(alloc_read(
+        file, path, languages * static_cast<uint32_t>(sizeof(VXLanguageRecord)), taken, &rc));
     if (rc) return rc;
     t.country_count = countries;
-    t.countries = static_cast<VXCountryRecord *>(
-        alloc_read(file, countries * static_cast<uint32_t>(sizeof(VXCountryRecord)), &rc));
+    t.countries = static_cast<VXCountryRecord *>(alloc_read(
+        file, path, countries * static_cast<uint32_t>(sizeof(VXCountryRecord)), taken, &rc));
     if (rc) return rc;
 
-    auto *records =
-        static_cast<unsigned char *>(alloc_read(file, locales * VX_LOCALE_RECORD_SIZE, &rc));
+    auto *records = static_cast<unsigned char *>(
+        alloc_read(file, path, locales * VX_LOCALE_RECORD_SIZE, taken, &rc));
     if (rc == 0) {
         t.index = static_cast<VXLocaleEntry *>(
             VXMemAlloc(0, (locales + 1u) * static_cast<uint32_t>(sizeof(VXLocaleEntry))));
@@ -75,9 +75,10 @@ int32_t load_index(void) {
     VXFile file;
     if (int32_t rc = vx_locale_open(path, &file)) return rc;
     unsigned char header[VX_LOCALE_HEADER_SIZE];
-    int32_t rc = VXReadExact(file, header, sizeof header);
+    uint64_t taken = 0;
+    int32_t rc = vx_locale_read(file, path, header, sizeof header, &taken);
     if (rc == 0 && !vx_locale_mark(header)) rc = VXErrorRaise(-1075, path, VXERR_ORIGIN);
-    if (rc == 0) rc = read_tables(file, path, header);
+    if (rc == 0) rc = read_tables(file, path, header, &taken);
     VXFileClose(file);
     if (rc) vx_locale_tables_free();
     return rc;

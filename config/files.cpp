@@ -223,7 +223,39 @@ uint32_t VXFileRead(VXFile file, void *buffer, uint32_t count) {
     return done;
 }
 
+uint32_t vx_file_read_whole(VXFile file, void *buffer, uint32_t count, VXWholeRead *whole) {
+    uint32_t done = 0;
+    if (count == 0 || !buffer || whole->rc) return 0;
+    int kind = plat_file_read_whole(file, buffer, count, whole->taken, &done);
+    if (kind == PLAT_FS_TIMED_OUT || kind == PLAT_FS_TOO_LARGE) {
+        whole->rc = kind == PLAT_FS_TIMED_OUT ? -1012 : whole->too_large;
+        VXErrorRaise(whole->rc, whole->path, VXERR_ORIGIN);
+    }
+    if (kind != PLAT_FS_OK) return 0;
+    whole->taken += done;
+    return done;
+}
+
+static uint32_t read_piece(VXFile file, char *buffer, uint32_t count, bool stream,
+                           VXWholeRead *whole) {
+    if (!whole) return VXFileRead(file, buffer, count);
+    if (!stream) return vx_file_read_whole(file, buffer, count, whole);
+    if (whole->ahead_at == whole->ahead_end) {
+        whole->ahead_at = 0;
+        whole->ahead_end = vx_file_read_whole(file, whole->ahead, sizeof whole->ahead, whole);
+    }
+    const uint32_t left = whole->ahead_end - whole->ahead_at;
+    const uint32_t n = count < left ? count : left;
+    memcpy(buffer, whole->ahead + whole->ahead_at, n);
+    whole->ahead_at += n;
+    return n;
+}
+
 uint32_t VXFileReadLine(VXFile file, char *buffer, uint16_t size) {
+    return vx_file_read_line(file, buffer, size, nullptr);
+}
+
+uint32_t vx_file_read_line(VXFile file, char *buffer, uint16_t size, VXWholeRead *whole) {
     if (!buffer || size == 0) return 0;
     const uint32_t limit = size - 1u;  // characters a line may hold
     uint32_t held = 0;                 // bytes read into buffer
@@ -243,7 +275,7 @@ uint32_t VXFileReadLine(VXFile file, char *buffer, uint16_t size) {
         // pair is seen whole.
         if ((stream ? len >= held : len + 1 >= held) && !at_end) {
             uint32_t piece = stream ? 1u : size - held < 64u ? size - held : 64u;
-            uint32_t n = VXFileRead(file, buffer + held, piece);
+            uint32_t n = read_piece(file, buffer + held, piece, stream, whole);
             if (n == 0)
                 at_end = true;
             else

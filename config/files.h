@@ -22,3 +22,23 @@ constexpr int32_t VX_LOGTRACE_FILES = 0x1;
 // raised as an origin with the path.
 int32_t vx_file_measure(VXFile file, const char *path, int32_t too_large, uint32_t *length,
                         bool *stream);
+
+// A file that one of the kernel's readers takes whole (an ini file, the API
+// settings, the locale index).  A file on a disk reads as with VXFileRead;
+// anything else (a pipe) with the bound of plat_file_read_whole: nothing for
+// its idle limit is -1012 "File read failure", more than its size limit is
+// `too_large`, each raised as an origin with the path and kept in rc.
+struct VXWholeRead {
+    const char *path;
+    int32_t too_large;
+    uint64_t taken = 0;  // bytes read so far
+    int32_t rc = 0;      // 0 until a bound stops the reading; reads after it give nothing
+    // What vx_file_read_line read of a pipe ahead of the line, which a pipe
+    // cannot take back: without it, each byte would be a read of its own.
+    uint32_t ahead_at = 0, ahead_end = 0;
+    char ahead[512] = {};
+};
+// Bytes read into buffer; 0 at the end of the file and on any failure.
+uint32_t vx_file_read_whole(VXFile file, void *buffer, uint32_t count, VXWholeRead *whole);
+// VXFileReadLine reading through `whole`.
+uint32_t vx_file_read_line(VXFile file, char *buffer, uint16_t size, VXWholeRead *whole);

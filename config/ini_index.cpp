@@ -2,9 +2,13 @@
 // bounds, in file order, and for each section, once a key is looked for in
 // it, a hash table of its keys.  It answers exactly what the scans of
 // ini_read.cpp answer (the first matching section, the first matching key
-// in text order) without walking the text again.  The lookups build it; the
-// handle's text may not change under it, so every change drops it.  Its
-// memory comes from the raw layer; where that is refused, the scans answer.
+// in text order) without walking the text again.  A key that holds "=" is
+// left to the scans, so that each line gives the table at most one key.  The
+// lookups build it; the handle's text may not change under it, so every
+// change drops it.  Its memory comes from the raw layer, at most the text's
+// size and a page (so that opening any file costs about twice its size);
+// where that is refused or would be more, the scans answer (for a section
+// whose keys do not fit, until the text changes).
 #include <string.h>
 
 #include "config/ini.h"
@@ -23,7 +27,8 @@ struct KeySlot {
 
 struct KeyTable {
     uint32_t bytes;
-    uint32_t mask;  // slots - 1, a power of two less one
+    uint32_t mask;   // slots - 1, a power of two less one
+    uint32_t count;  // slots used, at most half of them
     KeySlot *slot() { return reinterpret_cast<KeySlot *>(this + 1); }  // right behind it
 };
 
@@ -46,6 +51,8 @@ struct VXIniIndex {
     Section *sections;  // right behind this header, in the same block
     uint32_t bytes;
     uint32_t count;
+    uint64_t room;     // what the key tables may still take
+    bool out_of_room;  // the last key table asked for more
     // The last two names asked for, so that lookups falling back to
     // VXDefault do not match the headers again each time.
     Answer recent[2];
@@ -102,16 +109,22 @@ static uint32_t walk_headers(const VXIniHandle *ini, Section *sections, const ch
     return count;
 }
 
+// The key table of a section whose keys are left to the scans.
+static KeyTable scans_only;
+
 static bool build_sections(VXIniHandle *ini) {
     const char *last = nullptr;
     const uint32_t count = walk_headers(ini, nullptr, &last);
     const uint64_t bytes = sizeof(VXIniIndex) + uint64_t{count} * sizeof(Section);
-    if (bytes > UINT32_MAX) return false;
+    const uint64_t room = uint64_t{ini->length} + 4096;
+    if (bytes > room || bytes > UINT32_MAX) return false;
     auto *index = static_cast<VXIniIndex *>(VXRawAlloc(static_cast<uint32_t>(bytes)));
     if (!index) return false;
     index->sections = reinterpret_cast<Section *>(index + 1);
     index->bytes = static_cast<uint32_t>(bytes);
     index->count = count;
+    index->room = room - bytes;
+    index->out_of_room = false;
     for (Answer &a : index->recent) a.used = false;
     index->older = 0;
     walk_headers(ini, index->sections, &last);
@@ -134,7 +147,8 @@ void vx_ini_index_drop(VXIniHandle *ini) {
     VXIniIndex *index = ini->index;
     if (!index) return;
     for (uint32_t i = 0; i < index->count; i++)
-        if (KeyTable *keys = index->sections[i].keys) VXRawFree(keys, keys->bytes);
+        if (KeyTable *keys = index->sections[i].keys; keys && keys != &scans_only)
+            VXRawFree(keys, keys->bytes);
     VXRawFree(index, index->bytes);
     ini->index = nullptr;
 }
@@ -201,44 +215,84 @@ static Section *current_section(const VXIniHandle *ini) {
                                                                    : nullptr;
 }
 
-// Every "=" of a line whose key is short enough to be asked for is a
-// candidate; the first of each key in text order is kept.
+static KeyTable *new_keys(VXIniIndex *index, uint64_t slots) {
+    const uint64_t bytes = sizeof(KeyTable) + slots * sizeof(KeySlot);
+    if (bytes > index->room || bytes > UINT32_MAX) {
+        index->out_of_room = true;
+        return nullptr;
+    }
+    auto *keys = static_cast<KeyTable *>(VXRawAlloc(static_cast<uint32_t>(bytes)));
+    if (!keys) return nullptr;
+    index->room -= bytes;
+    keys->bytes = static_cast<uint32_t>(bytes);
+    keys->mask = static_cast<uint32_t>(slots - 1);
+    keys->count = 0;
+    memset(keys->slot(), 0, keys->bytes - sizeof(KeyTable));
+    return keys;
+}
+
+// The slot that holds the key, or the free one where it would go.
+static KeySlot *slot_of(KeyTable *keys, const char *text, const char *key, size_t length,
+                        uint32_t hash) {
+    KeySlot *slot = keys->slot();
+    for (uint32_t i = hash & keys->mask;; i = (i + 1) & keys->mask) {
+        KeySlot &k = slot[i];
+        if (!k.used || (k.tag == tag_of(hash) && k.length == length &&
+                        vx_ascii_same(text + k.line, key, length)))
+            return &k;
+    }
+}
+
+// The keys in a table of twice the slots; the old table goes, also when
+// memory for the new one is refused (null).
+static KeyTable *grown(VXIniIndex *index, KeyTable *keys, const char *text) {
+    KeyTable *bigger = new_keys(index, uint64_t{keys->mask + 1} * 2);
+    if (bigger) {
+        for (uint32_t i = 0; i <= keys->mask; i++) {
+            const KeySlot &k = keys->slot()[i];
+            if (!k.used) continue;
+            const uint32_t hash = key_hash(text + k.line, k.length);
+            *slot_of(bigger, text, text + k.line, k.length, hash) = k;
+        }
+        bigger->count = keys->count;
+    }
+    index->room += keys->bytes;
+    VXRawFree(keys, keys->bytes);
+    return bigger;
+}
+
+// Adds the key of a line unless an earlier line has it; the table grows to
+// keep half its slots free.  Null when memory for that is refused (the table
+// goes).
+static KeyTable *add_key(VXIniIndex *index, KeyTable *keys, const char *text, const char *line,
+                         size_t length) {
+    const uint32_t hash = key_hash(line, length);
+    KeySlot *k = slot_of(keys, text, line, length, hash);
+    if (k->used) return keys;
+    if (2 * (keys->count + 1) > keys->mask + 1) {
+        if (!(keys = grown(index, keys, text))) return nullptr;
+        k = slot_of(keys, text, line, length, hash);
+    }
+    *k = KeySlot{static_cast<uint32_t>(line - text), tag_of(hash), static_cast<uint8_t>(length), 1};
+    keys->count++;
+    return keys;
+}
+
+// The key of a line is the text before its first "=", when that is short
+// enough to be asked for.  The table is sized by the keys, not by the "="
+// of the text, so that a line of many, or many lines of one key, cost no
+// room.
 static KeyTable *build_keys(const VXIniHandle *ini, const Section &s) {
     const char *text = ini->text;
     const char *body = text + s.body_start, *body_end = text + s.body_end;
-    uint64_t candidates = 0;
-    for (const char *p = body; (p = static_cast<const char *>(memchr(p, '=', body_end - p))); p++)
-        candidates++;
-    uint64_t slots = 16;
-    while (slots < 2 * candidates) slots *= 2;
-    const uint64_t bytes = sizeof(KeyTable) + slots * sizeof(KeySlot);
-    if (bytes > UINT32_MAX) return nullptr;
-    auto *keys = static_cast<KeyTable *>(VXRawAlloc(static_cast<uint32_t>(bytes)));
-    if (!keys) return nullptr;
-    keys->bytes = static_cast<uint32_t>(bytes);
-    keys->mask = static_cast<uint32_t>(slots - 1);
-    KeySlot *slot = keys->slot();
-    memset(slot, 0, keys->bytes - sizeof(KeyTable));
-    for (const char *line = body; line < body_end;) {
+    ini->index->out_of_room = false;
+    KeyTable *keys = new_keys(ini->index, 16);
+    for (const char *line = body; keys && line < body_end;) {
         const char *line_end = static_cast<const char *>(memchr(line, '\n', body_end - line));
         size_t span = static_cast<size_t>(line_end - line);
         if (span > VX_INI_KEY_MAX + 1) span = VX_INI_KEY_MAX + 1;
-        for (const char *eq = static_cast<const char *>(memchr(line, '=', span)); eq;
-             eq = static_cast<const char *>(memchr(eq + 1, '=', line + span - eq - 1))) {
-            const size_t length = static_cast<size_t>(eq - line);
-            const uint32_t hash = key_hash(line, length);
-            for (uint32_t i = hash & keys->mask;; i = (i + 1) & keys->mask) {
-                KeySlot &k = slot[i];
-                if (!k.used) {
-                    k = KeySlot{static_cast<uint32_t>(line - text), tag_of(hash),
-                                static_cast<uint8_t>(length), 1};
-                    break;
-                }
-                if (k.tag == tag_of(hash) && k.length == length &&
-                    vx_ascii_same(text + k.line, line, length))
-                    break;  // an earlier line has the key
-            }
-        }
+        if (const char *eq = static_cast<const char *>(memchr(line, '=', span)))
+            keys = add_key(ini->index, keys, text, line, static_cast<size_t>(eq - line));
         line = line_end + 1;
     }
     return keys;
@@ -247,23 +301,23 @@ static KeyTable *build_keys(const VXIniHandle *ini, const Section &s) {
 char *vx_ini_index_find_key(VXIniHandle *ini, const char *key, size_t length, bool build,
                             bool *answered) {
     *answered = false;
-    if (!ini->index || length > VX_INI_KEY_MAX) return nullptr;
+    if (!ini->index || length > VX_INI_KEY_MAX || memchr(key, '=', length)) return nullptr;
     Section *s = current_section(ini);
     if (!s) return nullptr;
-    if (!s->keys && (!build || !(s->keys = build_keys(ini, *s)))) return nullptr;
+    if (!s->keys) {
+        if (!build) return nullptr;
+        // Keys beyond the index's room stay with the scans until the text
+        // changes; memory that was refused is asked for again.
+        KeyTable *keys = build_keys(ini, *s);
+        s->keys = keys || !ini->index->out_of_room ? keys : &scans_only;
+    }
+    if (!s->keys || s->keys == &scans_only) return nullptr;
     *answered = true;
-    KeyTable *keys = s->keys;
-    const KeySlot *slot = keys->slot();
     const uint32_t hash = key_hash(key, length);
     char *text = ini->text;
-    for (uint32_t i = hash & keys->mask; slot[i].used; i = (i + 1) & keys->mask) {
-        const KeySlot &k = slot[i];
-        if (k.tag != tag_of(hash) || k.length != length ||
-            !vx_ascii_same(text + k.line, key, length))
-            continue;
-        char *value = text + k.line + length + 1;
-        ini->cursor = static_cast<char *>(memchr(value, '\n', text + s->body_end - value)) + 1;
-        return value;
-    }
-    return nullptr;
+    const KeySlot *k = slot_of(s->keys, text, key, length, hash);
+    if (!k->used) return nullptr;
+    char *value = text + k->line + length + 1;
+    ini->cursor = static_cast<char *>(memchr(value, '\n', text + s->body_end - value)) + 1;
+    return value;
 }

@@ -7,6 +7,7 @@
 #include "config/ini.h"
 #include "core/kernel.h"
 #include "lifecycle/vxrt.h"
+#include "platform/fs.h"
 
 enum {
     TAIL_SIZE = VX_INI_TAIL_SIZE,
@@ -57,29 +58,34 @@ static void load(VXIniHandle *ini, char *buffer, uint32_t capacity, uint32_t len
 }
 
 // A pipe has no length: it is read until its writers are done, into a
-// buffer that doubles whenever it fills.  A text that outgrows the largest
-// buffer is refused as too large.
+// buffer that doubles whenever it fills, up to what a pipe may send
+// (plat_file_read_whole) and one byte more, which tells whether it ends
+// there.  A pipe that sends more, or nothing for too long, is refused.
 static int32_t read_stream(VXIniHandle *ini, VXFile file, const char *path) {
+    const uint32_t largest = PLAT_WHOLE_SIZE_LIMIT + TAIL_SIZE + 1;
     uint32_t capacity = 4096, length = 0;
     char *buffer = static_cast<char *>(VXRawAlloc(capacity));
     if (!buffer) return VXErrorRaise(-1001, nullptr, VXERR_ORIGIN);
+    VXWholeRead whole{path, -1005};
     for (;;) {
         if (capacity - length == TAIL_SIZE) {
-            uint32_t larger = capacity > UINT32_MAX / 2 ? UINT32_MAX : capacity * 2;
-            char *grown = nullptr;
-            if (capacity < larger)
-                grown = static_cast<char *>(VXRawResize(buffer, capacity, larger));
+            uint32_t larger = capacity < largest / 2 ? capacity * 2 : largest;
+            char *grown = static_cast<char *>(VXRawResize(buffer, capacity, larger));
             if (!grown) {
                 VXRawFree(buffer, capacity);
-                if (capacity == larger) return VXErrorRaise(-1005, path, VXERR_ORIGIN);
                 return VXErrorRaise(-1001, nullptr, VXERR_ORIGIN);
             }
             buffer = grown;
             capacity = larger;
         }
-        uint32_t got = VXFileRead(file, buffer + length, capacity - TAIL_SIZE - length);
+        uint32_t got =
+            vx_file_read_whole(file, buffer + length, capacity - TAIL_SIZE - length, &whole);
         if (got == 0) break;
         length += got;
+    }
+    if (whole.rc) {
+        VXRawFree(buffer, capacity);
+        return whole.rc;
     }
     load(ini, buffer, capacity, length);
     return 0;

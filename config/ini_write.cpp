@@ -118,6 +118,8 @@ int32_t VXIniWrite(VXIniHandle *ini, VXFile file) {
 // The text goes to a new file beside the old one, flushed to the disk, and
 // that file then takes the old one's place in one move: a save that fails
 // on the way leaves the old file as it was, or no file when there was none.
+// A file that a new one could not stand in for is written in place, after
+// a copy of its old text that a failure puts back (platform/fs.h).
 int32_t VXIniSave(VXIniHandle *ini, const char *name) {
     // Checked before the open, which would create a missing file.
     if (!ini->text) return VXErrorRaise(-1010, nullptr, VXERR_ORIGIN);
@@ -145,22 +147,20 @@ int32_t VXIniSave(VXIniHandle *ini, const char *name) {
     const bool created = missing || strcmp(found, path) != 0;
 
     // A link keeps its place: the file it names is replaced.
-    char target[2 * VX_PATH_SIZE], temp[2 * VX_PATH_SIZE];
-    VXFile file = VXFILE_INVALID;
+    char target[2 * VX_PATH_SIZE];
+    PlatSave save;
+    bool begun = false;
     if (plat_file_final_path(path, target, sizeof target) ||
-        plat_file_create_temp(target, temp, sizeof temp, &file))
+        !(begun = plat_save_begin(target, old, &save) == PLAT_FS_OK))
         rc = VXErrorRaise(-1019, path, VXERR_ORIGIN);
-    else if (plat_file_copy_attributes(old, file))
+    else if ((rc = VXIniWrite(ini, save.file)) == 0 && plat_file_flush(save.file))
         rc = VXErrorRaise(-1013, nullptr, VXERR_ORIGIN);
-    else if ((rc = VXIniWrite(ini, file)) == 0 && plat_file_flush(file))
-        rc = VXErrorRaise(-1013, nullptr, VXERR_ORIGIN);
-    plat_file_close(file);
     // Closed before the move, which Windows refuses over an open file.
     VXFileClose(old);
-    if (rc == 0 && plat_file_replace(temp, target)) rc = VXErrorRaise(-1020, path, VXERR_ORIGIN);
-    if (rc) {
-        if (file != VXFILE_INVALID) plat_file_delete(temp);
-        if (created && target[0]) plat_file_delete(target);
-    }
+    if (rc == 0 && plat_save_commit(&save))
+        rc = VXErrorRaise(-1020, path, VXERR_ORIGIN);
+    else if (rc && begun)
+        plat_save_abandon(&save);
+    if (rc && created && target[0]) plat_file_delete(target);
     return rc;
 }

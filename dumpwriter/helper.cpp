@@ -5,6 +5,7 @@
 // else the name through the system's library search) and calls it with the
 // failing process's id and the exception information as that process's
 // pointers (client pointers 1): the writer reads the process from outside.
+#include <dirent.h>
 #include <dlfcn.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -29,6 +30,22 @@ PlatDumpWrite load_writer(const char *path, const char *name) {
         dlclose(library);
     }
     return nullptr;
+}
+
+// Closes what the failing process left open without close-on-exec: only
+// the standard streams and the channel stay, so that the writer holds
+// nothing else of that process's.  False when the descriptors cannot be
+// listed.
+bool close_inherited(int channel) {
+    DIR *dir = opendir("/proc/self/fd");
+    if (!dir) return false;
+    const int listing = dirfd(dir);
+    while (struct dirent *entry = readdir(dir)) {
+        const int fd = atoi(entry->d_name);  // "." and ".." read as 0
+        if (fd > 2 && fd != channel && fd != listing) close(fd);
+    }
+    closedir(dir);
+    return true;
 }
 
 bool answer(int channel, int32_t value) {
@@ -66,6 +83,7 @@ int main(int argc, char **argv) {
     }
     const int channel = atoi(argv[1]);
     const pid_t pid = static_cast<pid_t>(atoi(argv[2]));
+    if (!close_inherited(channel)) return 1;
     PlatDumpWrite write = load_writer(argv[3], argv[4]);
     if (!answer(channel, write ? DUMP_WRITER_LOADED : DUMP_NO_WRITER) || !write) return 1;
     DumpRequest request;

@@ -27,7 +27,7 @@ static const uint16_t event_category = 1;
 // A log line is cut at this many characters before its line feed.
 static const size_t line_limit = 510;
 
-VXLogState vx_log = {{0}, VXFILE_INVALID, 0, 0, 0, 0, VXFILE_INVALID, 0, 0};
+VXLogState vx_log = {{0}, VXFILE_INVALID, 0, 0, 0, 0, VXFILE_INVALID, 0, 0, 0};
 
 void vx_log_reset(void) {
     vx_log.name[0] = 0;
@@ -39,6 +39,7 @@ void vx_log_reset(void) {
     vx_log.console_handle = plat_file_stdout();
     vx_log.seekable = 0;
     vx_log.position = 0;
+    vx_log.unended = 0;
 }
 
 // Before the first start-up the console handle is not bound yet.
@@ -108,24 +109,34 @@ int32_t vx_write_whole_lines(VXFile file, const char *text) {
 // CR LF, in writes of up to 512 bytes, so a line is one write.  When the disk
 // fills part way through the piece, the file is cut back to where the piece
 // began, as vx_write_whole_lines does, but from the position the log keeps
-// itself rather than asking the file before every line.
+// itself rather than asking the file before every line.  The first piece
+// into an appended file that an earlier run left part way through a line
+// begins with a line end of its own.
 static int32_t write_to_file(const char *piece) {
+    if (!*piece) return 0;
     VXFile file = vx_log.file;
     const uint64_t start = vx_log.position;
     uint64_t written = 0;
     char out[512];
-    for (const char *p = piece; *p;) {
+    bool ok = true;
+    if (vx_log.unended) {
+        ok = plat_file_write(file, "\r\n", 2) == PLAT_FS_OK;
+        written = 2;
+    }
+    for (const char *p = piece; ok && *p;) {
         const size_t n = vx_copy_crlf(out, sizeof out, p, &p);
-        if (plat_file_write(file, out, static_cast<uint32_t>(n)) != PLAT_FS_OK) {
-            int32_t rc = VXErrorRaise(-1013, nullptr, VXERR_ORIGIN);
-            if (vx_log.seekable) {
-                cut_back(file, start);
-                vx_log.position = start;
-            }
-            return rc;
-        }
+        ok = plat_file_write(file, out, static_cast<uint32_t>(n)) == PLAT_FS_OK;
         written += n;
     }
+    if (!ok) {
+        int32_t rc = VXErrorRaise(-1013, nullptr, VXERR_ORIGIN);
+        if (vx_log.seekable) {
+            cut_back(file, start);
+            vx_log.position = start;
+        }
+        return rc;
+    }
+    vx_log.unended = 0;
     vx_log.position = start + written;
     return 0;
 }
@@ -234,6 +245,25 @@ static void close_file(void) {
     vx_log.name[0] = 0;
     vx_log.seekable = 0;
     vx_log.position = 0;
+    vx_log.unended = 0;
+}
+
+// Whether the file at path, size bytes long, ends part way through a line:
+// its last byte is no line feed.  Read through an open of its own, since the
+// log's handle may be open for writing only; a file that cannot be read
+// counts as ended.
+static bool ends_mid_line(const char *path, uint64_t size) {
+    VXFile reader;
+    if (plat_file_open(path, PLAT_ACCESS_READ, PLAT_SHARE_READ | PLAT_SHARE_WRITE,
+                       PLAT_OPEN_EXISTING, 0, &reader) != PLAT_FS_OK)
+        return false;
+    char last = '\n';
+    uint32_t done = 0;
+    if (plat_file_seek(reader, static_cast<int64_t>(size - 1), PLAT_SEEK_SET, nullptr) ==
+        PLAT_FS_OK)
+        plat_file_read(reader, &last, 1, &done);
+    plat_file_close(reader);
+    return done == 1 && last != '\n';
 }
 
 int32_t VXLogOpen(const char *name) {
@@ -254,6 +284,10 @@ int32_t VXLogOpen(const char *name) {
             // Appending starts at the end, where the open left the file.
             vx_log.seekable =
                 plat_file_seek(file, 0, PLAT_SEEK_CUR, &vx_log.position) == PLAT_FS_OK;
+            // A file left part way through a line (a crash, a write the
+            // system cut short) gets a line end before the next line.
+            vx_log.unended = vx_log.seekable && vx_log.position > 0 &&
+                             ends_mid_line(vx_log.name, vx_log.position);
             vx_log.file = file;
             return 0;
         }

@@ -14,6 +14,7 @@ struct VXLogState {
     VXFile console_handle;  // standard output
     uint32_t seekable;      // the log file has a position (not a pipe)
     uint64_t position;      // where the next line goes, kept by the writes
+    uint32_t unended;       // the appended file ends part way through a line
 };
 
 extern VXLogState vx_log;

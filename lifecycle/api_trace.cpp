@@ -70,8 +70,17 @@ static int read_settings(int *afresh) {
     }
     int found = 0;
     char line[100];
-    while (VXFileReadLine(file, line, sizeof line) != 0) found |= read_setting(line, afresh);
+    VXWholeRead whole{path, -1008};
+    while (vx_file_read_line(file, line, sizeof line, &whole) != 0)
+        found |= read_setting(line, afresh);
     VXFileClose(file);
+    if (whole.rc) {  // a pipe that the bound stopped is refused whole
+        vx_api.file[0] = 0;
+        vx_api.file_mode = VXFILE_APPEND;
+        vx_api.console = vx_api.log = 0;
+        *afresh = 0;
+        return 0;
+    }
     return found;
 }
 

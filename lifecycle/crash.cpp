@@ -8,6 +8,7 @@
 #include "core/kernel.h"
 #include "errors/errors.h"
 #include "platform/crash.h"
+#include "platform/fs.h"
 #include "platform/platform.h"
 
 uint32_t vx_crash_filter_installed;
@@ -26,22 +27,11 @@ PlatDumpWriter *load_writer(void) {
                                  PLAT_DUMP_LIBRARY "." PLAT_DUMP_LIBRARY_EXT);
 }
 
-// "Error.mdmp" in a directory, created when missing (the directory is
-// changed in place by the check).
-VXFile open_dump_in(char *dir) {
-    VXFile file = VXFILE_INVALID;
-    if (VXDirCheck(dir, 1) != 0) return VXFILE_INVALID;
-    // Created, or emptied when it exists; not traced, since a trace line
-    // takes the start-up lock and the log lock, which the faulting thread
-    // or another may hold.
-    const uint32_t mode = VXFILE_READWRITE | VXFILE_TRUNCATE | VXFILE_CREATE | VXFILE_SILENT;
-    if (VXFileOpen(nullptr, dir, "Error", "mdmp", mode, &file) != 0) return VXFILE_INVALID;
-    return file;
-}
-
 // The dump directory of this crash in HomeDir, else HomeDir, else TempDir.
 // Without the local time (a date of 0/0/0) there is no name of this crash's
 // own: one of zeros would be every such crash's, each emptying the last.
+// The platform opens the file without the kernel's file lock, which the
+// faulting thread or another may hold, and without a trace line.
 VXFile open_dump(void) {
     VXDate date;
     VXTime time;
@@ -51,12 +41,12 @@ VXFile open_dump(void) {
     snprintf(name, sizeof name, "%s-%s-%04u-%02u-%02u-%02u-%02u-%02u", vx_start.program,
              vx_start.version, date.year, date.month, date.day, time.hour, time.minute,
              time.second);
-    char dir[VX_PATH_SIZE];
     VXFile file = VXFILE_INVALID;
-    if (date.month != 0 && VXFileMakePath(dir, vx_start.home_dir, name, nullptr) == 0)
-        file = open_dump_in(dir);
-    if (file == VXFILE_INVALID) file = open_dump_in(vx_copy(dir, vx_start.home_dir));
-    if (file == VXFILE_INVALID) file = open_dump_in(vx_copy(dir, vx_start.temp_dir));
+    if (date.month != 0) file = plat_dump_file_open(vx_start.home_dir, name, "Error.mdmp");
+    if (file == VXFILE_INVALID)
+        file = plat_dump_file_open(vx_start.home_dir, nullptr, "Error.mdmp");
+    if (file == VXFILE_INVALID)
+        file = plat_dump_file_open(vx_start.temp_dir, nullptr, "Error.mdmp");
     return file;
 }
 
@@ -76,6 +66,9 @@ void VXCrashFilterRemove(void) {
 }
 
 int32_t VXCrashFilter(void *exception_pointers) {
+    // A process that the system would not dump (one that holds secrets and
+    // said so) is not dumped here either.
+    if (!plat_process_dumpable()) return 1;
     // Nothing the filter meets is reported: a missing writer, a directory
     // that cannot be made or a file that does not open leave no dump.
     vx_quiet_begin();
@@ -87,7 +80,7 @@ int32_t VXCrashFilter(void *exception_pointers) {
             plat_thread_id(), plat_dump_fault(static_cast<PlatFault *>(exception_pointers)), 0};
         plat_dump_writer_write(writer, file, static_cast<int32_t>(vx_settings.dump_type),
                                &exception);
-        VXFileClose(file);
+        plat_file_close(file);
     }
     if (writer) plat_dump_writer_free(writer);
     return 1;

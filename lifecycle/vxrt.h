@@ -385,10 +385,23 @@ VXAPI const char *VXLibraryVersion(void);
  * libvxdump32.so, loaded by the helper program vxdump64 or vxdump32 (from
  * ProgDir, else beside the kernel library), which writes the dump from a
  * process of its own, so that a corrupted heap still gives one; without a
- * helper the writer is loaded into the failing process.  The Linux filter
- * covers SIGSEGV, SIGBUS, SIGILL, SIGFPE and SIGABRT on an alternate signal
- * stack of the installing thread; a handler the host set before is
- * replaced, not chained. */
+ * helper the writer is loaded into the failing process.  The writer and the
+ * helper are taken from a directory only where they and the directory
+ * belong to root or the process's user and no group or other may write
+ * them (not through a link); the writer is otherwise taken beside the
+ * kernel library, by the same rule, else by the library search.  The dump
+ * directory is made with mode 0700, and one that exists is used only when
+ * it is a real directory of the process's user that no group or other may
+ * write; an existing Error.mdmp is used only when it is a regular file of
+ * that user's that no group or other may open, with no other link, and
+ * never through a link; otherwise the next place is taken.  A process that is not dumpable (prctl
+ * PR_SET_DUMPABLE 0, or a change of user) gets no dump, as from the
+ * system's own core dump.  The filter takes none of the kernel's locks,
+ * and no heap but where it loads the writer into the failing process, also
+ * in a host that loads the library with dlopen.  The Linux filter covers
+ * SIGSEGV, SIGBUS, SIGILL, SIGFPE and SIGABRT on an alternate signal stack
+ * of the installing thread; a handler the host set before is replaced, not
+ * chained. */
 VXAPI void VXCrashFilterInstall(void);
 /** Removes the kernel's filter when it is installed; the faults get their
  * default actions (a handler the host had set before is not restored). */
@@ -396,7 +409,8 @@ VXAPI void VXCrashFilterRemove(void);
 /** The filter itself, which the platform calls with its description of the
  * fault; a host does not call it.  With "BreakOnStart" or "BreakOnError"
  * and no debugger the guarded breakpoint writes a dump through it and the
- * program goes on.
+ * program goes on; a fault of another thread meanwhile waits for that dump
+ * to be written before its own.
  *
  * @param exception_pointers the platform's description of the fault.
  * @return 1: the process ends, or a guarded breakpoint goes on. */
@@ -595,7 +609,8 @@ typedef struct VXIniHandle {
  *
  * The file is opened with VXFileOpen() (no directory, default extension
  * "ini", read-only), so relative names resolve against HomeDir and the "$"
- * and "!" prefixes work; a pipe or FIFO is read until its writers are done.
+ * and "!" prefixes work; a pipe or FIFO is read until its writers are done,
+ * at most 16 MiB of it and with at most 10 seconds without data each time.
  * The handle's open count is 1 afterwards whatever the result: a handle
  * whose open failed has no text, gives defaults and is closed all the same.
  *
@@ -604,7 +619,8 @@ typedef struct VXIniHandle {
  * @return 0, or the code of VXFileOpen() (-1010 "File not found", -1016
  *         "File access denied", ...; reported there), -1001 "Out of memory",
  *         -1005 "Ini file too large" (a file of 4 GiB or more, or a pipe
- *         that outgrows what can be allocated), -1016 for something that is
+ *         that sends more than 16 MiB), -1012 "File read failure" (a pipe
+ *         that sends nothing for 10 seconds), -1016 for something that is
  *         neither a file nor a pipe. */
 VXAPI int32_t VXIniOpen(VXIniHandle *ini, const char *name);
 /** Frees the handle's text and index and empties it (open count 0).
@@ -1085,13 +1101,33 @@ VXAPI int32_t VXIniWrite(VXIniHandle *ini, VXFile file);
  * extension "ini").  A file on a disk is replaced by a new file written
  * beside it once that is whole on the disk (a link keeps its place: the
  * file it names is replaced); a failed save leaves the old file as it was.
- * A pipe or device takes the text as it comes.
+ * The new file has the old one's attributes: on Linux its owner and group,
+ * permission bits and extended attributes (ACLs among them); on Windows its
+ * file attributes.  On Linux it has no name until it is whole (O_TMPFILE),
+ * so that a save whose process is killed leaves nothing behind; where the
+ * file system has no unnamed files, and on Windows, it is named "~vx", a
+ * hash of the file's name, "-", a number and ".tmp", and the next save of
+ * the same file removes such a file that an earlier save left and no save
+ * has open (on Linux only a regular file of the process's user with one
+ * name).
+ *
+ * On Linux a file that a new file could not stand in for is written in
+ * place instead: a file with more than one hard link, or one whose owner,
+ * group or extended attributes the process may not give a new file (a user
+ * saving another user's file).  The old text is first copied to a new
+ * owner-only file beside it; the file is then emptied and takes the new
+ * text, and the copy is removed once that is on the disk.  A save that fails
+ * on the way puts the old text back from the copy; one whose process is
+ * killed leaves the file partly written and the copy beside it (named as
+ * above, ending in ".old"), which no save removes, so that the old text can
+ * be taken back.  A pipe or device takes the text as it comes.
  *
  * @param ini the handle.
  * @param name the file's name (VXFileOpen() composes it).
  * @return 0, -1010 for a handle without text, the codes of VXFileOpen()
  *         (the file is opened for writing, shared with no one), -1019
- *         "Could not create file" when the new file cannot be made, -1013
+ *         "Could not create file" when the new file (or the copy of the
+ *         old text) cannot be made, -1013
  *         "File write failure", or -1020 "Could not rename file" when the
  *         replacement fails. */
 VXAPI int32_t VXIniSave(VXIniHandle *ini, const char *name);
@@ -1468,7 +1504,9 @@ VXAPI void VXLogConsole(const char *text);
  * "LogFile" setting's file.  The file is created or emptied, appended to
  * when the name begins with "+", readable by others while open; a relative
  * name resolves against HomeDir (the current directory during start-up);
- * the default extension is "log".
+ * the default extension is "log".  An appended file that does not end with
+ * a line feed (a line cut short by a crash) gets a line end (CR LF) before
+ * the first text written to it.
  *
  * @param name the name; leading blanks are skipped, and "" or blanks open no
  *        file.
@@ -1499,7 +1537,10 @@ VXAPI void VXLogClose(void);
  * also before VXStartup(): `ApiFile=name` sends the lines to that file
  * (started afresh once per process; `+name` or `>name` append), and
  * `ApiConsole=1` and `ApiLog=1` to the console and the log.  Without the
- * file tracing is off and each call costs one flag test.  None of these
+ * file tracing is off and each call costs one flag test.  A pipe or FIFO as
+ * the file is read as VXIniOpen() reads one: when it sends more than 16 MiB
+ * (-1008 "File too large") or nothing for 10 seconds (-1012), none of its
+ * settings holds.  None of these
  * operations fails or raises an error.  Any thread.
  * @{ */
 /** Traces an integer parameter: "!     label -> value".
@@ -2054,7 +2095,10 @@ VXAPI int32_t VXFoldCompare(const char *a, const char *b, uint32_t n);
 /** @name Locale
  * The locale file vxlcl.dat in ProgDir lists languages, countries and
  * locales, each locale with a collation block.  Start-up loads the locale
- * of "LocaleCollation" (default "Locale", default "C": none).  The file's
+ * of "LocaleCollation" (default "Locale", default "C": none).  A pipe or
+ * FIFO as the file gives its tables when its writer sends them without
+ * pausing 10 seconds (else -1012 "File read failure"), but no collation
+ * block, which needs a position.  The file's
  * tables are loaded on first use and freed by the final VXShutdown(); they
  * are guarded by the locale lock.
  * @{ */

@@ -106,7 +106,11 @@ typedef int32_t(PLAT_DUMP_CALL *PlatDumpWrite)(void *process, uint32_t process_i
 // a process of its own, which loads the writer and writes the dump from
 // outside (the heap of a failing process may be too corrupted to load a
 // library); where no helper starts, or it may not read this process, the
-// writer is loaded here.  One writer at a time.
+// writer is loaded here.  On Linux the writer at `path` and the helper
+// beside it are taken only when the file (not a link) and its directory
+// belong to root or the process's user and no group or other may write
+// them; otherwise the ones beside the kernel library, by the same rule.  One
+// writer at a time.
 struct PlatDumpWriter;
 PlatDumpWriter *plat_dump_writer_load(const char *path, const char *name);
 // A dump of the current process into file; 1 when it is written.
@@ -115,6 +119,25 @@ int32_t plat_dump_writer_write(PlatDumpWriter *writer, intptr_t file, int32_t du
 // Unloads the writer (Linux: waits for the helper to end, at most as long as
 // it may take to write the dump).
 void plat_dump_writer_free(PlatDumpWriter *writer);
+
+// Whether the system lets this process's memory go to a file: on Linux not
+// when the process made itself non-dumpable (prctl PR_SET_DUMPABLE) or the
+// system made it so (a change of user), as the system's own core dump does;
+// Windows has no such state (always 1).
+int plat_process_dumpable(void);
+
+// The dump file `name`, created or emptied, for the fault filter: without
+// the kernel's locks and the heap, readable by the process's user only.  It
+// lies in directory `dir` (a kernel path, "" for the current directory),
+// made when missing, or with `own_dir` in that directory of `dir`, also made
+// when missing.  On Linux the own directory is made with mode 0700 and an
+// existing one is taken only when it is a real directory (not a link) of
+// the process's user that no group or other may write; an existing file
+// only when it is a regular file of that user's that no group or other may
+// open, with no other link, and never through a link; no name is looked up
+// twice (openat through the directory's descriptor).  VXFILE_INVALID when
+// there is no such file; plat_file_close closes it.
+VXFile plat_dump_file_open(const char *dir, const char *own_dir, const char *name);
 
 // The current process as the writer takes it, and its id.
 void *plat_current_process(void);

@@ -23,7 +23,9 @@ enum PlatFsResult {
     PLAT_FS_INVALID_NAME,  // a character Windows does not allow in a name
     PLAT_FS_TOO_LONG,      // the result does not fit
     PLAT_FS_DISK_FULL,
-    PLAT_FS_FAILED,  // anything else
+    PLAT_FS_TIMED_OUT,  // a pipe sent nothing for the idle limit (plat_file_read_whole)
+    PLAT_FS_TOO_LARGE,  // a pipe sent more than the size limit (plat_file_read_whole)
+    PLAT_FS_FAILED,     // anything else
 };
 
 // The next directory of a path list (the "PATH" variable) into dir, in the
@@ -112,26 +114,64 @@ VXFile plat_file_stdout(void);
 // disk and 0 for the others.
 int plat_file_type(VXFile file, uint64_t *size);
 
-// ---- Replacing a file whole ----
-// A file is saved by writing a new file beside it and moving that over it,
-// so that a failure on the way leaves the old file as it was.
+// A reader that takes a file whole reads what is not a file on a disk (a pipe
+// or FIFO, which has no size) with a bound, so that a writer that never ends
+// or never sends holds it neither for ever nor with all the memory there is:
+// at most PLAT_WHOLE_SIZE_LIMIT bytes in all and at most the idle limit
+// (PLAT_WHOLE_IDLE_MS; the test seam changes it) without data per read.
+#define PLAT_WHOLE_SIZE_LIMIT (16u * 1024 * 1024)
+#define PLAT_WHOLE_IDLE_MS 10000
+// One read of at most count bytes (count > 0), as plat_file_read, by a reader
+// that has taken `taken` bytes of the file so far.  A file on a disk reads as
+// with plat_file_read.  Anything else fails with PLAT_FS_TIMED_OUT when no
+// data comes within the idle limit and with PLAT_FS_TOO_LARGE when data
+// comes past the size limit (a pipe that ends at the limit reads whole).
+int plat_file_read_whole(VXFile file, void *buffer, uint32_t count, uint64_t taken, uint32_t *done);
+
+// ---- Saving a file whole ----
+// A save writes the new text beside the file and, once it is whole and on
+// the disk, puts it in the file's place, so that a failure on the way
+// leaves the old file as it was.  Where that would lose what the file is
+// (on Linux: an owner the process may not give a new file, a second hard
+// link, extended attributes it cannot set), the text is written into the
+// file itself instead, after a copy of the old text beside it; a failure
+// puts the old text back.  Files beside the target are named after it
+// ("~vx" + a hash of its name + "-" + a number + ".tmp"); each save removes
+// those that an earlier save of the same target left behind and no save
+// holds any longer (on Linux only the process user's own regular files).
+// The copy of an in-place save ends in ".old" instead: once such a save is
+// killed it holds the only whole text, and no save removes it.
 
 // The file that `path` names: `path` itself, or, when `path` is a link, the
 // full path of the file the link names (Windows: GetFinalPathNameByHandle).
 // out is empty on failure.
 int plat_file_final_path(const char *path, char *out, size_t size);
-// Creates a new, empty file for reading and writing in the directory of the
-// file `beside`, under a name of its own that no file or link had (Windows:
-// GetTempFileName and CreateFile with CREATE_NEW); `temp` receives its path.
-int plat_file_create_temp(const char *beside, char *temp, size_t size, VXFile *file);
-// Gives the file `to` the attributes of the file `from` (on Linux: its
-// permission bits).
-int plat_file_copy_attributes(VXFile from, VXFile to);
+
+#define PLAT_SAVE_PATH 4096
+struct PlatSave {
+    VXFile file;  // where the new text goes, at its start
+    // The layer's own: how the save goes, the file beside the target and
+    // the system's names of both.
+    int how;
+    VXFile beside;
+    char target[PLAT_SAVE_PATH];
+    char temp[PLAT_SAVE_PATH];  // empty while the file beside has no name
+};
+// Begins a save of the file `target` (a final path), which `old` holds open
+// for reading; the new file gets its attributes (on Linux: owner and group,
+// permission bits, extended attributes and with them ACLs; on Windows: the
+// file attributes).  On failure nothing is left to commit or abandon.
+int plat_save_begin(const char *target, VXFile old, PlatSave *save);
+// Puts the new text, written to save->file and flushed (plat_file_flush),
+// in the target's place in one step and returns once that is on the disk
+// (Linux: rename; Windows: MoveFileEx with MOVEFILE_REPLACE_EXISTING and
+// MOVEFILE_WRITE_THROUGH, after every handle of the target is closed).  On
+// failure the save is abandoned.
+int plat_save_commit(PlatSave *save);
+// Ends a save without changing the target: the new file goes, or the old
+// text is put back.
+void plat_save_abandon(PlatSave *save);
+
 // Writes what the system holds of the file through to the disk (Windows:
 // FlushFileBuffers).
 int plat_file_flush(VXFile file);
-// Moves the file `from` over the file `to` in one step and returns once the
-// move is on the disk (Windows: MoveFileEx with MOVEFILE_REPLACE_EXISTING
-// and MOVEFILE_WRITE_THROUGH).  `from` lies on the same file system, as a
-// file plat_file_create_temp made beside `to` does.
-int plat_file_replace(const char *from, const char *to);

@@ -115,11 +115,19 @@ void seam_fail_write(int count);
 void seam_disk_space(int64_t bytes);
 // A planned failure of a write (above).
 int seam_fail_write_after(int good);
+// How long plat_file_read_whole waits for a pipe's data, in milliseconds
+// (-1: the real limit).
+void seam_whole_read_idle(int milliseconds);
+int seam_whole_read_idle_override(void);
 // The next temporary file fails to be created with `kind` (a PlatFsResult);
 // 0 disarms.  The next `count` flushes, or replacing moves, fail.
 void seam_fail_temp(int kind);
 void seam_fail_flush(int count);
 void seam_fail_replace(int count);
+// Saves find a file system without unnamed files (on Linux, O_TMPFILE): 1
+// on, 0 off.
+void seam_no_unnamed_files(int on);
+int seam_unnamed_files_missing(void);
 // For the system layers' file calls: the kind this open fails with (0: it
 // does not); whether this read, write, flush or replacing move fails; how
 // many of `count` bytes this write may keep; the kind this temporary file

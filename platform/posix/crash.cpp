@@ -13,6 +13,7 @@
 #include <string.h>
 #include <sys/prctl.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <time.h>
@@ -25,19 +26,29 @@
 #include "platform/platform.h"
 #include "platform/posix/drives.h"
 #include "platform/posix/dump_helper.h"
-#include "platform/posix/owner_only.h"
 #include "platform/seam.h"
-
-std::atomic<uint32_t> plat_owner_only_thread{0};
 
 namespace {
 
 const int fault_signals[] = {SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGABRT};
 
 std::atomic<PlatFaultFilter> fault_filter{nullptr};
-// The thread whose fault is being handled; a fault of another thread
-// meanwhile waits for the process to end.
+// The thread whose fault or guarded breakpoint the filter is handling; a
+// fault or breakpoint of another thread meanwhile waits until the process
+// ends (a fault's filter) or the claim is given back (a breakpoint's).
 std::atomic<uint32_t> faulting_thread{0};
+
+// Claims the filter for thread `me`; false when it is this thread's already
+// (a fault in the filter itself).
+bool claim_filter(uint32_t me) {
+    for (;;) {
+        uint32_t holder = 0;
+        if (faulting_thread.compare_exchange_strong(holder, me)) return true;
+        if (holder == me) return false;
+        const struct timespec moment = {0, 1000000};
+        nanosleep(&moment, nullptr);
+    }
+}
 
 // The installing thread's alternate stack, so that its stack overflowing is
 // still caught.  The filter and the dump writer run on it.
@@ -61,22 +72,16 @@ void set_action(int sig, void (*handler)(int, siginfo_t *, void *)) {
     sigaction(sig, &action, nullptr);
 }
 
-// Files the filter creates hold the process's memory: its owner's only.
 void run_filter(PlatFaultFilter filter, int sig, siginfo_t *info, void *context) {
     PlatFault fault = {static_cast<uint32_t>(sig), info->si_code,
                        static_cast<uint64_t>(reinterpret_cast<uintptr_t>(info->si_addr)), context};
-    plat_owner_only_thread.store(plat_thread_id());
     filter(&fault);
-    plat_owner_only_thread.store(0);
 }
 
 void on_fault(int sig, siginfo_t *info, void *context) {
     uint32_t me = plat_thread_id();
-    uint32_t none = 0;
-    if (faulting_thread.compare_exchange_strong(none, me)) {
+    if (claim_filter(me)) {
         if (PlatFaultFilter filter = fault_filter.load()) run_filter(filter, sig, info, context);
-    } else if (none != me) {
-        for (;;) pause();
     }  // else the filter itself failed (an abort in it): no second dump
     // The default action, raised again: the signal stays blocked until this
     // handler returns, and then ends the process as if nobody had caught it.
@@ -84,23 +89,59 @@ void on_fault(int sig, siginfo_t *info, void *context) {
     syscall(SYS_tgkill, getpid(), me, sig);
 }
 
-// The dump helper beside the kernel's own file, found when the filter is
-// installed; empty when the kernel cannot tell its file.
-char helper_beside_kernel[DRIVE_HOST_MAX];
+// The writer's file name, and the directory of the kernel's own file with
+// its last slash, found when the filter is installed; empty when the kernel
+// cannot tell its file.
+const char writer_file[] = PLAT_DUMP_LIBRARY "." PLAT_DUMP_LIBRARY_EXT;
+char kernel_dir[DRIVE_HOST_MAX];
 
-void find_helper_beside_kernel(void) {
+void find_kernel_dir(void) {
     char own[DRIVE_HOST_MAX];
-    helper_beside_kernel[0] = 0;
+    kernel_dir[0] = 0;
     if (plat_module_path(own, sizeof own) != PLAT_FS_OK ||
-        drive_host_path(own, helper_beside_kernel, sizeof helper_beside_kernel) != PLAT_FS_OK)
+        drive_host_path(own, kernel_dir, sizeof kernel_dir) != PLAT_FS_OK)
         return;
-    char *slash = strrchr(helper_beside_kernel, '/');
-    if (!slash || static_cast<size_t>(slash + 1 - helper_beside_kernel) + sizeof PLAT_DUMP_HELPER >
-                      sizeof helper_beside_kernel) {
-        helper_beside_kernel[0] = 0;
-        return;
+    char *slash = strrchr(kernel_dir, '/');
+    if (slash)
+        slash[1] = 0;
+    else
+        kernel_dir[0] = 0;
+}
+
+// What only root or the process's user may change.
+bool owned_by_user(const struct stat &st) {
+    return (st.st_uid == 0 || st.st_uid == geteuid()) && !(st.st_mode & (S_IWGRP | S_IWOTH));
+}
+
+// `file` in `dir` (with its last slash) into `out` when the file is there
+// as a regular file, not a link, and both it and the directory are
+// owned_by_user: nobody else can put another program or library in its
+// place.  Otherwise out is "".
+bool trusted_file(const char *dir, const char *file, char *out) {
+    out[0] = 0;
+    const size_t dir_length = strlen(dir), file_length = strlen(file);
+    if (!dir_length || dir_length + file_length >= DRIVE_HOST_MAX) return false;
+    memcpy(out, dir, dir_length);
+    out[dir_length] = 0;
+    struct stat st;
+    if (stat(out, &st) != 0 || !S_ISDIR(st.st_mode) || !owned_by_user(st)) return false;
+    memcpy(out + dir_length, file, file_length + 1);
+    if (lstat(out, &st) == 0 && S_ISREG(st.st_mode) && owned_by_user(st)) return true;
+    out[0] = 0;
+    return false;
+}
+
+// The trusted `file` beside the path `beside` (a file's host path, "" for
+// none), else beside the kernel; false when neither is.
+bool trusted_place(const char *beside, const char *file, char *out) {
+    char dir[DRIVE_HOST_MAX];
+    dir[0] = 0;
+    if (const char *slash = strrchr(beside, '/')) {
+        const size_t n = static_cast<size_t>(slash + 1 - beside);
+        memcpy(dir, beside, n);
+        dir[n] = 0;
     }
-    strcpy(slash + 1, PLAT_DUMP_HELPER);
+    return trusted_file(dir, file, out) || trusted_file(kernel_dir, file, out);
 }
 
 void use_alternate_stack(void) {
@@ -122,7 +163,7 @@ void plat_fault_filter_set(PlatFaultFilter filter) {
         // file and no heap.
         tzset();
         use_alternate_stack();
-        find_helper_beside_kernel();
+        find_kernel_dir();
     }
     for (int sig : fault_signals) set_action(sig, filter ? on_fault : nullptr);
 }
@@ -138,6 +179,11 @@ void plat_break(void) {
     seam_note_break();
     PlatFaultFilter filter = fault_filter.load();
     if (!filter) return;
+    // Claimed as a fault claims it, so that a fault of another thread
+    // meanwhile does not run a second filter on the same writer; given back
+    // after, for the caller goes on.
+    const uint32_t me = plat_thread_id();
+    if (!claim_filter(me)) return;
     ucontext_t context;
     memset(&context, 0, sizeof context);
     getcontext(&context);
@@ -150,6 +196,7 @@ void plat_break(void) {
     info.si_addr = reinterpret_cast<void *>(context.uc_mcontext.gregs[REG_EIP]);
 #endif
     run_filter(filter, SIGTRAP, &info, &context);
+    faulting_thread.store(0);
 }
 
 void *plat_library_load(const char *path) {
@@ -168,10 +215,69 @@ void *plat_current_process(void) { return reinterpret_cast<void *>(static_cast<i
 
 uint32_t plat_process_id(void) { return static_cast<uint32_t>(getpid()); }
 
+// 1 is the only state in which the system itself writes a core dump that the
+// process's user may read.
+int plat_process_dumpable(void) { return prctl(PR_GET_DUMPABLE, 0L, 0L, 0L, 0L) == 1; }
+
+namespace {
+
+// A directory of the process's user that nobody else may write, or a file
+// of that user's that nobody else may open (one who opened it before would
+// still read what is written) and that has no other name.
+bool users_own(int fd, mode_t kind) {
+    struct stat st;
+    if (fstat(fd, &st) != 0 || (st.st_mode & S_IFMT) != kind || st.st_uid != geteuid())
+        return false;
+    if (kind == S_IFDIR) return !(st.st_mode & (S_IWGRP | S_IWOTH));
+    return !(st.st_mode & (S_IRWXG | S_IRWXO)) && st.st_nlink == 1;
+}
+
+int open_dir(const char *host) { return open(host, O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NOCTTY); }
+
+}  // namespace
+
+VXFile plat_dump_file_open(const char *dir, const char *own_dir, const char *name) {
+    char host[DRIVE_HOST_MAX];
+    if (!*dir)
+        strcpy(host, ".");
+    else if (drive_host_path(dir, host, sizeof host) != PLAT_FS_OK)
+        return VXFILE_INVALID;
+    int at = open_dir(host);
+    if (at < 0 && errno == ENOENT && mkdir(host, 0700) == 0) at = open_dir(host);
+    if (at < 0) return VXFILE_INVALID;
+    if (own_dir) {
+        const int made = mkdirat(at, own_dir, 0700);
+        const int own =
+            made == 0 || errno == EEXIST
+                ? openat(at, own_dir, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY)
+                : -1;
+        close(at);
+        if (own < 0) return VXFILE_INVALID;
+        at = own;
+        if (!users_own(at, S_IFDIR)) {
+            close(at);
+            return VXFILE_INVALID;
+        }
+    }
+    // Made new, else the user's own file emptied; a FIFO does not hold the
+    // open up, and is then refused as a file of another kind.
+    const int flags = O_RDWR | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
+    int fd = openat(at, name, flags | O_CREAT | O_EXCL, 0600);
+    if (fd < 0 && errno == EEXIST) {
+        fd = openat(at, name, flags);
+        if (fd >= 0 && (!users_own(fd, S_IFREG) || ftruncate(fd, 0) != 0)) {
+            close(fd);
+            fd = -1;
+        }
+    }
+    close(at);
+    return fd < 0 ? VXFILE_INVALID : fd;
+}
+
 // The dump writer.  Everything here runs in the fault filter: system calls
 // and buffers of fixed size only, no heap.
 struct PlatDumpWriter {
-    char path[DRIVE_HOST_MAX];  // the writer's path as the kernel gave it, "" for none
+    char path[DRIVE_HOST_MAX];  // the trusted writer's host path, "" for none
     char name[256];
     pid_t helper;  // the dump helper, 0 while none runs
     int channel;   // this end of its socket pair
@@ -209,37 +315,28 @@ int64_t monotonic_milliseconds(void) {
     return static_cast<int64_t>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
 }
 
-// Starts the helper: the one beside the writer's path, else the one beside
-// the kernel.  The child is a copy of this process made by the clone system
-// call itself (fork would run the process's fork handlers and take the
-// heap's locks), with no signal to the parent when it ends, so that a host's
-// own wait for any child does not take it.
-bool start_helper(PlatDumpWriter *writer, char *writer_host) {
-    char beside_writer[DRIVE_HOST_MAX];
-    beside_writer[0] = 0;
-    if (char *slash = strrchr(writer_host, '/')) {
-        size_t dir = static_cast<size_t>(slash + 1 - writer_host);
-        if (dir + sizeof PLAT_DUMP_HELPER <= sizeof beside_writer) {
-            memcpy(beside_writer, writer_host, dir);
-            memcpy(beside_writer + dir, PLAT_DUMP_HELPER, sizeof PLAT_DUMP_HELPER);
-        }
-    }
+// Starts the helper: the trusted one beside the writer's path as the kernel
+// gave it, else beside the kernel.  The child is a copy of this process made
+// by the clone system call itself (fork would run the process's fork
+// handlers and take the heap's locks), with no signal to the parent when it
+// ends, so that a host's own wait for any child does not take it.
+bool start_helper(PlatDumpWriter *writer, const char *given_host) {
+    char helper[DRIVE_HOST_MAX];
+    if (!trusted_place(given_host, PLAT_DUMP_HELPER, helper)) return false;
     int pair[2];
     if (socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0, pair) != 0) return false;
     char channel_text[12], pid_text[12];
     put_decimal(channel_text, static_cast<uint32_t>(pair[1]));
     put_decimal(pid_text, static_cast<uint32_t>(getpid()));
     char helper_name[] = PLAT_DUMP_HELPER;
-    char *argv[] = {helper_name, channel_text, pid_text, writer_host, writer->name, nullptr};
+    char *argv[] = {helper_name, channel_text, pid_text, writer->path, writer->name, nullptr};
     const long pid = syscall(SYS_clone, 0L, 0L, 0L, 0L, 0L);
     if (pid == 0) {
         sigset_t none;
         sigemptyset(&none);
         sigprocmask(SIG_SETMASK, &none, nullptr);
         fcntl(pair[1], F_SETFD, 0);
-        const char *helpers[] = {beside_writer, helper_beside_kernel};
-        for (const char *helper : helpers)
-            if (*helper) execve(helper, argv, environ);
+        execve(helper, argv, environ);
         _exit(127);
     }
     close(pair[1]);
@@ -301,12 +398,13 @@ void end_helper(PlatDumpWriter *writer) {
 }
 
 // The writer loaded into this process, as long as its heap still serves the
-// library loader.
+// library loader, and never for a process that may not be dumped.
 bool load_here(PlatDumpWriter *writer) {
+    if (!plat_process_dumpable()) return false;
     const char *places[] = {writer->path, writer->name};
     for (const char *each : places) {
         if (!*each) continue;
-        void *library = plat_library_load(each);
+        void *library = dlopen(each, RTLD_NOW | RTLD_LOCAL);
         if (!library) continue;
         writer->write =
             reinterpret_cast<PlatDumpWrite>(plat_library_symbol(library, PLAT_DUMP_ENTRY));
@@ -323,13 +421,13 @@ bool load_here(PlatDumpWriter *writer) {
 
 PlatDumpWriter *plat_dump_writer_load(const char *path, const char *name) {
     PlatDumpWriter *writer = &dump_writer;
-    copy_text(writer->path, path, sizeof writer->path);
     copy_text(writer->name, name, sizeof writer->name);
     writer->helper = 0;
     writer->library = nullptr;
     writer->write = nullptr;
     char host[DRIVE_HOST_MAX];
     if (!path || drive_host_path(path, host, sizeof host) != PLAT_FS_OK) host[0] = 0;
+    trusted_place(host, writer_file, writer->path);
     if (start_helper(writer, host)) {
         int32_t answer;
         const bool answered = helper_answer(writer, &answer);

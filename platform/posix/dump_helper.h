@@ -5,7 +5,8 @@
 //
 //   command line   the helper's end of the socket, the failing process's id,
 //                  the writer's path ("" for none) and its name for the
-//                  system's library search
+//                  system's library search; of the descriptors it inherits
+//                  the helper keeps that end and the standard streams only
 //   helper         DUMP_WRITER_LOADED, or DUMP_NO_WRITER and it ends
 //   filter         a DumpRequest, with the dump file as the message's
 //                  descriptor (SCM_RIGHTS)

@@ -11,9 +11,11 @@
 
 #include "platform/fs.h"
 
+#include <dirent.h>
 #include <errno.h>
 #include <fcntl.h>
 #include <limits.h>
+#include <poll.h>
 #include <pthread.h>
 #include <signal.h>
 #include <stdio.h>
@@ -21,13 +23,13 @@
 #include <string.h>
 #include <sys/random.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <time.h>
 #include <unistd.h>
 
 #include <atomic>
 
 #include "platform/posix/drives.h"
-#include "platform/posix/owner_only.h"
 #include "platform/seam.h"
 
 namespace {
@@ -153,9 +155,7 @@ int plat_file_open(const char *path, uint32_t access, uint32_t share, PlatDispos
     int oflags = O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
     if (disposition != PLAT_OPEN_EXISTING) oflags |= O_CREAT;
     if (disposition == PLAT_CREATE_NEW) oflags |= O_EXCL;
-    const bool owner_only = plat_owner_only();
-    if (owner_only) oflags |= O_NOFOLLOW;
-    const mode_t mode = owner_only ? 0600 : 0666;
+    const mode_t mode = 0666;
     bool readable = true;
     int fd = open(host, oflags | (access & PLAT_ACCESS_WRITE ? O_RDWR : O_RDONLY), mode);
     if (fd < 0 && errno == EACCES && access == PLAT_ACCESS_WRITE) {
@@ -163,11 +163,6 @@ int plat_file_open(const char *path, uint32_t access, uint32_t share, PlatDispos
         fd = open(host, oflags | O_WRONLY, mode);
     }
     if (fd < 0) return missing_kind(errno, host);
-    if (owner_only && fchmod(fd, 0600) != 0) {  // a file that was there already
-        int err = errno;
-        close(fd);
-        return kind_of(err);
-    }
 
     struct stat st;
     if (fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
@@ -289,6 +284,66 @@ int plat_file_type(VXFile file, uint64_t *size) {
     return PLAT_FILE_DISK;
 }
 
+namespace {
+
+int64_t monotonic_ms(void) {
+    struct timespec now;
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return int64_t{now.tv_sec} * 1000 + now.tv_nsec / 1000000;
+}
+
+// One read of the non-blocking fd that waits at most idle_ms for data; 0 or
+// the errno that stopped it (ETIMEDOUT for the wait).  A FIFO that never had
+// a writer is at its end at once, as a blocking read finds it: poll would
+// wait for a writer there.
+int read_within(int fd, void *buffer, uint32_t count, int idle_ms, uint32_t *done) {
+    const int64_t deadline = monotonic_ms() + idle_ms;
+    for (;;) {
+        ssize_t n = read(fd, buffer, count);
+        if (n >= 0) {
+            *done = static_cast<uint32_t>(n);
+            return 0;
+        }
+        if (errno == EINTR) continue;
+        if (errno != EAGAIN) return errno;
+        const int64_t left = deadline - monotonic_ms();
+        if (left <= 0) return ETIMEDOUT;
+        struct pollfd ready = {fd, POLLIN, 0};
+        if (poll(&ready, 1, static_cast<int>(left)) < 0 && errno != EINTR) return errno;
+    }
+}
+
+}  // namespace
+
+int plat_file_read_whole(VXFile file, void *buffer, uint32_t count, uint64_t taken,
+                         uint32_t *done) {
+    *done = 0;
+    const int fd = static_cast<int>(file);
+    struct stat st;
+    if (file == VXFILE_INVALID || fstat(fd, &st) != 0) return PLAT_FS_FAILED;
+    if (S_ISREG(st.st_mode)) return plat_file_read(file, buffer, count, done);
+    if (seam_take_read_failure()) return PLAT_FS_FAILED;
+    // Past the limit one byte tells a pipe that ends there from one that goes on.
+    const bool past = taken >= PLAT_WHOLE_SIZE_LIMIT;
+    if (past)
+        count = 1;
+    else if (count > PLAT_WHOLE_SIZE_LIMIT - taken)
+        count = static_cast<uint32_t>(PLAT_WHOLE_SIZE_LIMIT - taken);
+    const int fixed = seam_whole_read_idle_override();
+    // The descriptor is the reader's own (plat_file_open made it), so its
+    // status flags may change for the read.
+    const int status = fcntl(fd, F_GETFL);
+    if (status == -1 || fcntl(fd, F_SETFL, status | O_NONBLOCK) == -1) return kind_of(errno);
+    const int err = read_within(fd, buffer, count, fixed >= 0 ? fixed : PLAT_WHOLE_IDLE_MS, done);
+    fcntl(fd, F_SETFL, status);
+    if (err) return err == ETIMEDOUT ? PLAT_FS_TIMED_OUT : kind_of(err);
+    if (past && *done) {
+        *done = 0;
+        return PLAT_FS_TOO_LARGE;
+    }
+    return PLAT_FS_OK;
+}
+
 int plat_file_attributes(const char *path, uint32_t *attributes) {
     *attributes = 0;
     char host[DRIVE_HOST_MAX];
@@ -306,7 +361,7 @@ int plat_file_attributes(const char *path, uint32_t *attributes) {
 int plat_dir_create(const char *path) {
     char host[DRIVE_HOST_MAX];
     if (int r = drive_host_path(path, host, sizeof host)) return r;
-    if (mkdir(host, plat_owner_only() ? 0700 : 0777) == 0) return PLAT_FS_OK;
+    if (mkdir(host, 0777) == 0) return PLAT_FS_OK;
     int err = errno;
     return err == ENOENT ? PLAT_FS_PATH_NOT_FOUND : kind_of(err);
 }
@@ -366,58 +421,321 @@ int plat_file_final_path(const char *path, char *out, size_t size) {
     return PLAT_FS_OK;
 }
 
-int plat_file_create_temp(const char *beside, char *temp, size_t size, VXFile *file) {
-    *file = VXFILE_INVALID;
-    if (size) temp[0] = 0;
-    if (int kind = seam_take_temp_failure()) return kind;
-    char host[DRIVE_HOST_MAX];
-    if (int r = drive_host_path(beside, host, sizeof host)) return r;
-    const size_t host_dir = dir_length(host, "/"), dir = dir_length(beside, "\\/");
-    // O_EXCL never opens what is there, O_NOFOLLOW not even through a link;
-    // a name that is taken is passed over for another.
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        char name[16];
-        snprintf(name, sizeof name, "~vx%08x.tmp", temp_number());
-        const size_t n = strlen(name);
-        if (host_dir + n >= sizeof host || dir + n >= size) return PLAT_FS_TOO_LONG;
-        memcpy(host + host_dir, name, n + 1);
-        int fd = open(host, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY, 0600);
-        if (fd >= 0) {
-            memcpy(temp, beside, dir);
-            memcpy(temp + dir, name, n + 1);
-            *file = fd;
-            return PLAT_FS_OK;
-        }
-        if (errno != EEXIST) return kind_of(errno);
+// ---- Saving a file whole ----
+
+namespace {
+
+enum SaveHow { SAVE_UNNAMED, SAVE_NAMED, SAVE_IN_PLACE };
+
+// A save holds a write lock on this byte of its file beside the target for
+// as long as it lasts; a leftover that no save holds can be taken away.
+constexpr off_t saving_marker = marker_base + 8;
+
+bool lock_saving(int fd, short type) {
+    struct flock lock;
+    memset(&lock, 0, sizeof lock);
+    lock.l_type = type;
+    lock.l_whence = SEEK_SET;
+    lock.l_start = saving_marker;
+    lock.l_len = 1;
+    return fcntl(fd, F_OFD_SETLK, &lock) == 0;
+}
+
+// Files beside a target are named "~vx", eight hex digits of a hash of the
+// target's name (ASCII letters folded, as Windows matches names), "-",
+// eight hex digits of their own and ".tmp", or ".old" for the copy of the old
+// text that an in-place save keeps: the only whole text once such a save is
+// killed, which no later save removes.
+constexpr size_t kPrefixLength = 12, kBesideLength = 24;
+
+void beside_prefix(const char *target_name, char (&prefix)[kPrefixLength + 1]) {
+    uint32_t hash = 2166136261u;  // FNV-1a
+    for (const char *p = target_name; *p; ++p) {
+        hash ^= static_cast<unsigned char>(*p >= 'A' && *p <= 'Z' ? *p + 32 : *p);
+        hash *= 16777619u;
     }
+    snprintf(prefix, sizeof prefix, "~vx%08x-", hash);
+}
+
+bool is_beside_name(const char *name, const char *prefix) {
+    return strlen(name) == kBesideLength && strncmp(name, prefix, kPrefixLength) == 0 &&
+           strspn(name + kPrefixLength, "0123456789abcdef") == 8 &&
+           strcmp(name + kBesideLength - 4, ".tmp") == 0;
+}
+
+bool is_removable(const struct stat &st) {
+    return S_ISREG(st.st_mode) && st.st_uid == geteuid() && st.st_nlink == 1;
+}
+
+// Removes what earlier saves of the target left in `dir`: the process
+// user's own regular files with one link that no save holds.  A save's
+// lock is taken before the name is checked again, so that a save creating
+// such a file either sees the lock of this one or is not seen.
+void remove_leftovers(const char *dir, const char *prefix) {
+    DIR *scan = opendir(dir);
+    if (!scan) return;
+    const int at = dirfd(scan);
+    while (const struct dirent *entry = readdir(scan)) {
+        struct stat seen, held;
+        if (!is_beside_name(entry->d_name, prefix) ||
+            fstatat(at, entry->d_name, &seen, AT_SYMLINK_NOFOLLOW) != 0 || !is_removable(seen))
+            continue;
+        int fd =
+            openat(at, entry->d_name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+        if (fd < 0) continue;
+        if (fstat(fd, &held) == 0 && is_removable(held) && lock_saving(fd, F_RDLCK) &&
+            fstatat(at, entry->d_name, &seen, AT_SYMLINK_NOFOLLOW) == 0 &&
+            seen.st_dev == held.st_dev && seen.st_ino == held.st_ino)
+            unlinkat(at, entry->d_name, 0);
+        close(fd);
+    }
+    closedir(scan);
+}
+
+// A new name beside the target in save->temp, whose first `dir` bytes are
+// the target's directory.
+void name_beside(PlatSave *save, size_t dir, const char *prefix, const char *suffix) {
+    snprintf(save->temp + dir, sizeof save->temp - dir, "%s%08x%s", prefix, temp_number(), suffix);
+}
+
+// Creates an owner-only file of its own beside the target, held by this
+// save, named in save->temp.  O_EXCL never opens what is there, O_NOFOLLOW
+// not even through a link; a name that is taken, or that a removal of
+// leftovers took meanwhile, is passed over for another.
+int create_beside(PlatSave *save, size_t dir, const char *prefix, const char *suffix, int *fd) {
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        name_beside(save, dir, prefix, suffix);
+        *fd = open(save->temp, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY, 0600);
+        if (*fd < 0) {
+            if (errno == EEXIST) continue;
+            const int err = errno;
+            save->temp[0] = 0;
+            return kind_of(err);
+        }
+        // A file system without locks has no holder to tell either.
+        struct stat made, named;
+        const bool taken = !lock_saving(*fd, F_WRLCK) && (errno == EAGAIN || errno == EACCES);
+        if (!taken && fstat(*fd, &made) == 0 && lstat(save->temp, &named) == 0 &&
+            named.st_dev == made.st_dev && named.st_ino == made.st_ino)
+            return PLAT_FS_OK;
+        close(*fd);
+    }
+    *fd = -1;
+    save->temp[0] = 0;
     return PLAT_FS_EXISTS;
 }
 
-int plat_file_copy_attributes(VXFile from, VXFile to) {
+// Gives the file `to` the extended attributes of the file `from`, ACLs
+// among them, and takes away those `from` does not have (a default ACL of
+// the directory, inherited); false when one cannot be set or taken away.
+bool copy_xattrs(int from, int to) {
+    constexpr size_t kMax = 65536;  // the largest list and the largest value
+    const ssize_t own = flistxattr(from, nullptr, 0);
+    if (own < 0 && errno != ENOTSUP) return false;
+    if (own <= 0 && flistxattr(to, nullptr, 0) <= 0) return true;  // the usual case
+    char *list = static_cast<char *>(malloc(3 * kMax));
+    if (!list) return false;
+    char *other = list + kMax, *value = other + kMax;
+    const ssize_t length = own > 0 ? flistxattr(from, list, kMax) : 0;
+    bool ok = length >= 0;
+    for (ssize_t at = 0; ok && at < length; at += strlen(list + at) + 1) {
+        const ssize_t n = fgetxattr(from, list + at, value, kMax);
+        ok = n >= 0 && fsetxattr(to, list + at, value, static_cast<size_t>(n), 0) == 0;
+    }
+    const ssize_t extra = ok ? flistxattr(to, other, kMax) : -1;
+    ok = extra >= 0;
+    for (ssize_t at = 0; ok && at < extra; at += strlen(other + at) + 1) {
+        bool found = false;
+        for (ssize_t in = 0; !found && in < length; in += strlen(list + in) + 1)
+            found = strcmp(list + in, other + at) == 0;
+        ok = found || fremovexattr(to, other + at) == 0;
+    }
+    free(list);
+    return ok;
+}
+
+// Gives the new file the old one's owner and group, extended attributes and
+// permission bits, in that order: a change of owner clears set-id bits and
+// file capabilities.  False when it cannot have all of them.
+bool keep_attributes(int old, const struct stat &st, int fd) {
+    struct stat made;
+    if (fstat(fd, &made) != 0) return false;
+    if ((made.st_uid != st.st_uid || made.st_gid != st.st_gid) &&
+        fchown(fd, st.st_uid, st.st_gid) != 0)
+        return false;
+    return copy_xattrs(old, fd) && fchmod(fd, st.st_mode & 07777) == 0;
+}
+
+// Copies the file `from` whole to the start of `to` and flushes it; 0 or
+// the errno that stopped it.
+int copy_whole(int from, int to) {
+    char buffer[16384];
+    for (off_t at = 0;;) {
+        ssize_t n = pread(from, buffer, sizeof buffer, at);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return errno;
+        if (n == 0) break;
+        for (ssize_t put = 0; put < n;) {
+            ssize_t m = pwrite(to, buffer + put, static_cast<size_t>(n - put), at + put);
+            if (m < 0 && errno == EINTR) continue;
+            if (m <= 0) return m < 0 ? errno : ENOSPC;
+            put += m;
+        }
+        at += n;
+    }
+    return fsync(to) == 0 ? 0 : errno;
+}
+
+// The in-place save: a copy of the old text beside the target, then the
+// target itself emptied for the new text.
+int begin_in_place(PlatSave *save, int old, size_t dir, const char *prefix) {
+    save->how = SAVE_IN_PLACE;
+    int copy;
+    if (int r = create_beside(save, dir, prefix, ".old", &copy)) return r;
+    int target = fcntl(old, F_DUPFD_CLOEXEC, 0);
+    int err = target < 0 ? errno : copy_whole(target, copy);
+    if (!err && (ftruncate(target, 0) != 0 || lseek(target, 0, SEEK_SET) != 0)) err = errno;
+    if (err) {
+        if (target >= 0) close(target);
+        close(copy);
+        unlink(save->temp);
+        save->temp[0] = 0;
+        return kind_of(err);
+    }
+    save->beside = copy;
+    save->file = target;
+    set_quiet(target, true);
+    return PLAT_FS_OK;
+}
+
+// Puts the old text back from the copy; the copy stays when that fails.
+void put_back(PlatSave *save) {
+    const int target = static_cast<int>(save->file), copy = static_cast<int>(save->beside);
+    if (ftruncate(target, 0) == 0 && copy_whole(copy, target) == 0) unlink(save->temp);
+    close(copy);
+}
+
+void close_save(PlatSave *save) {
+    plat_file_close(save->file);
+    save->file = VXFILE_INVALID;
+    save->beside = VXFILE_INVALID;
+    save->temp[0] = 0;
+}
+
+// Flushes the directory of `path` (the host path of a file in it), so that
+// a new entry reaches the disk; a file system that cannot does not undo it.
+void flush_dir(const char *path) {
+    char dir[DRIVE_HOST_MAX];
+    const size_t n = dir_length(path, "/");
+    memcpy(dir, path, n > 1 ? n - 1 : n);
+    dir[n > 1 ? n - 1 : n] = 0;
+    int fd = open(dir, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0) {
+        fsync(fd);
+        close(fd);
+    }
+}
+
+// Gives an unnamed file the name in save->temp; a name that is taken is
+// passed over for another.
+int name_unnamed(PlatSave *save) {
+    const size_t dir = dir_length(save->target, "/");
+    char prefix[kPrefixLength + 1];
+    beside_prefix(save->target + dir, prefix);
+    memcpy(save->temp, save->target, dir);
+    char self[32];
+    snprintf(self, sizeof self, "/proc/self/fd/%d", static_cast<int>(save->file));
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        name_beside(save, dir, prefix, ".tmp");
+        if (linkat(AT_FDCWD, self, AT_FDCWD, save->temp, AT_SYMLINK_FOLLOW) == 0) return PLAT_FS_OK;
+        if (errno != EEXIST) break;
+    }
+    const int err = errno;
+    save->temp[0] = 0;
+    return err == EEXIST ? PLAT_FS_EXISTS : kind_of(err);
+}
+
+}  // namespace
+
+int plat_save_begin(const char *target, VXFile old, PlatSave *save) {
+    save->file = save->beside = VXFILE_INVALID;
+    save->how = SAVE_UNNAMED;
+    save->temp[0] = 0;
+    if (int kind = seam_take_temp_failure()) return kind;
+    if (int r = drive_host_path(target, save->target, sizeof save->target)) return r;
+    const int from = static_cast<int>(old);
     struct stat st;
-    if (fstat(static_cast<int>(from), &st) != 0) return kind_of(errno);
-    return fchmod(static_cast<int>(to), st.st_mode & 07777) == 0 ? PLAT_FS_OK : kind_of(errno);
+    if (fstat(from, &st) != 0) return kind_of(errno);
+    const size_t dir = dir_length(save->target, "/");
+    if (dir + kBesideLength >= sizeof save->temp) return PLAT_FS_TOO_LONG;
+    char prefix[kPrefixLength + 1];
+    beside_prefix(save->target + dir, prefix);
+    memcpy(save->temp, save->target, dir);
+    save->temp[dir] = 0;
+    remove_leftovers(save->temp, prefix);
+    // A file with other names, or whose owner or attributes a new file
+    // cannot have, is written in place.
+    if (st.st_nlink > 1) return begin_in_place(save, from, dir, prefix);
+
+    // Unnamed until it is whole, where the file system allows and /proc is
+    // there to name it then (linkat without it needs a privilege): a save
+    // that never ends leaves nothing behind.
+    const bool unnamed = !seam_unnamed_files_missing() && access("/proc/self/fd", F_OK) == 0;
+    int fd = unnamed ? open(save->temp, O_TMPFILE | O_RDWR | O_CLOEXEC, 0600) : -1;
+    if (fd >= 0) {
+        save->temp[0] = 0;
+        lock_saving(fd, F_WRLCK);
+    } else if (!unnamed || errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL) {
+        save->how = SAVE_NAMED;
+        if (int r = create_beside(save, dir, prefix, ".tmp", &fd)) return r;
+    } else {
+        const int err = errno;
+        save->temp[0] = 0;
+        return kind_of(err);
+    }
+    if (keep_attributes(from, st, fd)) {
+        save->file = fd;
+        set_quiet(fd, true);
+        return PLAT_FS_OK;
+    }
+    close(fd);
+    if (save->temp[0]) unlink(save->temp);
+    memcpy(save->temp, save->target, dir);
+    return begin_in_place(save, from, dir, prefix);
+}
+
+int plat_save_commit(PlatSave *save) {
+    if (save->how == SAVE_IN_PLACE) {
+        unlink(save->temp);
+        close(static_cast<int>(save->beside));
+        close_save(save);
+        return PLAT_FS_OK;
+    }
+    if (seam_take_replace_failure()) {
+        plat_save_abandon(save);
+        return PLAT_FS_FAILED;
+    }
+    int r = save->how == SAVE_UNNAMED ? name_unnamed(save) : PLAT_FS_OK;
+    if (r == PLAT_FS_OK && rename(save->temp, save->target) != 0) r = kind_of(errno);
+    if (r) {
+        plat_save_abandon(save);
+        return r;
+    }
+    // Held until its name is the target's.
+    close_save(save);
+    flush_dir(save->target);
+    return PLAT_FS_OK;
+}
+
+void plat_save_abandon(PlatSave *save) {
+    if (save->how == SAVE_IN_PLACE)
+        put_back(save);
+    else if (save->temp[0])
+        unlink(save->temp);
+    close_save(save);
 }
 
 int plat_file_flush(VXFile file) {
     if (seam_take_flush_failure()) return PLAT_FS_FAILED;
     return fsync(static_cast<int>(file)) == 0 ? PLAT_FS_OK : kind_of(errno);
-}
-
-int plat_file_replace(const char *from, const char *to) {
-    if (seam_take_replace_failure()) return PLAT_FS_FAILED;
-    char host_from[DRIVE_HOST_MAX], host_to[DRIVE_HOST_MAX];
-    if (int r = drive_host_path(from, host_from, sizeof host_from)) return r;
-    if (int r = drive_host_path(to, host_to, sizeof host_to)) return r;
-    if (rename(host_from, host_to) != 0) return kind_of(errno);
-    // The new directory entry goes to the disk too.  The move is made; a
-    // file system that cannot flush a directory does not undo it.
-    const size_t dir = dir_length(host_to, "/");
-    host_to[dir > 1 ? dir - 1 : dir] = 0;
-    int fd = open(host_to, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd >= 0) {
-        fsync(fd);
-        close(fd);
-    }
-    return PLAT_FS_OK;
 }

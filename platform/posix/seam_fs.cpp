@@ -13,9 +13,11 @@ static std::atomic<int> read_failures{0};
 static std::atomic<int> write_failures{0};
 static std::atomic<int64_t> disk_space{-1};
 static SeamPlan planned_write;
+static std::atomic<int> whole_read_idle{-1};
 static std::atomic<int> temp_failure{0};
 static std::atomic<int> flush_failures{0};
 static std::atomic<int> replace_failures{0};
+static std::atomic<int> no_unnamed_files{0};
 
 static bool take_one(std::atomic<int> &counter) {
     int n = counter.load(std::memory_order_relaxed);
@@ -33,9 +35,12 @@ void seam_fail_read(int count) { read_failures = count; }
 void seam_fail_write(int count) { write_failures = count; }
 void seam_disk_space(int64_t bytes) { disk_space = bytes; }
 int seam_fail_write_after(int good) { return planned_write.arm(good); }
+void seam_whole_read_idle(int milliseconds) { whole_read_idle = milliseconds; }
+int seam_whole_read_idle_override(void) { return whole_read_idle; }
 void seam_fail_temp(int kind) { temp_failure = kind; }
 void seam_fail_flush(int count) { flush_failures = count; }
 void seam_fail_replace(int count) { replace_failures = count; }
+void seam_no_unnamed_files(int on) { no_unnamed_files = on; }
 
 int seam_take_open_failure(void) {
     if (int kind = open_failure.exchange(0)) return kind;
@@ -58,3 +63,4 @@ uint32_t seam_take_disk_space(uint32_t count) {
 int seam_take_temp_failure(void) { return temp_failure.exchange(0); }
 int seam_take_flush_failure(void) { return take_one(flush_failures); }
 int seam_take_replace_failure(void) { return take_one(replace_failures); }
+int seam_unnamed_files_missing(void) { return no_unnamed_files.load(); }

@@ -25,7 +25,9 @@ void seam_reset(void) {
     seam_fail_write(0);
     seam_disk_space(-1);
     seam_fail_write_after(-1);
+    seam_whole_read_idle(-1);
     seam_fail_temp(0);
+    seam_no_unnamed_files(0);
     seam_fail_flush(0);
     seam_fail_replace(0);
     seam_answer_message_box(-1);

@@ -5,6 +5,8 @@
 #include "platform/crash.h"
 
 #include <stddef.h>
+#include <stdio.h>
+#include <string.h>
 
 // dbghelp.h takes the types of windows.h.
 // clang-format off
@@ -71,6 +73,36 @@ void plat_library_free(void *library) { FreeLibrary(static_cast<HMODULE>(library
 void *plat_current_process(void) { return GetCurrentProcess(); }
 
 uint32_t plat_process_id(void) { return GetCurrentProcessId(); }
+
+// Windows has no state that keeps a process from being dumped.
+int plat_process_dumpable(void) { return 1; }
+
+namespace {
+
+// `dir` and `name` joined with a backslash; false when it does not fit.
+bool join(char *out, const char *dir, const char *name) {
+    const size_t n = strlen(dir);
+    const bool separated = n == 0 || dir[n - 1] == '\\' || dir[n - 1] == '/' || dir[n - 1] == ':';
+    return snprintf(out, MAX_PATH, "%s%s%s", dir, separated ? "" : "\\", name) < MAX_PATH;
+}
+
+}  // namespace
+
+// The directories made when missing, the file created or emptied.
+VXFile plat_dump_file_open(const char *dir, const char *own_dir, const char *name) {
+    char place[MAX_PATH], path[MAX_PATH];
+    if (!join(place, dir, "")) return VXFILE_INVALID;
+    if (*place) CreateDirectoryA(place, nullptr);
+    if (own_dir) {
+        if (!join(path, place, own_dir)) return VXFILE_INVALID;
+        CreateDirectoryA(path, nullptr);
+        memcpy(place, path, sizeof place);
+    }
+    if (!join(path, place, name)) return VXFILE_INVALID;
+    HANDLE file = CreateFileA(path, GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    return file == INVALID_HANDLE_VALUE ? VXFILE_INVALID : reinterpret_cast<VXFile>(file);
+}
 
 PlatDumpWriter *plat_dump_writer_load(const char *path, const char *name) {
     const char *places[] = {path, name};

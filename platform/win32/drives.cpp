@@ -52,11 +52,11 @@ int plat_drive_type(const char *root) {
 }
 
 int plat_full_path(const char *path, char *out, size_t size) {
-    // out may be the buffer that holds path: the result goes through buf.
+    // out may be the buffer that holds path: the result goes through buf,
+    // and out is emptied only once path has been read.
     char buf[1024];
+    DWORD n = path && path[0] ? GetFullPathNameA(path, sizeof buf, buf, nullptr) : 0;
     if (size) out[0] = 0;
-    if (!path || !path[0]) return PLAT_FS_INVALID_NAME;
-    DWORD n = GetFullPathNameA(path, sizeof buf, buf, nullptr);
     if (n == 0) return PLAT_FS_INVALID_NAME;
     if (n >= sizeof buf || n >= size) return PLAT_FS_TOO_LONG;
     memcpy(out, buf, n + 1);

@@ -228,13 +228,19 @@ int show(const PlatErrorDialog *request) {
 
     // Keyboard navigation between the controls goes through the dialog
     // manager; a quit message that the dialog did not post does not end it,
-    // a failing message queue does.
+    // a failing message queue does.  The host's quit message is posted
+    // again once the dialog is gone, as the system's modal loops do, so that
+    // the host's own loop still sees it.
     MSG message;
+    bool host_quit = false;
+    WPARAM host_exit_code = 0;
     for (;;) {
         BOOL got = a.GetMessageA(&message, nullptr, 0, 0);
         if (got < 0) break;
         if (got == 0) {
             if (layout.done) break;
+            host_quit = true;
+            host_exit_code = message.wParam;
             continue;
         }
         if (a.IsDialogMessageA(window, &message)) continue;
@@ -246,6 +252,7 @@ int show(const PlatErrorDialog *request) {
     a.UnregisterClassA(kClass, layout.module);
     a.DeleteObject(layout.font);
     layout.font = nullptr;
+    if (host_quit) a.PostQuitMessage(static_cast<int>(host_exit_code));
     return 1;
 }
 

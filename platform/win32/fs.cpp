@@ -159,6 +159,29 @@ int plat_file_type(VXFile file, uint64_t *size) {
     }
 }
 
+// Only the size limit holds here.  The kernel opens what a path names, and
+// a pipe is reached by no path of a drive: only by a "\\.\pipe\" name
+// that a host gives, and a handle opened without overlapped reads cannot
+// wait with a limit, so the read waits as ReadFile does.
+int plat_file_read_whole(VXFile file, void *buffer, uint32_t count, uint64_t taken,
+                         uint32_t *done) {
+    *done = 0;
+    if (GetFileType(handle_of(file)) == FILE_TYPE_DISK)
+        return plat_file_read(file, buffer, count, done);
+    // Past the limit one byte tells a pipe that ends there from one that goes on.
+    const bool past = taken >= PLAT_WHOLE_SIZE_LIMIT;
+    if (past)
+        count = 1;
+    else if (count > PLAT_WHOLE_SIZE_LIMIT - taken)
+        count = static_cast<uint32_t>(PLAT_WHOLE_SIZE_LIMIT - taken);
+    int kind = plat_file_read(file, buffer, count, done);
+    if (kind == PLAT_FS_OK && past && *done) {
+        *done = 0;
+        return PLAT_FS_TOO_LARGE;
+    }
+    return kind;
+}
+
 int plat_file_attributes(const char *path, uint32_t *attributes) {
     *attributes = 0;
     DWORD found = GetFileAttributesA(path);
@@ -230,57 +253,126 @@ int plat_file_final_path(const char *path, char *out, size_t size) {
     return PLAT_FS_OK;
 }
 
-int plat_file_create_temp(const char *beside, char *temp, size_t size, VXFile *file) {
-    *file = VXFILE_INVALID;
-    if (size) temp[0] = 0;
-    if (int kind = seam_take_temp_failure()) return kind;
-    const size_t dir = dir_length(beside);
-    // CREATE_NEW never opens what is there; a name that is taken is passed
-    // over for another.
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        char name[16];
-        snprintf(name, sizeof name, "~vx%08x.tmp", temp_number());
-        const size_t n = strlen(name);
-        if (dir + n >= size) return PLAT_FS_TOO_LONG;
-        memcpy(temp, beside, dir);
-        memcpy(temp + dir, name, n + 1);
-        HANDLE h = CreateFileA(temp, GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_NEW,
-                               FILE_ATTRIBUTE_NORMAL, nullptr);
-        if (h != INVALID_HANDLE_VALUE) {
-            *file = reinterpret_cast<VXFile>(h);
-            return PLAT_FS_OK;
-        }
-        DWORD error = GetLastError();
-        if (error != ERROR_FILE_EXISTS && error != ERROR_ALREADY_EXISTS) {
-            temp[0] = 0;
-            return kind_of(error);
-        }
+// ---- Saving a file whole ----
+
+namespace {
+
+// Files beside a target are named "~vx", eight hex digits of a hash of the
+// target's name (ASCII letters folded, as Windows matches names), "-",
+// eight hex digits of their own and ".tmp".
+constexpr size_t kPrefixLength = 12, kBesideLength = 24;
+
+void beside_prefix(const char *target_name, char (&prefix)[kPrefixLength + 1]) {
+    uint32_t hash = 2166136261u;  // FNV-1a
+    for (const char *p = target_name; *p; ++p) {
+        hash ^= static_cast<unsigned char>(*p >= 'A' && *p <= 'Z' ? *p + 32 : *p);
+        hash *= 16777619u;
     }
-    temp[0] = 0;
-    return PLAT_FS_EXISTS;
+    snprintf(prefix, sizeof prefix, "~vx%08x-", hash);
 }
 
-int plat_file_copy_attributes(VXFile from, VXFile to) {
+// Removes what earlier saves of the target left beside it; a file that a
+// save still has open refuses to go (it shares no access).
+void remove_leftovers(char *path, size_t dir, const char *prefix, size_t size) {
+    if (dir + kBesideLength >= size) return;
+    snprintf(path + dir, size - dir, "%s*.tmp", prefix);
+    WIN32_FIND_DATAA found;
+    HANDLE scan = FindFirstFileA(path, &found);
+    if (scan == INVALID_HANDLE_VALUE) return;
+    do {
+        const char *name = found.cFileName;
+        if (strlen(name) != kBesideLength || _strnicmp(name, prefix, kPrefixLength) != 0 ||
+            strspn(name + kPrefixLength, "0123456789abcdefABCDEF") != 8 ||
+            _stricmp(name + kBesideLength - 4, ".tmp") != 0 ||
+            (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
+            continue;
+        memcpy(path + dir, name, kBesideLength + 1);
+        DeleteFileA(path);
+    } while (FindNextFileA(scan, &found));
+    FindClose(scan);
+}
+
+// Gives the file `to` the attributes of the file `from`.
+int copy_attributes(HANDLE from, HANDLE to) {
     BY_HANDLE_FILE_INFORMATION info;
-    if (!GetFileInformationByHandle(handle_of(from), &info)) return last_kind();
+    if (!GetFileInformationByHandle(from, &info)) return last_kind();
     FILE_BASIC_INFO basic = {};  // zero times leave them as they are
     basic.FileAttributes =
         info.dwFileAttributes &
         (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM |
          FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED);
     if (!basic.FileAttributes) basic.FileAttributes = FILE_ATTRIBUTE_NORMAL;
-    return SetFileInformationByHandle(handle_of(to), FileBasicInfo, &basic, sizeof basic)
-               ? PLAT_FS_OK
-               : last_kind();
+    return SetFileInformationByHandle(to, FileBasicInfo, &basic, sizeof basic) ? PLAT_FS_OK
+                                                                               : last_kind();
+}
+
+}  // namespace
+
+int plat_save_begin(const char *target, VXFile old, PlatSave *save) {
+    save->file = save->beside = VXFILE_INVALID;
+    save->how = 0;
+    save->temp[0] = 0;
+    if (int kind = seam_take_temp_failure()) return kind;
+    const size_t length = strlen(target), dir = dir_length(target);
+    if (length >= sizeof save->target) return PLAT_FS_TOO_LONG;
+    memcpy(save->target, target, length + 1);
+    char prefix[kPrefixLength + 1];
+    beside_prefix(target + dir, prefix);
+    memcpy(save->temp, target, dir);
+    remove_leftovers(save->temp, dir, prefix, sizeof save->temp);
+    // CREATE_NEW never opens what is there; a name that is taken is passed
+    // over for another.  Shared with no one, the file cannot be removed
+    // while the save has it open.
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        if (dir + kBesideLength >= sizeof save->temp) break;
+        snprintf(save->temp + dir, sizeof save->temp - dir, "%s%08x.tmp", prefix,
+                 static_cast<unsigned>(temp_number()));
+        HANDLE h = CreateFileA(save->temp, GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                               FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (h != INVALID_HANDLE_VALUE) {
+            save->file = reinterpret_cast<VXFile>(h);
+            if (int r = copy_attributes(handle_of(old), h)) {
+                plat_save_abandon(save);
+                return r;
+            }
+            return PLAT_FS_OK;
+        }
+        DWORD error = GetLastError();
+        if (error != ERROR_FILE_EXISTS && error != ERROR_ALREADY_EXISTS) {
+            save->temp[0] = 0;
+            return kind_of(error);
+        }
+    }
+    const bool too_long = dir + kBesideLength >= sizeof save->temp;
+    save->temp[0] = 0;
+    return too_long ? PLAT_FS_TOO_LONG : PLAT_FS_EXISTS;
+}
+
+int plat_save_commit(PlatSave *save) {
+    plat_file_close(save->file);
+    save->file = VXFILE_INVALID;
+    if (seam_take_replace_failure()) {
+        plat_save_abandon(save);
+        return PLAT_FS_FAILED;
+    }
+    if (!MoveFileExA(save->temp, save->target,
+                     MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+        const int kind = last_kind();
+        plat_save_abandon(save);
+        return kind;
+    }
+    save->temp[0] = 0;
+    return PLAT_FS_OK;
+}
+
+void plat_save_abandon(PlatSave *save) {
+    plat_file_close(save->file);
+    save->file = VXFILE_INVALID;
+    if (save->temp[0]) DeleteFileA(save->temp);
+    save->temp[0] = 0;
 }
 
 int plat_file_flush(VXFile file) {
     if (seam_take_flush_failure()) return PLAT_FS_FAILED;
     return FlushFileBuffers(handle_of(file)) ? PLAT_FS_OK : last_kind();
-}
-
-int plat_file_replace(const char *from, const char *to) {
-    if (seam_take_replace_failure()) return PLAT_FS_FAILED;
-    return MoveFileExA(from, to, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) ? PLAT_FS_OK
-                                                                                     : last_kind();
 }

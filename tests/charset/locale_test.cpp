@@ -11,6 +11,7 @@
 #include "locale_fixture.h"
 #include "memory/alloc.h"
 #include "platform/seam.h"
+#include "support/fifo_writer.h"
 
 namespace {
 
@@ -284,6 +285,32 @@ TEST_F(Locale, FilesThatAreNoLocaleFileAreRefused) {
         });
     }
 }
+
+#if defined(__unix__)
+// The locale file as a FIFO is read with a bound: a writer that sends nothing
+// for the idle limit (shortened here) is refused; an endless writer gives no
+// header, and the reading ends there.
+TEST_F(Locale, ALocaleFileThatIsAFifoIsReadWithABoundOnLinux) {
+    dir.mkdir("fifo");
+    ASSERT_EQ(0, mkfifo(dir.file("fifo/vxlcl.dat").c_str(), 0600));
+    for (bool endless : {false, true}) {
+        EXPECT_IN_CHILD([&] {
+            vxtest::FifoWriter writer(dir.file("fifo/vxlcl.dat"));
+            ASSERT_TRUE(writer.ok());
+            if (endless)
+                writer.send_forever();
+            else
+                seam_whole_read_idle(100);
+            EXPECT_EQ(endless ? -1075 : -1012,
+                      start("[TEST]\nProgDir=" + dir.windows("fifo") + "\nLocale=de\n"));
+            writer.stop();
+            EXPECT_EQ(endless ? -1075 : -1012, newest_error().code);
+            EXPECT_EQ(dir.windows("fifo\\vxlcl.dat"), newest_error().detail);
+            EXPECT_EQ(nullptr, vx_locale_tables.index);
+        });
+    }
+}
+#endif
 
 TEST_F(Locale, LocaleSetUpRunsOnlyWhenNothingFailedBefore) {
     dir.write("vxlcl.dat", example_locale_file());

@@ -181,6 +181,44 @@ TEST_F(IniIndex, RefusedMemoryFallsBackToTheScans) {
     vx_mem.stats = 0;
 }
 
+// A key table takes room by the keys of its section, not by the "=" in it,
+// and the whole index at most the text's size and a page (beyond it the
+// scans answer): with the text, any of these texts needs at most about twice
+// the size of the file, and the lookups find what the scans find.
+TEST_F(IniIndex, RoomStaysWithinTheTextsSize) {
+    auto repeated = [](const std::string &line, size_t times) {
+        std::string text = "[S]\n";
+        for (size_t i = 0; i < times; ++i) text += line;
+        return text + "k=1\n";
+    };
+    std::string many_keys = "[S]\n";
+    for (int i = 0; i < 200000; ++i) many_keys += std::to_string(i) + "=\n";
+    many_keys += "k=1\n";
+    const std::string texts[] = {
+        repeated(std::string(16 << 20, '=') + "\n", 1),  // one line of 16 MB
+        repeated("=\n", 4 << 20),                        // one key on every line
+        repeated(std::string(40, '=') + "\n", 200000),   // lines of many candidates
+        repeated("a=b=c=d=e=f=g=h=i=j=k=l=m=n=o=p=q=r=s=t=u\n", 200000),
+        many_keys,  // short keys of their own, more than the text in slots
+        repeated("[]\n", 1 << 20) + "[S]\nk=1\n",  // headers that cost more than their text
+    };
+    vx_mem_reset();
+    vx_mem.stats = 1;
+    for (const std::string &text : texts) {
+        SCOPED_TRACE(testing::Message()
+                     << text.size() << " bytes, a line of " << text.find('\n', 4) - 4);
+        open(text);
+        const uint32_t text_bytes = vx_mem.bytes / 2;  // each handle holds the text
+        for (const char *key : {"", "=", "==", "a", "a=b", "k", "x"}) expect_same_lookup("S", key);
+        for (const char *key : {"0", "199999", "200000"}) expect_same_lookup("S", key);
+        EXPECT_LE(vx_mem.bytes - text_bytes, 2 * text.size() + 4096);
+        VXIniClose(&indexed);
+        VXIniClose(&scanned);
+        EXPECT_EQ(0u, vx_mem.bytes);
+    }
+    vx_mem.stats = 0;
+}
+
 // The kernel ini keeps to the scans: start-up's allocations stay its own.
 TEST_F(IniIndex, KernelIniHasNoIndex) {
     dir.write("k.ini", "[P]\nk=1\n[VXDefault]\nd=2\n");

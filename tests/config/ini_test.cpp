@@ -4,6 +4,9 @@
 #include <string.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#if !defined(_WIN32)
+#include <sys/resource.h>
+#endif
 
 #include <algorithm>
 #include <filesystem>
@@ -15,6 +18,7 @@
 #include "core/kernel.h"
 #include "lifecycle/vxrt.h"
 #include "platform/seam.h"
+#include "support/fifo_writer.h"
 #include "support/support.h"
 
 using namespace std::string_literals;
@@ -406,6 +410,57 @@ TEST_F(Ini, AFifoWithoutAWriterIsEmptyOnLinux) {
         EXPECT_EQ(0u, ini.length);
         EXPECT_EQ(std::nullopt, get("S", "k"));
     });
+}
+
+// A FIFO is read with a bound: at most 16 MiB, and no longer than the idle
+// limit (shortened by the seam here) without data.  A regression would hang
+// or fill the memory, so each case runs in a child with a watchdog.
+TEST_F(Ini, AFifoIsReadWithABoundOnLinux) {
+    const uint32_t limit = 16u << 20;
+    const std::string head = "[S]\nk=1\n";
+    enum Writer { SILENT, TEXT, ENDLESS };
+    const struct {
+        const char *what;
+        Writer writer;
+        std::string text;
+        int32_t code;
+    } cases[] = {
+        {"a writer that sends nothing", SILENT, "", -1012},
+        {"a short text", TEXT, head, 0},
+        {"a text as long as the limit", TEXT, head + std::string(limit - head.size(), ';'), 0},
+        {"one byte more", TEXT, head + std::string(limit - head.size() + 1, ';'), -1005},
+        {"an endless writer", ENDLESS, "", -1005},
+    };
+    ASSERT_EQ(0, mkfifo(dir.file("fifo.ini").c_str(), 0600));
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_IN_CHILD([&] {
+            vxtest::FifoWriter writer(dir.file("fifo.ini"));
+            ASSERT_TRUE(writer.ok());
+            if (c.writer == SILENT) seam_whole_read_idle(100);
+            if (c.writer == TEXT) writer.send(c.text);
+            if (c.writer == ENDLESS) writer.send_forever();
+            struct rusage before;
+            getrusage(RUSAGE_SELF, &before);
+            EXPECT_EQ(c.code, VXIniOpen(&ini, "fifo"));
+            struct rusage after;
+            getrusage(RUSAGE_SELF, &after);
+            const uint64_t sent = writer.stop();
+            if (c.code == 0) {
+                EXPECT_EQ(c.text.size(), ini.length);
+                EXPECT_EQ("1", get("S", "k"));
+            } else {
+                EXPECT_EQ(nullptr, ini.text);
+            }
+            if (c.writer == ENDLESS) {
+                // The reader stopped one byte past the limit: what the writer got
+                // rid of beyond it lay in the FIFO.
+                EXPECT_GT(sent, limit);
+                EXPECT_LT(sent, limit + (256u << 10));
+                EXPECT_LT(after.ru_maxrss - before.ru_maxrss, 24 << 10);  // KiB
+            }
+        });
+    }
 }
 #endif
 

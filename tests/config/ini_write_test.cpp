@@ -1,8 +1,15 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <string.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#if defined(__unix__)
+#include <pwd.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <sys/xattr.h>
+#endif
 
 #include <filesystem>
 #include <fstream>
@@ -36,6 +43,7 @@ std::string crlf(const std::string &text) {
 class IniWrite : public testing::Test {
 protected:
     void TearDown() override {
+        seam_no_unnamed_files(0);
         vx_mem.stats = 0;
         vx_mem_reset();
         VXIniClose(&ini);
@@ -71,6 +79,28 @@ protected:
         struct stat st;
         EXPECT_EQ(0, stat(path.c_str(), &st)) << path;
         return st.st_mode & 07777;
+    }
+
+    // The files of the test directory that saves put beside their targets.
+    std::set<std::string> leftovers() const {
+        std::set<std::string> out;
+        for (const std::string &name : names())
+            if (name.rfind("~vx", 0) == 0) out.insert(name);
+        return out;
+    }
+
+    // A save of `name` under way, with part of its text written.
+    static void begin_save(const char *name, PlatSave *save) {
+        VXFile old;
+        ASSERT_EQ(PLAT_FS_OK, plat_file_open(name, PLAT_ACCESS_READ | PLAT_ACCESS_WRITE, 0,
+                                             PLAT_OPEN_EXISTING, 0, &old));
+        ASSERT_EQ(PLAT_FS_OK, plat_save_begin(name, old, save));
+        plat_file_close(old);
+        ASSERT_EQ(PLAT_FS_OK, plat_file_write(save->file, "part", 4));
+    }
+    // The name of the file a save writes beside its target.
+    static std::string temp_name(const PlatSave &save) {
+        return std::filesystem::path(save.temp).filename().string();
     }
 
     vxtest::TempDir dir;
@@ -476,6 +506,232 @@ TEST_F(IniWrite, SaveThroughALinkReplacesTheFileItNamesOnLinux) {
         EXPECT_EQ(target, std::filesystem::read_symlink(dir.file("link.ini")).string());
         EXPECT_EQ(std::set<std::string>{"app.ini"}, names("real"));
         EXPECT_EQ((std::set<std::string>{"link.ini", "real", "t.ini"}), names());
+    }
+}
+#endif
+
+// A save that ends without a word (its process killed) leaves its file
+// beside the target, where the file system has no unnamed files; the next
+// save of that target removes it, but not what a save still under way
+// holds or what belongs to another target.
+TEST_F(IniWrite, ALeftoverGoesWithTheNextSaveOfItsTarget) {
+    open("[A]\nk=1\n");
+    seam_no_unnamed_files(1);
+    dir.write("out.ini", "old");
+    dir.write("other.ini", "other");
+    const std::set<std::string> before = names();
+    PlatSave running, killed, other;
+    begin_save("out.ini", &running);
+    begin_save("out.ini", &killed);
+    plat_file_close(killed.file);  // as the end of its process closes it
+    begin_save("other.ini", &other);
+    plat_file_close(other.file);
+    const std::set<std::string> left = {temp_name(killed), temp_name(other), temp_name(running)};
+    ASSERT_EQ(left, leftovers());
+
+    ASSERT_EQ(0, VXIniSave(&ini, "out"));
+    EXPECT_EQ((std::set<std::string>{temp_name(other), temp_name(running)}), leftovers());
+    EXPECT_EQ("[A]\r\nk=1\r\n", dir.read("out.ini"));
+    plat_save_abandon(&running);
+    EXPECT_EQ(std::set<std::string>{temp_name(other)}, leftovers());
+    ASSERT_EQ(0, VXIniSave(&ini, "OTHER"));  // the same file, in any case
+    EXPECT_EQ(before, names());
+}
+
+#if defined(__unix__)
+// A save killed while it writes leaves no name behind where the file system
+// has unnamed files; a named file it leaves goes with the next save.
+TEST_F(IniWrite, KilledSaveLeavesNothingAfterTheNextSaveOnLinux) {
+    std::string big = "[A]\n";
+    for (int i = 0; i < 200; i++)
+        big += "key" + std::to_string(i) + "=" + std::string(40, 'v') + "\n";
+    open(big);
+    for (bool unnamed : {true, false}) {
+        SCOPED_TRACE(unnamed ? "unnamed file" : "named file");
+        dir.write("out.ini", "old");
+        const std::set<std::string> before = names();
+        const int status = vxtest::in_child_wait_status([&] {
+            seam_no_unnamed_files(!unnamed);
+            const struct rlimit no_core = {0, 0}, small = {4096, 4096};
+            setrlimit(RLIMIT_CORE, &no_core);
+            setrlimit(RLIMIT_FSIZE, &small);  // the write past it ends the process
+            VXIniSave(&ini, "out");
+        });
+        ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGXFSZ) << status;
+        EXPECT_EQ("old", dir.read("out.ini"));
+        EXPECT_EQ(unnamed ? 0u : 1u, leftovers().size());
+        ASSERT_EQ(0, VXIniSave(&ini, "out"));
+        EXPECT_EQ(before, names());
+        EXPECT_EQ(crlf(text()), dir.read("out.ini"));
+    }
+}
+
+// Only the process user's own regular files with one name are removed:
+// not a link in that place, nor a file that has another name, nor one of
+// another user.
+TEST_F(IniWrite, LeftoversThatAreNotTheSavesOwnStayOnLinux) {
+    open("[A]\nk=1\n");
+    seam_no_unnamed_files(1);
+    dir.write("out.ini", "old");
+    dir.write("victim", "kept");
+    PlatSave link, linked, foreign;
+    begin_save("out.ini", &link);
+    plat_file_close(link.file);
+    ASSERT_EQ(0, unlink(link.temp));
+    ASSERT_EQ(0, symlink(dir.file("victim").c_str(), link.temp));
+    begin_save("out.ini", &linked);
+    plat_file_close(linked.file);
+    ASSERT_EQ(0, ::link(linked.temp, dir.file("second").c_str()));
+    std::set<std::string> kept = {temp_name(link), temp_name(linked)};
+    const struct passwd *nobody = getpwnam("nobody");
+    if (geteuid() == 0 && nobody) {
+        begin_save("out.ini", &foreign);
+        plat_file_close(foreign.file);
+        ASSERT_EQ(0, chown(foreign.temp, nobody->pw_uid, nobody->pw_gid));
+        kept.insert(temp_name(foreign));
+    }
+    ASSERT_EQ(kept, leftovers());
+    ASSERT_EQ(0, VXIniSave(&ini, "out"));
+    EXPECT_EQ(kept, leftovers());
+    EXPECT_EQ("kept", dir.read("victim"));
+    EXPECT_EQ("part", dir.read("second"));
+    if (geteuid() != 0) GTEST_SKIP() << "another user's file needs root to make";
+}
+
+// Run as root, a save of another user's file keeps its owner, group and
+// permission bits.  A user who may not give a file away writes it in place:
+// it keeps its owner too.
+TEST_F(IniWrite, SaveKeepsTheOwnerOnLinux) {
+    const struct passwd *nobody = getpwnam("nobody");
+    if (geteuid() != 0 || !nobody) GTEST_SKIP() << "only root gives files away";
+    open("[A]\nk=1\n");
+    const std::string out = dir.file("out.ini");
+    for (bool unnamed : {true, false}) {
+        SCOPED_TRACE(unnamed ? "unnamed file" : "named file");
+        seam_no_unnamed_files(!unnamed);
+        dir.write("out.ini", "old");
+        ASSERT_EQ(0, chown(out.c_str(), nobody->pw_uid, nobody->pw_gid));
+        ASSERT_EQ(0, chmod(out.c_str(), 0640));
+        const std::set<std::string> before = names();
+        ASSERT_EQ(0, VXIniSave(&ini, "out"));
+        struct stat st;
+        ASSERT_EQ(0, stat(out.c_str(), &st));
+        EXPECT_EQ(nobody->pw_uid, st.st_uid);
+        EXPECT_EQ(nobody->pw_gid, st.st_gid);
+        EXPECT_EQ(0640u, st.st_mode & 07777);
+        EXPECT_EQ("[A]\r\nk=1\r\n", dir.read("out.ini"));
+        EXPECT_EQ(before, names());
+    }
+
+    // Root's file, which nobody may write, saved by nobody.
+    seam_no_unnamed_files(0);
+    dir.write("out.ini", "old");
+    ASSERT_EQ(0, chown(out.c_str(), 0, 0));
+    ASSERT_EQ(0, chmod(out.c_str(), 0666));
+    ASSERT_EQ(0, chmod(dir.path().c_str(), 0777));
+    struct stat was;
+    ASSERT_EQ(0, stat(out.c_str(), &was));
+    const std::set<std::string> before = names();
+    EXPECT_IN_CHILD([&] {
+        ASSERT_EQ(0, setegid(nobody->pw_gid));
+        ASSERT_EQ(0, seteuid(nobody->pw_uid));
+        EXPECT_EQ(0, VXIniSave(&ini, "out"));
+    });
+    struct stat st;
+    ASSERT_EQ(0, stat(out.c_str(), &st));
+    EXPECT_EQ(0u, st.st_uid);
+    EXPECT_EQ(was.st_ino, st.st_ino);  // written in place
+    EXPECT_EQ(0666u, st.st_mode & 07777);
+    EXPECT_EQ("[A]\r\nk=1\r\n", dir.read("out.ini"));
+    EXPECT_EQ(before, names());
+}
+
+// A file with a second name is written in place, so that both names show
+// the new text; a save failing at any write or at the flush puts the old
+// text back and takes its copy away.
+TEST_F(IniWrite, SaveOfAFileWithTwoNamesWritesItInPlaceOnLinux) {
+    std::string big = "[A]\n";
+    for (int i = 0; i < 60; i++)
+        big += "key" + std::to_string(i) + "=" + std::string(50, 'v') + "\n";
+    open(big);
+    const std::string old_bytes = "[A]\r\nold=1\r\n";
+    dir.write("out.ini", old_bytes);
+    ASSERT_EQ(0, chmod(dir.file("out.ini").c_str(), 0604));
+    ASSERT_EQ(0, link(dir.file("out.ini").c_str(), dir.file("second.ini").c_str()));
+    const std::set<std::string> before = names();
+    int failed = 0;
+    for (int good = 0;; good++) {
+        ASSERT_LT(good, 1000);
+        seam_fail_write_after(good);
+        const int32_t rc = VXIniSave(&ini, "out");
+        if (rc == 0) break;
+        SCOPED_TRACE(testing::Message() << "failing after " << good << " writes");
+        ++failed;
+        ASSERT_EQ(-1013, rc);
+        ASSERT_EQ(before, names());
+        ASSERT_EQ(old_bytes, dir.read("out.ini"));
+        ASSERT_EQ(old_bytes, dir.read("second.ini"));
+    }
+    seam_fail_write_after(-1);
+    EXPECT_GT(failed, 5);
+    EXPECT_EQ(crlf(text()), dir.read("out.ini"));
+    EXPECT_EQ(crlf(text()), dir.read("second.ini"));
+    EXPECT_EQ(0604u, mode_of(dir.file("out.ini")));
+    EXPECT_EQ(before, names());
+
+    dir.write("out.ini", old_bytes);
+    seam_fail_flush(1);
+    EXPECT_EQ(-1013, VXIniSave(&ini, "out"));
+    EXPECT_EQ(old_bytes, dir.read("second.ini"));
+    EXPECT_EQ(before, names());
+}
+
+// An in-place save whose process is killed leaves its copy of the old text,
+// the only whole text then, and no later save takes it away.
+TEST_F(IniWrite, KilledInPlaceSaveKeepsTheOldTextBesideTheFileOnLinux) {
+    std::string big = "[A]\n";
+    for (int i = 0; i < 200; i++)
+        big += "key" + std::to_string(i) + "=" + std::string(40, 'v') + "\n";
+    open(big);
+    const std::string old_bytes = "[A]\r\nold=1\r\n";
+    dir.write("out.ini", old_bytes);
+    ASSERT_EQ(0, link(dir.file("out.ini").c_str(), dir.file("second.ini").c_str()));
+    const int status = vxtest::in_child_wait_status([&] {
+        const struct rlimit no_core = {0, 0}, small = {4096, 4096};
+        setrlimit(RLIMIT_CORE, &no_core);
+        setrlimit(RLIMIT_FSIZE, &small);  // the write past it ends the process
+        VXIniSave(&ini, "out");
+    });
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGXFSZ) << status;
+    const std::set<std::string> kept = leftovers();
+    ASSERT_EQ(1u, kept.size());
+    EXPECT_TRUE(kept.begin()->ends_with(".old")) << *kept.begin();
+    EXPECT_EQ(old_bytes, dir.read(*kept.begin()));
+    ASSERT_EQ(0, VXIniSave(&ini, "out"));
+    EXPECT_EQ(crlf(text()), dir.read("second.ini"));
+    EXPECT_EQ(kept, leftovers());
+    EXPECT_EQ(old_bytes, dir.read(*kept.begin()));
+}
+
+// Extended attributes (ACLs among them) stay with the file.
+TEST_F(IniWrite, SaveKeepsExtendedAttributesOnLinux) {
+    open("[A]\nk=1\n");
+    const std::string out = dir.file("out.ini");
+    for (bool unnamed : {true, false}) {
+        SCOPED_TRACE(unnamed ? "unnamed file" : "named file");
+        seam_no_unnamed_files(!unnamed);
+        dir.write("out.ini", "old");
+        const std::string value("kept\0with a zero", 16);
+        if (setxattr(out.c_str(), "user.vx.note", value.data(), value.size(), 0) != 0)
+            GTEST_SKIP() << "the file system refuses user attributes";
+        ASSERT_EQ(0, setxattr(out.c_str(), "user.vx.empty", "", 0, 0));
+        ASSERT_EQ(0, VXIniSave(&ini, "out"));
+        char got[64];
+        ASSERT_EQ((ssize_t)value.size(), getxattr(out.c_str(), "user.vx.note", got, sizeof got));
+        EXPECT_EQ(value, std::string(got, value.size()));
+        EXPECT_EQ(0, getxattr(out.c_str(), "user.vx.empty", got, sizeof got));
+        EXPECT_EQ("[A]\r\nk=1\r\n", dir.read("out.ini"));
+        EXPECT_EQ(std::set<std::string>{}, leftovers());
     }
 }
 #endif

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <string.h>
 
 #include <string>
 
@@ -216,6 +217,11 @@ TEST_F(Paths, PathToSystemGivesTheDisksCase) {
         char out[256] = "untouched";
         EXPECT_EQ(c.code, VXPathToSystem(c.path.c_str(), out, sizeof out)) << c.path;
         EXPECT_EQ(c.expected, out) << c.path;
+        // One buffer for the path and the result.
+        char same[256];
+        memcpy(same, c.path.c_str(), c.path.size() + 1);
+        EXPECT_EQ(c.code, VXPathToSystem(same, same, sizeof same)) << c.path;
+        EXPECT_EQ(c.expected, same) << c.path;
     }
 }
 

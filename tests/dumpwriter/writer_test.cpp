@@ -3,14 +3,17 @@
 // opening its dumps.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <pthread.h>
 #include <sched.h>
 #include <signal.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <set>
@@ -21,6 +24,7 @@
 #include "dumpwriter/minidump.h"
 #include "lifecycle/vxrt.h"
 #include "platform/crash.h"
+#include "platform/posix/dump_helper.h"
 #include "platform/seam.h"
 #include "support/crash.h"
 #include "support/support.h"
@@ -369,4 +373,40 @@ TEST(DumpWriter, LldbOpensTheDumpWithTheThreadsRegistersAndModules) {
     if (sizeof(void *) == 8) {
         EXPECT_NE(std::string::npos, text.find("blocked_reading")) << text;
     }
+}
+
+TEST(DumpHelper, KeepsNoDescriptorOfTheFailingProcessButItsChannel) {
+    // A pipe's write end that the helper inherits without close-on-exec, as
+    // it would a host's file: once the helper has loaded the writer, the
+    // pipe has no writer left but this process's, which it closes.
+    int channel[2], pipe_ends[2];
+    ASSERT_EQ(0, socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0, channel));
+    ASSERT_EQ(0, pipe(pipe_ends));
+    fcntl(pipe_ends[0], F_SETFD, FD_CLOEXEC);
+    const std::string helper = VXTEST_DUMPWRITER_DIR "/" PLAT_DUMP_HELPER;
+    const std::string writer =
+        VXTEST_DUMPWRITER_DIR "/" PLAT_DUMP_LIBRARY "." PLAT_DUMP_LIBRARY_EXT;
+    const std::string channel_text = std::to_string(channel[1]);
+    const std::string pid_text = std::to_string(getpid());
+    const pid_t pid = fork();
+    ASSERT_LE(0, pid);
+    if (pid == 0) {
+        fcntl(channel[1], F_SETFD, 0);
+        execl(helper.c_str(), helper.c_str(), channel_text.c_str(), pid_text.c_str(),
+              writer.c_str(), "", static_cast<char *>(nullptr));
+        _exit(127);
+    }
+    close(channel[1]);
+    close(pipe_ends[1]);
+    int32_t answer = -2;
+    EXPECT_EQ(static_cast<ssize_t>(sizeof answer), recv(channel[0], &answer, sizeof answer, 0));
+    EXPECT_EQ(DUMP_WRITER_LOADED, answer);
+    struct pollfd end = {pipe_ends[0], POLLIN, 0};
+    EXPECT_EQ(1, poll(&end, 1, 0));
+    EXPECT_TRUE(end.revents & POLLHUP) << "the helper holds the pipe's write end";
+    close(channel[0]);  // no request: the helper ends
+    int status = 0;
+    ASSERT_EQ(pid, waitpid(pid, &status, 0));
+    EXPECT_TRUE(WIFEXITED(status));
+    close(pipe_ends[0]);
 }

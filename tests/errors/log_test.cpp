@@ -407,6 +407,48 @@ TEST_F(Log, AppendedLogTakesBackOnlyTheCutLine) {
     EXPECT_EQ("old\r\none\r\nthree\r\n", log_text());
 }
 
+// An appended file that an earlier run left part way through a line (its
+// last byte no line feed) gets a line end before the first new line; a
+// file emptied by its opening, or one that ends with its line, gets none.
+TEST_F(Log, AppendedLogLeftMidLineIsEndedBeforeTheFirstLine) {
+    struct Case {
+        const char *name, *old_text, *expected;
+    };
+    const Case cases[] = {
+        {"+test", "old", "old\r\none\r\n"},
+        {"+test", "old\r", "old\r\r\none\r\n"},
+        {"+test", "old\r\n", "old\r\none\r\n"},
+        {"+test", "old\n", "old\none\r\n"},
+        {"+test", "", "one\r\n"},
+        {"test", "old", "one\r\n"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.name << " on \"" << c.old_text << "\"");
+        dir.write("test.log", c.old_text);
+        ASSERT_EQ(0, VXLogOpen(c.name));
+        VXLogPrint("one\n");
+        VXLogPrint("");  // no line: nothing more
+        EXPECT_EQ(c.expected, log_text());
+    }
+}
+
+// The line end goes with the first text actually written: an opening
+// without lines leaves the file as it was, and a first line that the disk
+// cuts short is taken back with it.
+TEST_F(Log, LineEndForTheOldLineWaitsForAWholeFirstLine) {
+    dir.write("test.log", "old");
+    ASSERT_EQ(0, VXLogOpen("+test"));
+    EXPECT_EQ("old", log_text());
+
+    ASSERT_EQ(0, VXLogOpen("+test"));
+    seam_disk_space(4);
+    VXLogPrint("two\n");
+    seam_disk_space(-1);
+    EXPECT_EQ("old", dir.read("test.log"));
+    VXLogPrint("three\n");
+    EXPECT_EQ("old\r\nthree\r\n", log_text());
+}
+
 TEST_F(Log, FailedEventReportRaisesUnlessTheWriterSuppresses) {
     if (access("/dev/full", W_OK) != 0) GTEST_SKIP() << "no /dev/full";
     errors_on();

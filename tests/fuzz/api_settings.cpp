@@ -21,7 +21,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 
     FUZZ_CHECK(VXApiInt("Count (viCount)", -7) == -7);
     {
-        vxfuzz::Kernel kernel("[FUZZ]\nLogFile=Z:\\api.log\n");
+        vxfuzz::Kernel kernel(FUZZ_SETTINGS "LogFile=Z:\\api.log\n");
         // The file's first line as a parameter: any bytes, any length.
         const std::string line(file.substr(0, file.find_first_of("\n\0", 0, 2)));
         char buffer[64];

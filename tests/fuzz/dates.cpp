@@ -26,7 +26,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     raw.month = in.word();
     raw.year = in.word();
 
-    vxfuzz::Kernel kernel("[FUZZ]\nLanguage=" + std::to_string(language) +
+    vxfuzz::Kernel kernel(FUZZ_SETTINGS "Language=" + std::to_string(language) +
                           "\nShortDate=" + short_date + "\nLongDate=" + long_date + "\n");
 
     VXDate date;

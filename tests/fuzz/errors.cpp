@@ -25,8 +25,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     const std::string detail = in.next();
     provider_text = in.next();
 
-    vxfuzz::Kernel kernel(
-        "[FUZZ]\nLogErrors=1\nLogFile=Z:\\errors.log\nLanguage=" + std::to_string(language) + "\n");
+    vxfuzz::Kernel kernel(FUZZ_SETTINGS "LogErrors=1\nLogFile=Z:\\errors.log\nLanguage=" +
+                          std::to_string(language) + "\n");
     VXMsgProvider node{};
     VXMsgProviderSet(&VXMsgProviders, &node, provider);
 

@@ -143,11 +143,16 @@ private:
     }
 };
 
+// The start of the ini text of a target that writes its own: the settings
+// section, with the crash filter off.  A fault then meets the sanitizer
+// alone, as it does in every target (sanitizer_options.cpp).
+#define FUZZ_SETTINGS "[FUZZ]\nDebugDumpOnException=0\n"
+
 // A kernel started for one input on the ini text given (as fuzz.ini in the
 // sandbox), shut down and the sandbox emptied when the object goes.
 class Kernel {
 public:
-    explicit Kernel(std::string_view ini = "", uint32_t options = 0) {
+    explicit Kernel(std::string_view ini = FUZZ_SETTINGS, uint32_t options = 0) {
         Sandbox &box = Sandbox::get();
         box.write("fuzz.ini", ini);
         result = VXStartup("FUZZ", "1.0", "", options, "Z:\\fuzz.ini", nullptr);

@@ -16,7 +16,7 @@ static void check_collation(const VXCollation *c) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     vxfuzz::Sandbox::get().write("vxlcl.dat",
                                  std::string_view(reinterpret_cast<const char *>(data), size));
-    vxfuzz::Kernel kernel("[FUZZ]\nProgDir=Z:\\\nLocale=de\nLocaleCollation=en-GB\n");
+    vxfuzz::Kernel kernel(FUZZ_SETTINGS "ProgDir=Z:\\\nLocale=de\nLocaleCollation=en-GB\n");
     if (const VXLocale *current = VXLocaleCurrent())
         if (current->collation) check_collation(current->collation);
 

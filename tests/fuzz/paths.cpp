@@ -21,7 +21,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     box.mkdir("data2");
     box.mkdir("home");
     box.write("home/file.ini", "[FUZZ]\n");
-    const std::string ini = "[FUZZ]\nHomeDir=" + home + "\nDataDir=Z:\\data\n+Z:\\data2\n";
+    const std::string ini = FUZZ_SETTINGS "HomeDir=" + home + "\nDataDir=Z:\\data\n+Z:\\data2\n";
     vxfuzz::Kernel kernel(ini, flags & 1 ? VXSTART_NO_FS_CHECKS : 0);
 
     char out[VX_PATH_SIZE], part[VX_PATH_SIZE], file[VX_PATH_SIZE], extension[9];

@@ -6,6 +6,14 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     vxfuzz::Kernel kernel(std::string_view(reinterpret_cast<const char *>(data), size));
+#ifdef VXFUZZ_PLANTED_CRASH
+    // The reproducer check's build: an input that names a fault meets it
+    // while the kernel runs, a bad pointer or a failed check.
+    const std::string_view planted(reinterpret_cast<const char *>(data), size);
+    if (planted.find("planted crash") != planted.npos)
+        *reinterpret_cast<volatile int *>(uintptr_t{16}) = 0;
+    FUZZ_CHECK(planted.find("planted check") == planted.npos);
+#endif
     const VXStartState *state = VXStartupState();
     FUZZ_CHECK(state->start_count == 1);
     FUZZ_CHECK(strlen(state->section) < sizeof state->section);

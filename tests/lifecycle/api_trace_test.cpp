@@ -22,6 +22,7 @@
 #include "errors/errors.h"
 #include "errors/log.h"
 #include "platform/seam.h"
+#include "support/fifo_writer.h"
 #include "support/kernel.h"
 #include "support/stdout_capture.h"
 
@@ -407,6 +408,34 @@ TEST_F(ApiTrace, ASettingsFileThatIsAFifoIsReadAsAStreamOnLinux) {
         EXPECT_EQ(1u, vx_api.log);
         close(keep);
     });
+}
+#endif
+
+#if defined(__unix__)
+// A FIFO as the settings file is read with a bound: a writer that sends
+// nothing for the idle limit (shortened here), or more than 16 MiB, makes
+// the whole file refused, whatever it sent before.
+TEST_F(ApiTrace, ASettingsFileThatIsAFifoIsReadWithABoundOnLinux) {
+    ASSERT_EQ(0, mkfifo(dir.file("vxapi.ini").c_str(), 0600));
+    for (bool endless : {false, true}) {
+        in_child([&] {
+            vxtest::FifoWriter writer(dir.file("vxapi.ini"));
+            ASSERT_TRUE(writer.ok());
+            ASSERT_TRUE(writer.write_text("ApiConsole=1\nApiLog=1\n"));
+            if (endless)
+                writer.send_forever();
+            else
+                seam_whole_read_idle(100);
+            Stdout out(dir.file("out.txt"));
+            EXPECT_EQ(3, VXApiInt("Count (viCount)", 3));
+            writer.stop();
+            EXPECT_EQ("", out.text());
+            EXPECT_EQ(0u, vx_api.tracing);
+            EXPECT_EQ(0u, vx_api.console);
+            EXPECT_EQ(0u, vx_api.log);
+            EXPECT_EQ(endless ? -1008 : -1012, vx_thread_state()->last_code);
+        });
+    }
 }
 #endif
 

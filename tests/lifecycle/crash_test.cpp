@@ -22,15 +22,19 @@
 #endif
 
 #include <algorithm>
+#include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "cli/dump_read.h"
+#include "config/files.h"
 #include "core/kernel.h"
+#include "core/lock.h"
 #include "dumpwriter/minidump.h"
 #include "lifecycle/vxrt.h"
 #include "platform/crash.h"
@@ -244,13 +248,14 @@ std::string self_path() {
 const std::string writer_library = PLAT_DUMP_LIBRARY "." PLAT_DUMP_LIBRARY_EXT;
 const std::string helper_program = PLAT_DUMP_HELPER;
 
-// A directory for ProgDir that holds the named files of the build (as links).
+// A directory for ProgDir that holds copies of the named files of the build
+// (a link would not be taken).
 struct ProgDir {
     TempDir dir{false};
     explicit ProgDir(std::initializer_list<std::string> names) {
         for (const std::string &name : names)
-            EXPECT_EQ(0,
-                      symlink((VXTEST_DUMPWRITER_DIR "/" + name).c_str(), dir.file(name).c_str()));
+            EXPECT_TRUE(
+                std::filesystem::copy_file(VXTEST_DUMPWRITER_DIR "/" + name, dir.file(name)));
     }
 };
 
@@ -477,6 +482,307 @@ TEST(CrashFilter, AHelperThatDoesNotAnswerIsStoppedInTime) {
     EXPECT_TRUE(ended_by(status, SIGSEGV)) << "status " << status;
     ASSERT_TRUE(exists(setup.dump_path()));
     EXPECT_TRUE(read(setup.dump_path()).has_exception);
+}
+
+namespace {
+
+// A dump helper in `prog` that leaves the file `mark` when it runs, then
+// runs the build's.
+void put_marking_helper(const std::string &prog, const std::string &mark) {
+    write_file(prog + "/" + helper_program, "#!/bin/sh\ntouch '" + mark +
+                                                "'\nexec '" VXTEST_DUMPWRITER_DIR "/" +
+                                                helper_program + "' \"$@\"\n");
+    EXPECT_EQ(0, chmod((prog + "/" + helper_program).c_str(), 0755));
+}
+
+// Another user, as the owner of what they made in a shared directory.
+const uid_t other_user = 4242;
+
+}  // namespace
+
+TEST(CrashFilter, AProcessThatIsNotDumpableLeavesNoDumpAndStartsNoHelper) {
+    SKIP_WHERE_SIGNALS_ARE_TAKEN();
+    // As the system's own core dump: nothing, whether the helper would
+    // write the dump or the failing process itself.
+    struct Case {
+        const char *name;
+        bool helper, refused;
+    } cases[] = {
+        {"helper", true, false},
+        {"no helper", false, false},
+        {"helper refused", true, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        ProgDir prog({writer_library});
+        const std::string mark = prog.dir.file("helper ran");
+        if (c.helper) put_marking_helper(prog.dir.path(), mark);
+        CrashHome setup("", prog.dir.path());
+        int status = vxtest::crash_in_child([&] {
+            EXPECT_EQ(0, setup.start());
+            ASSERT_EQ(0, prctl(PR_SET_DUMPABLE, 0L, 0L, 0L, 0L));
+            if (c.refused) refuse_memory_reads();
+            crash_null();
+        });
+        EXPECT_TRUE(ended_by(status, SIGSEGV)) << "status " << status;
+        EXPECT_EQ(0, entries(setup.home));
+        EXPECT_EQ(0, entries(setup.temp));
+        EXPECT_FALSE(exists(mark));
+    }
+}
+
+TEST(CrashFilter, ADumpPlaceThatAnotherUserCouldHaveMadeIsPassedOver) {
+    SKIP_WHERE_SIGNALS_ARE_TAKEN();
+    // What stands at the dump directory's name, or at HomeDir's Error.mdmp,
+    // before the crash; where the dump then goes.
+    struct Case {
+        const char *name;
+        void (*prepare)(const CrashHome &);
+        const char *dump;  // "dir": the dump directory, "home" or "temp": their Error.mdmp
+        const char *kept;  // a file that keeps its content "kept", or null
+    } cases[] = {
+        {"own directory",
+         [](const CrashHome &s) { mkdir((s.home + "/" + dump_dir).c_str(), 0700); }, "dir",
+         nullptr},
+        {"link to another's directory",
+         [](const CrashHome &s) {
+             mkdir(s.file("theirs").c_str(), 0777);
+             symlink(s.file("theirs").c_str(), (s.home + "/" + dump_dir).c_str());
+         },
+         "home", nullptr},
+        {"another's directory",
+         [](const CrashHome &s) {
+             mkdir((s.home + "/" + dump_dir).c_str(), 0700);
+             chown((s.home + "/" + dump_dir).c_str(), other_user, other_user);
+         },
+         "home", nullptr},
+        {"own directory that others may write",
+         [](const CrashHome &s) {
+             mkdir((s.home + "/" + dump_dir).c_str(), 0700);
+             chmod((s.home + "/" + dump_dir).c_str(), 0777);
+         },
+         "home", nullptr},
+        {"own directory that the group may write",
+         [](const CrashHome &s) {
+             mkdir((s.home + "/" + dump_dir).c_str(), 0700);
+             chmod((s.home + "/" + dump_dir).c_str(), 0770);
+         },
+         "home", nullptr},
+        {"a file of that name, and another's Error.mdmp",
+         [](const CrashHome &s) {
+             write_file(s.home + "/" + dump_dir, "");
+             write_file(s.home + "/Error.mdmp", "kept");
+             chown((s.home + "/Error.mdmp").c_str(), other_user, other_user);
+         },
+         "temp", "home/Error.mdmp"},
+        {"a file of that name, and an Error.mdmp with another name",
+         [](const CrashHome &s) {
+             write_file(s.home + "/" + dump_dir, "");
+             write_file(s.file("kept"), "kept");
+             link(s.file("kept").c_str(), (s.home + "/Error.mdmp").c_str());
+         },
+         "temp", "kept"},
+        {"a file of that name, and an own Error.mdmp",
+         [](const CrashHome &s) {
+             write_file(s.home + "/" + dump_dir, "");
+             write_file(s.home + "/Error.mdmp", "an old dump");
+             chmod((s.home + "/Error.mdmp").c_str(), 0600);
+         },
+         "home", nullptr},
+        {"a file of that name, and an own Error.mdmp that others may read",
+         [](const CrashHome &s) {
+             write_file(s.home + "/" + dump_dir, "");
+             write_file(s.home + "/Error.mdmp", "kept");
+             chmod((s.home + "/Error.mdmp").c_str(), 0604);
+         },
+         "temp", "home/Error.mdmp"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        CrashHome setup;
+        c.prepare(setup);
+        EXPECT_TRUE(ended_by(setup.crash(crash_null), SIGSEGV));
+        const std::string dump = std::string(c.dump) == "dir"    ? setup.dump_path()
+                                 : std::string(c.dump) == "home" ? setup.home + "/Error.mdmp"
+                                                                 : setup.temp + "/Error.mdmp";
+        struct stat st;
+        if (lstat(dump.c_str(), &st) != 0) {
+            ADD_FAILURE() << "no dump at " << dump;
+            continue;
+        }
+        EXPECT_TRUE(read(dump).has_exception);
+        EXPECT_EQ(0600u, st.st_mode & 0777);
+        EXPECT_EQ(getuid(), st.st_uid);
+        // What the other user made is left as it was.
+        if (exists(setup.file("theirs"))) {
+            EXPECT_EQ(0, entries(setup.file("theirs")));
+        }
+        if (c.kept) {
+            EXPECT_EQ("kept", read_file(setup.file(c.kept)));
+        }
+    }
+}
+
+TEST(CrashFilter, AHelperOrWriterThatAnotherUserCouldReplaceIsPassedOver) {
+    SKIP_WHERE_SIGNALS_ARE_TAKEN();
+    // ProgDir holds a helper that marks that it ran, and the writer; when
+    // another user could have put them there, those beside the kernel
+    // library write the dump.
+    struct Case {
+        const char *name;
+        void (*prepare)(const std::string &prog);
+    } cases[] = {
+        {"a directory that others may write", [](const std::string &p) { chmod(p.c_str(), 0777); }},
+        {"a directory that the group may write",
+         [](const std::string &p) { chmod(p.c_str(), 0770); }},
+        {"another's directory",
+         [](const std::string &p) { chown(p.c_str(), other_user, other_user); }},
+        {"a helper that others may write",
+         [](const std::string &p) { chmod((p + "/" + helper_program).c_str(), 0757); }},
+        {"another's helper",
+         [](const std::string &p) {
+             chown((p + "/" + helper_program).c_str(), other_user, other_user);
+         }},
+        {"a link to a helper",
+         [](const std::string &p) {
+             rename((p + "/" + helper_program).c_str(), (p + "/real").c_str());
+             symlink((p + "/real").c_str(), (p + "/" + helper_program).c_str());
+         }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        ProgDir prog({writer_library});
+        TempDir marks(false);
+        const std::string mark = marks.file("helper ran");
+        put_marking_helper(prog.dir.path(), mark);
+        c.prepare(prog.dir.path());
+        CrashHome setup("", prog.dir.path());
+        int status = vxtest::crash_in_child([&] {
+            const std::string own = vxtest::windows_path(VXTEST_DUMPWRITER_DIR "/libvxrt.so");
+            seam_module_path(own.c_str());
+            EXPECT_EQ(0, setup.start());
+            crash_null();
+        });
+        EXPECT_TRUE(ended_by(status, SIGSEGV)) << "status " << status;
+        EXPECT_FALSE(exists(mark)) << "the helper in ProgDir ran";
+        ASSERT_TRUE(exists(setup.dump_path()));
+        EXPECT_TRUE(read(setup.dump_path()).has_exception);
+    }
+    // The same rule taken: a helper of the user's in a directory of theirs.
+    ProgDir prog({writer_library});
+    TempDir marks(false);
+    put_marking_helper(prog.dir.path(), marks.file("helper ran"));
+    CrashHome setup("", prog.dir.path());
+    EXPECT_TRUE(ended_by(setup.crash(crash_null), SIGSEGV));
+    EXPECT_TRUE(exists(marks.file("helper ran")));
+    EXPECT_TRUE(exists(setup.dump_path()));
+}
+
+TEST(CrashFilter, TheFilterDoesNotWaitForTheKernelsFileLock) {
+    SKIP_WHERE_SIGNALS_ARE_TAKEN();
+    // Another thread holds the lock (as one that faults inside a file open
+    // would, waiting for the process to end): the dump is written all the
+    // same.
+    CrashHome setup;
+    int status = vxtest::crash_within(10, [&] {
+        EXPECT_EQ(0, setup.start());
+        std::atomic<bool> held{false};
+        std::thread holder([&] {
+            vx_lock_enter(&vx_files_lock);
+            held = true;
+            for (;;) pause();
+        });
+        while (!held) std::this_thread::yield();
+        crash_null();
+    });
+    EXPECT_TRUE(ended_by(status, SIGSEGV))
+        << "status " << status << " (" << vxtest::hung << ": it hung)";
+    ASSERT_TRUE(exists(setup.dump_path()));
+    EXPECT_TRUE(read(setup.dump_path()).has_exception);
+}
+
+namespace {
+
+// The dlopen host's case with `setup`'s ini, in a child of its own with a
+// time limit: its raw wait status, or vxtest::hung.
+int run_dlopen_host(const CrashHome &setup, const char *which) {
+    return vxtest::crash_within(10, [&] {
+        execl(VXTEST_DLOPEN_HOST, VXTEST_DLOPEN_HOST, VXTEST_KERNEL, setup.file("app.ini").c_str(),
+              which, static_cast<char *>(nullptr));
+        _exit(127);
+    });
+}
+
+// The dumps in HomeDir's dump directories, whatever the time of the crash.
+std::vector<std::string> dumps_in(const std::string &home) {
+    std::vector<std::string> found;
+    for (const auto &entry : std::filesystem::directory_iterator(home))
+        if (exists(entry.path().string() + "/Error.mdmp"))
+            found.push_back(entry.path().string() + "/Error.mdmp");
+    return found;
+}
+
+}  // namespace
+
+TEST(CrashFilter, ADlopenedKernelDumpsAFaultInsideMallocOfAThreadThatHadNotUsedIt) {
+    SKIP_WHERE_SIGNALS_ARE_TAKEN();
+    // The kernel's thread-local state of that thread is not made yet: made
+    // on first use, it would take the heap's lock, which the thread holds.
+    CrashHome setup;
+    const int status = run_dlopen_host(setup, "malloc");
+    EXPECT_TRUE(ended_by(status, SIGSEGV))
+        << "status " << status << " (" << vxtest::hung << ": it hung)";
+    const std::vector<std::string> dumps = dumps_in(setup.home);
+    ASSERT_EQ(1u, dumps.size());
+    Dump dump = read(dumps[0]);
+    ASSERT_TRUE(dump.has_exception);
+    EXPECT_EQ(static_cast<uint32_t>(SIGSEGV), dump.signal);
+    const DumpThread *thread = dump.thread(dump.thread_id);
+    ASSERT_NE(nullptr, thread) << "the faulting thread is listed";
+    const DumpModule *module = dump.module_at(thread->pc);
+    ASSERT_NE(nullptr, module);
+    EXPECT_EQ(VXTEST_DLOPEN_HOST, module->path) << "the fault is the host's";
+}
+
+TEST(CrashFilter, ARaiseOfAThreadThatHadNotUsedADlopenedKernelAsksTheHeapForNothing) {
+#ifdef VXTEST_SANITIZED
+    GTEST_SKIP() << "the sanitizer's allocator stands behind the host's malloc";
+#endif
+    if (vxtest::under_valgrind()) GTEST_SKIP() << "valgrind's allocator stands behind malloc";
+    // The host counts the thread's heap requests: the exit code.  The raise
+    // writes its log line.
+    CrashHome setup;
+    setup.add("LogErrors=1\nLogFile=" + setup.file("errors.log") + "\n");
+    const int status = run_dlopen_host(setup, "raise");
+    ASSERT_TRUE(WIFEXITED(status)) << "status " << status;
+    EXPECT_EQ(0, WEXITSTATUS(status)) << "heap requests";
+    EXPECT_NE("", read_file(setup.file("errors.log")));
+}
+
+TEST(CrashFilter, AFaultDuringTheGuardedBreakpointWaitsForItsDump) {
+    SKIP_WHERE_SIGNALS_ARE_TAKEN();
+    // The breakpoint's helper notes its start and end, and lets the other
+    // thread fault while it runs: that fault's filter starts its helper
+    // only once the breakpoint's has ended.
+    ProgDir prog({writer_library});
+    CrashHome setup("BreakOnError=1\n", prog.dir.path());
+    const std::string log = setup.file("helpers");
+    write_file(
+        prog.dir.file(helper_program),
+        "#!/bin/sh\necho start >> '" + log +
+            "'\ntouch started\n"
+            "i=0; while [ ! -e faulting ] && [ $i -lt 1000 ]; do sleep 0.01; i=$((i+1)); done\n"
+            "sleep 0.3\n'" VXTEST_DUMPWRITER_DIR "/" +
+            helper_program + "' \"$@\"\necho end >> '" + log + "'\n");
+    ASSERT_EQ(0, chmod(prog.dir.file(helper_program).c_str(), 0755));
+    const int status = run_dlopen_host(setup, "break");
+    EXPECT_TRUE(ended_by(status, SIGSEGV))
+        << "status " << status << " (" << vxtest::hung << ": it hung)";
+    EXPECT_EQ("start\nend\nstart\nend\n", read_file(log));
+    bool fault_dumped = false;
+    for (const std::string &path : dumps_in(setup.home))
+        fault_dumped |= read(path).signal == static_cast<uint32_t>(SIGSEGV);
+    EXPECT_TRUE(fault_dumped);
 }
 #endif
 

@@ -21,6 +21,7 @@
 #include "errors/log.h"
 #include "errors/messages.h"
 #include "platform/seam.h"
+#include "support/fifo_writer.h"
 #include "support/kernel.h"
 
 namespace {
@@ -362,6 +363,31 @@ TEST_F(Startup, FifosOpenWithoutWaitingOnLinux) {
         EXPECT_EQ(0, VXStartup("TEST", "1.0", "", 0, "subst", nullptr));
         EXPECT_EQ(49, VXStartupState()->language);
     });
+}
+
+// The kernel ini as a FIFO is read with a bound: a writer that sends nothing
+// for the idle limit (shortened here) or more than 16 MiB is refused.
+TEST_F(Startup, AKernelIniThatIsAFifoIsReadWithABoundOnLinux) {
+    ASSERT_EQ(0, mkfifo(dir.file("fifo.ini").c_str(), 0600));
+    const struct {
+        bool endless;
+        int32_t code;
+        const char *message;
+    } cases[] = {{false, -1012, "File read failure"}, {true, -1005, "Ini file too large"}};
+    for (const auto &c : cases) {
+        EXPECT_IN_CHILD([&] {
+            vxtest::FifoWriter writer(dir.file("fifo.ini"));
+            ASSERT_TRUE(writer.ok());
+            if (c.endless)
+                writer.send_forever();
+            else
+                seam_whole_read_idle(100);
+            EXPECT_EQ(c.code, VXStartup("TEST", "1.0", "", 0, "fifo", nullptr));
+            writer.stop();
+            EXPECT_EQ("> " + std::string(c.message) + " (" + dir.windows("fifo.ini") + ")",
+                      std::string(VXErrorChainText(1, 0) ? VXErrorChainText(1, 0) : ""));
+        });
+    }
 }
 #endif
 

@@ -830,19 +830,21 @@ TEST_F(WindowsFs, AttributesDirectoriesAndDrives) {
 
 TEST_F(WindowsFs, AFileIsReplacedWholeBesideItself) {
     dir.write("sub/cfg.ini", "old");
-    char temp[256];
-    VXFile file;
-    ASSERT_EQ(PLAT_FS_OK, plat_file_create_temp("cfg.ini", temp, sizeof temp, &file));
-    EXPECT_EQ(0, strncmp(temp, "~vx", 3)) << temp;
-    ASSERT_EQ(PLAT_FS_OK, plat_file_write(file, "new", 3));
-    ASSERT_EQ(PLAT_FS_OK, plat_file_flush(file));
-    plat_file_close(file);
     char final_path[256];
     ASSERT_EQ(PLAT_FS_OK, plat_file_final_path("cfg.ini", final_path, sizeof final_path));
     EXPECT_STREQ("cfg.ini", final_path);  // no link: the name itself
-    ASSERT_EQ(PLAT_FS_OK, plat_file_replace(temp, "cfg.ini"));
+    VXFile old;
+    ASSERT_EQ(PLAT_FS_OK, open("cfg.ini", RW, 0, &old));
+    PlatSave save;
+    ASSERT_EQ(PLAT_FS_OK, plat_save_begin("cfg.ini", old, &save));
+    const string temp = save.temp;
+    EXPECT_EQ(0, strncmp(temp.c_str(), "~vx", 3)) << temp;
+    ASSERT_EQ(PLAT_FS_OK, plat_file_write(save.file, "new", 3));
+    ASSERT_EQ(PLAT_FS_OK, plat_file_flush(save.file));
+    plat_file_close(old);
+    ASSERT_EQ(PLAT_FS_OK, plat_save_commit(&save));
     EXPECT_EQ("new", dir.read("sub/cfg.ini"));
-    EXPECT_FALSE(dir.exists(string("sub/") + temp));
+    EXPECT_FALSE(dir.exists("sub/" + temp));
 }
 #endif
 

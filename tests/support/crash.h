@@ -7,7 +7,9 @@
 #include <string.h>
 
 #if !defined(_WIN32)
+#include <signal.h>
 #include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
 #endif
 
@@ -42,6 +44,44 @@ inline bool under_valgrind() {
 inline int crash_in_child(const std::function<void()> &body) { return in_child(body); }
 #else
 inline int crash_in_child(const std::function<void()> &body) { return in_child_wait_status(body); }
+#endif
+
+#if !defined(_WIN32)
+// What crash_within returns for a child that was still running when its
+// time was up.
+const int hung = -2;
+
+// crash_in_child for a case where a fault might hang the process: a child
+// (and whatever it started) still running after `seconds` is killed, and
+// the result is `hung`.  The time is only an upper bound for a process that
+// waits for ever, below the program's own limit for a case
+// (VXTEST_CASE_SECONDS); a case never depends on how fast it ends.
+inline int crash_within(int seconds, const std::function<void()> &body) {
+    fflush(nullptr);
+    const pid_t pid = fork();
+    if (pid < 0) return -1;
+    if (pid == 0) {
+        setpgid(0, 0);
+        body();
+        fflush(nullptr);
+        _exit(testing::Test::HasFailure() ? 1 : 0);
+    }
+    setpgid(pid, pid);
+    running_child = pid;
+    int status = hung;
+    for (int waited = 0; waited < seconds * 100 && status == hung; ++waited) {
+        if (waitpid(pid, &status, WNOHANG) == pid) break;
+        status = hung;
+        const struct timespec moment = {0, 10 * 1000 * 1000};
+        nanosleep(&moment, nullptr);
+    }
+    if (status == hung) {
+        kill(-pid, SIGKILL);
+        waitpid(pid, nullptr, 0);
+    }
+    running_child = 0;
+    return status;
+}
 #endif
 
 // A module that holds the instruction pointer of a thread in a system call:

@@ -311,6 +311,27 @@ TEST_F(ErrorDialog, KeyboardMovesBetweenControlsAndEscapeIsIgnored) {
     EXPECT_EQ(0u, driver.left_open());
 }
 
+// A quit message that the host posts while the dialog is open does not end
+// the dialog; it is posted again once the dialog is gone, with its exit code,
+// so that the host's own message loop still sees it.
+TEST_F(ErrorDialog, TheHostsQuitMessageIsPostedAgainWhenTheDialogEnds) {
+    const DWORD host = GetCurrentThreadId();
+    Driver driver(kClass, {[&](HWND w) {
+                      EXPECT_TRUE(PostThreadMessageA(host, WM_QUIT, 7, 0));
+                      // Keys queued behind the quit message: once they are
+                      // handled, the dialog has taken the quit message.
+                      vxtest::press_key(w, item(w, 3), VK_ESCAPE);
+                      EXPECT_TRUE(IsWindowVisible(w));
+                      click(item(w, 3));
+                  }});
+    EXPECT_EQ(1, VXErrorDialog("Could not save", 1));
+    EXPECT_EQ(1u, driver.windows());
+    EXPECT_EQ(0u, driver.left_open());
+    MSG message;
+    ASSERT_TRUE(PeekMessageA(&message, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE));
+    EXPECT_EQ(7u, message.wParam);
+}
+
 // When the window cannot be made, nothing is shown and the kernel shows its
 // message box instead.
 TEST_F(ErrorDialog, MessageBoxWhenTheWindowCannotBeMade) {
