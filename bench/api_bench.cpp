@@ -7,7 +7,7 @@
 
 #include <string>
 
-#include "lifecycle/vxrt.h"
+#include "vxrt.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "charset/code_pages.h"
-#include "lifecycle/vxrt.h"
+#include "vxrt.h"
 
 namespace {
 

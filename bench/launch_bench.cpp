@@ -13,7 +13,7 @@
 #include <string>
 
 #include "bench.h"
-#include "lifecycle/vxrt.h"
+#include "vxrt.h"
 
 extern char **environ;
 

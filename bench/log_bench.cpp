@@ -10,7 +10,7 @@
 
 #include "bench.h"
 #include "errors/log.h"
-#include "lifecycle/vxrt.h"
+#include "vxrt.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include <fstream>
 
 #include "bench.h"
-#include "lifecycle/vxrt.h"
+#include "vxrt.h"
 
 namespace vxbench {
 

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "bench.h"
-#include "lifecycle/vxrt.h"
+#include "vxrt.h"
 
 namespace {
 

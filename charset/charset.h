@@ -5,7 +5,7 @@
 
 #include <atomic>
 
-#include "lifecycle/vxrt.h"
+#include "vxrt.h"
 
 // VXCHARSET_ANSI until VXCharsetSetup chooses; written by start-up (and by
 // the state reset of a trace line before start-up) while other threads may

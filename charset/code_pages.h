@@ -4,7 +4,7 @@
 
 #include <stdint.h>
 
-#include "lifecycle/vxrt.h"
+#include "vxrt.h"
 
 struct VXCodePage {
     uint32_t charset;                // descriptor without VXCHARSET_NODIACRITICS

@@ -3,8 +3,8 @@
 // count as negative and so sort before ASCII.
 #include "charset/fold_compare.h"
 
-#include "lifecycle/vxrt.h"
 #include "platform/cpu.h"
+#include "vxrt.h"
 
 int32_t vx_fold_compare_scalar(const unsigned char *a, const unsigned char *b, size_t n) {
     for (size_t i = 0; i < n; ++i) {

@@ -12,8 +12,8 @@
 
 #include "charset/byte_table_x86.h"
 #include "charset/fold_compare.h"
-#include "lifecycle/vxrt.h"
 #include "platform/cpu.h"
+#include "vxrt.h"
 
 namespace {
 

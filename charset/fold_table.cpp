@@ -4,7 +4,7 @@
 // fold to "AAAAAAACEEEEIIIIDNOOOOOxOUUUUYTSaaaaaaaceeeeiiiidnooooo/ouuuuyty"),
 // typographic punctuation to its ASCII counterpart; every other byte keeps
 // its value.
-#include "lifecycle/vxrt.h"
+#include "vxrt.h"
 
 const unsigned char VXPlainTable[256] = {
     0x00, 0x01, 0x02, 0x03, 0x04, 0x05, 0x06, 0x07,  // 00

@@ -6,7 +6,7 @@
 #include <stdint.h>
 
 #include "core/lock.h"
-#include "lifecycle/vxrt.h"
+#include "vxrt.h"
 
 // Created by the state reset.
 extern VXLock vx_locale_lock;

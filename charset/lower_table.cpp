@@ -1,7 +1,7 @@
 // Lower-case form of every Windows-1252 character: the inverse of
 // VXUpperTable, A to Z, the letters with caron and diaeresis at 8A, 8C and 9F,
 // and C0 to DE except the multiplication sign.
-#include "lifecycle/vxrt.h"
+#include "vxrt.h"
 
 const unsigned char VXLowerTable[256] = {
     0x00, 0x01, 0x02, 0x03, 0x04, 0x05, 0x06, 0x07,  // 00

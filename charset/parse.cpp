@@ -1,7 +1,7 @@
 // VXCharsetParse: a charset descriptor from its text, such as "Dos 850",
 // "ebcdic 37", "Ascii" or "Dos NoDiacritics".
 #include "charset/code_pages.h"
-#include "lifecycle/vxrt.h"
+#include "vxrt.h"
 
 namespace {
 

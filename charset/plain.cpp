@@ -9,8 +9,8 @@
 #include <algorithm>
 
 #include "charset/byte_map.h"
-#include "lifecycle/vxrt.h"
 #include "platform/cpu.h"
+#include "vxrt.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 
 #include "charset/byte_table_x86.h"
 #include "charset/plain.h"
-#include "lifecycle/vxrt.h"
+#include "vxrt.h"
 
 namespace {}  // namespace
 

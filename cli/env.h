@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "cli/ini_check.h"
-#include "lifecycle/vxrt.h"
+#include "vxrt.h"
 
 // A setting as start-up found it.
 struct SettingRow {

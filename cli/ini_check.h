@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "lifecycle/vxrt.h"
+#include "vxrt.h"
 
 struct IniWarning {
     unsigned line;     // 1 for the first line

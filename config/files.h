@@ -4,7 +4,7 @@
 #include <stdint.h>
 
 #include "core/lock.h"
-#include "lifecycle/vxrt.h"
+#include "vxrt.h"
 
 // Serialises opening (path composition and the "$" search) and closing of
 // files; created by the state reset.

@@ -4,7 +4,7 @@
 #include <stddef.h>
 #include <stdint.h>
 
-#include "lifecycle/vxrt.h"
+#include "vxrt.h"
 
 // A loaded text is followed by the tail "\n[" and its NUL.
 constexpr uint32_t VX_INI_TAIL_SIZE = 3;

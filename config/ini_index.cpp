@@ -13,7 +13,7 @@
 
 #include "config/ini.h"
 #include "core/text.h"
-#include "lifecycle/vxrt.h"
+#include "vxrt.h"
 
 namespace {
 

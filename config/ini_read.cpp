@@ -6,8 +6,8 @@
 #include "config/files.h"
 #include "config/ini.h"
 #include "core/kernel.h"
-#include "lifecycle/vxrt.h"
 #include "platform/fs.h"
+#include "vxrt.h"
 
 enum {
     TAIL_SIZE = VX_INI_TAIL_SIZE,

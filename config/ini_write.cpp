@@ -8,8 +8,8 @@
 
 #include "config/ini.h"
 #include "core/kernel.h"
-#include "lifecycle/vxrt.h"
 #include "platform/fs.h"
+#include "vxrt.h"
 
 // Replaces the bytes from `at` up to `end` by the pieces, one after the
 // other.  A growing text gets its buffer first, so that a refusal leaves it

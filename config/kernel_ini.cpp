@@ -2,7 +2,7 @@
 // has found, with an open count so that nested opens share one text.
 #include "config/ini.h"
 #include "core/kernel.h"
-#include "lifecycle/vxrt.h"
+#include "vxrt.h"
 
 static VXIniHandle kernel_ini;
 

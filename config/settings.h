@@ -6,7 +6,7 @@
 #include <stddef.h>
 #include <stdint.h>
 
-#include "lifecycle/vxrt.h"
+#include "vxrt.h"
 
 // In the order start-up reads them; the table in settings.cpp follows it.
 enum VXSettingId : uint16_t {

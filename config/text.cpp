@@ -4,7 +4,7 @@
 #include <string.h>
 
 #include "config/crc32_table.h"
-#include "lifecycle/vxrt.h"
+#include "vxrt.h"
 
 // Upper-case form of every Windows-1252 character.
 const unsigned char VXUpperTable[256] = {

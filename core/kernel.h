@@ -5,7 +5,7 @@
 #include <atomic>
 
 #include "core/text.h"
-#include "lifecycle/vxrt.h"
+#include "vxrt.h"
 
 extern VXStartState vx_start;
 extern VXSettings vx_settings;

@@ -4,8 +4,8 @@
 #include "core/kernel.h"
 #include "core/lock.h"
 #include "errors/error_log.h"
-#include "lifecycle/vxrt.h"
 #include "platform/ui.h"
+#include "vxrt.h"
 
 namespace {
 

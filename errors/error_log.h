@@ -2,7 +2,7 @@
 #pragma once
 
 #include "core/lock.h"
-#include "lifecycle/vxrt.h"
+#include "vxrt.h"
 
 struct VXErrorLog {
     uint16_t mode;  // non-zero while open; VXERRLOG_LOCKED: it has a lock of its own

@@ -2,7 +2,7 @@
 #pragma once
 
 #include "core/lock.h"
-#include "lifecycle/vxrt.h"
+#include "vxrt.h"
 
 // 1 while the per-start locks exist and raises take effect.
 extern uint32_t vx_errors_ready;

@@ -2,7 +2,7 @@
 #pragma once
 
 #include "core/lock.h"
-#include "lifecycle/vxrt.h"
+#include "vxrt.h"
 
 struct VXLogState {
     char name[256];         // full path of the open log file, empty when none

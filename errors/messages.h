@@ -5,7 +5,7 @@
 #include <stdint.h>
 
 #include "core/lock.h"
-#include "lifecycle/vxrt.h"
+#include "vxrt.h"
 
 // Guards the message provider lists; process-wide, created at process attach.
 // Taken after the start-up lock.

@@ -4,7 +4,7 @@
 // character that would extend it).
 #include <stdint.h>
 
-#include "lifecycle/vxrt.h"
+#include "vxrt.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // The kernel's text lists: report caption, dialog buttons, month and day
 // names and disk prompts, in the VXTEXT_... order.  Windows-1252, non-ASCII
 // letters written as escapes; a text spanning entries ends with "~".
-#include "lifecycle/vxrt.h"
+#include "vxrt.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 
 #include <atomic>
 
-#include "lifecycle/vxrt.h"
+#include "vxrt.h"
 
 struct VXApiTraceState {
     // Read by every boundary operation without a lock; 0: nothing is traced.

@@ -2,9 +2,9 @@
 // project's version in CMakeLists.txt (the build passes it in).
 #include <string_view>
 
-#include "lifecycle/vxrt.h"
+#include "vxrt.h"
 
 static_assert(std::string_view(VXRT_VERSION) == VXRT_PROJECT_VERSION,
-              "VXRT_VERSION in lifecycle/vxrt.h differs from project(vxrt VERSION ...)");
+              "VXRT_VERSION in include/vxrt.h differs from project(vxrt VERSION ...)");
 
 const char *VXLibraryVersion(void) { return VXRT_VERSION; }

@@ -6,8 +6,8 @@
 #include <string.h>
 
 #include "core/lock.h"
-#include "lifecycle/vxrt.h"
 #include "platform/platform.h"
+#include "vxrt.h"
 
 // The alignment unit: the pointer size of the build.  Block sizes are rounded
 // up to it, and it is the smallest block a pool class may have (a free block

@@ -27,9 +27,9 @@
 #include <stdint.h>
 #include <string.h>
 
-#include "lifecycle/vxrt.h"
 #include "memory/alloc.h"
 #include "platform/platform.h"
+#include "vxrt.h"
 
 struct VXPoolClass {
     uint32_t block_size;   // a multiple of the alignment unit; 0: the oversize class

@@ -7,7 +7,7 @@
 
 #include <stdint.h>
 
-#include "lifecycle/vxrt.h"
+#include "vxrt.h"
 
 // What the filter receives about a fault.  On Linux the code is the signal
 // number, the flags its si_code, the address si_addr and the context the

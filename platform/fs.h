@@ -7,7 +7,7 @@
 #include <stddef.h>
 #include <stdint.h>
 
-#include "lifecycle/vxrt.h"
+#include "vxrt.h"
 
 // Failure kinds of the calls below (0 is success), as Windows tells them.
 enum PlatFsResult {

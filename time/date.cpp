@@ -4,8 +4,8 @@
 
 #include <stdio.h>
 
-#include "lifecycle/vxrt.h"
 #include "platform/platform.h"
+#include "vxrt.h"
 
 static const uint16_t month_days[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
 static const uint16_t days_before_month[12] = {0,   31,  59,  90,  120, 151,

@@ -5,8 +5,8 @@
 #include <string.h>
 
 #include "core/text.h"
-#include "lifecycle/vxrt.h"
 #include "time/date.h"
+#include "vxrt.h"
 
 const char *const vx_default_date_formats[3] = {"dd/mm/yy", "dddd, dd MMMM yyyy", "dd MMMM yyyy"};
 char vx_date_formats[3][vx_date_format_size] = {"dd/mm/yy", "dddd, dd MMMM yyyy", "dd MMMM yyyy"};

@@ -1,6 +1,6 @@
 // Reading a date from text: day, month and year as three numbers, separated
 // by blanks and one of ",", "/" or ":".
-#include "lifecycle/vxrt.h"
+#include "vxrt.h"
 
 const char *VXDateParse(VXDate *date, const char *text) {
     if (!date || !text) return nullptr;

@@ -3,9 +3,9 @@
 
 lifecycle/ is on top, the subsystems below it, core/ and platform/ at the
 bottom: core/ includes only core/ and platform/, platform/ only itself, and
-no folder but lifecycle/ includes lifecycle/.  Two headers every folder may
-include: the public header, and core/text.h, which must itself include no
-header of the project.  The graph of folders must have no cycle.  Exits 1
+no folder but lifecycle/ includes lifecycle/.  Every folder may include the
+public header (include/vxrt.h, included as "vxrt.h", outside the layers) and
+core/text.h, which must itself include no header of the project.  The graph of folders must have no cycle.  Exits 1
 with the offending includes.
 """
 import os
@@ -13,7 +13,7 @@ import re
 import sys
 
 KERNEL = ["lifecycle", "config", "errors", "memory", "time", "charset", "core", "platform"]
-SHARED_HEADERS = {"lifecycle/vxrt.h", "core/text.h"}
+SHARED_HEADERS = {"core/text.h"}
 LEAF_HEADER = "core/text.h"
 ALLOWED_BELOW = {"core": {"core", "platform"}, "platform": {"platform"}}
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"', re.M)

@@ -72,7 +72,7 @@ def main():
         "// fold to \"AAAAAAACEEEEIIIIDNOOOOOxOUUUUYTSaaaaaaaceeeeiiiidnooooo/ouuuuyty\"),\n"
         "// typographic punctuation to its ASCII counterpart; every other byte keeps\n"
         "// its value.\n"
-        '#include "lifecycle/vxrt.h"\n'
+        '#include "vxrt.h"\n'
         "\n"
         "const unsigned char VXPlainTable[256] = {\n"
         + "\n".join(rows)

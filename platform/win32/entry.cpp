@@ -3,8 +3,8 @@
 // reasons.
 #include <windows.h>
 
-#include "lifecycle/vxrt.h"
 #include "platform/platform.h"
+#include "vxrt.h"
 
 extern "C" BOOL WINAPI DllMain(HINSTANCE module, DWORD reason, LPVOID reserved) {
     return VXLibraryEntry(module, reason, reserved) ? TRUE : FALSE;

@@ -18,9 +18,9 @@
 #include "charset/code_pages.h"
 #include "charset/fold_compare.h"
 #include "charset/text_copy.h"
-#include "lifecycle/vxrt.h"
 #include "platform/cpu.h"
 #include "platform/seam.h"
+#include "vxrt.h"
 
 namespace {
 

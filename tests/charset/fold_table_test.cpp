@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "lifecycle/vxrt.h"
+#include "vxrt.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "lifecycle/vxrt.h"
+#include "vxrt.h"
 
 namespace {
 

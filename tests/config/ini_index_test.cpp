@@ -7,10 +7,10 @@
 #include <vector>
 
 #include "config/ini.h"
-#include "lifecycle/vxrt.h"
 #include "memory/alloc.h"
 #include "platform/seam.h"
 #include "support/support.h"
+#include "vxrt.h"
 
 namespace {
 

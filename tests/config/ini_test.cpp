@@ -16,10 +16,10 @@
 #include <vector>
 
 #include "core/kernel.h"
-#include "lifecycle/vxrt.h"
 #include "platform/seam.h"
 #include "support/fifo_writer.h"
 #include "support/support.h"
+#include "vxrt.h"
 
 using namespace std::string_literals;
 

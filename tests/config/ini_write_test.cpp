@@ -22,11 +22,11 @@
 #include <vector>
 
 #include "config/files_fixture.h"
-#include "lifecycle/vxrt.h"
 #include "memory/alloc.h"
 #include "platform/fs.h"
 #include "platform/seam.h"
 #include "support/support.h"
+#include "vxrt.h"
 
 using namespace std::string_literals;
 

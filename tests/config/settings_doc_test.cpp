@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "lifecycle/vxrt.h"
+#include "vxrt.h"
 
 namespace {
 

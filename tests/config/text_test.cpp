@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "config/crc32_table.h"
-#include "lifecycle/vxrt.h"
+#include "vxrt.h"
 
 namespace {
 

@@ -3,8 +3,8 @@
 
 #include <future>
 
-#include "lifecycle/vxrt.h"
 #include "support/support.h"
+#include "vxrt.h"
 
 namespace {
 

@@ -22,12 +22,12 @@
 
 #include "cli/dump_read.h"
 #include "dumpwriter/minidump.h"
-#include "lifecycle/vxrt.h"
 #include "platform/crash.h"
 #include "platform/posix/dump_helper.h"
 #include "platform/seam.h"
 #include "support/crash.h"
 #include "support/support.h"
+#include "vxrt.h"
 
 using vxtest::TempDir;
 

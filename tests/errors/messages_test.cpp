@@ -14,8 +14,8 @@
 #include "core/kernel.h"
 #include "core/lock.h"
 #include "errors/errors.h"
-#include "lifecycle/vxrt.h"
 #include "support/support.h"
+#include "vxrt.h"
 
 namespace {
 

@@ -14,8 +14,8 @@
 #include <string>
 #include <string_view>
 
-#include "lifecycle/vxrt.h"
 #include "platform/seam.h"
+#include "vxrt.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size);
 

@@ -36,12 +36,12 @@
 #include "core/kernel.h"
 #include "core/lock.h"
 #include "dumpwriter/minidump.h"
-#include "lifecycle/vxrt.h"
 #include "platform/crash.h"
 #include "platform/seam.h"
 #include "support/crash.h"
 #include "support/local_time.h"
 #include "support/support.h"
+#include "vxrt.h"
 #if !defined(_WIN32)
 #include "platform/posix/dump_helper.h"
 #endif

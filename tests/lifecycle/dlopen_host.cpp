@@ -20,7 +20,7 @@
 #include <time.h>
 #include <unistd.h>
 
-#include "lifecycle/vxrt.h"
+#include "vxrt.h"
 
 // The heap requests of the thread that counts them: the C library's own
 // allocator behind the names every library of the process calls.

@@ -1,7 +1,7 @@
 /* The public header as a C++ host compiles it, built once per C++ standard
  * (tests/CMakeLists.txt) with pedantic errors, and by clang with all its
  * warnings as errors. */
-#include "lifecycle/vxrt.h"
+#include "vxrt.h"
 
 /* Declared before it is defined, as clang's -Wmissing-variable-declarations
  * asks. */

@@ -9,7 +9,7 @@
 #define _WIN32 1
 #define VXRT_EXPORTS 1
 #define __declspec(kind)
-#include "lifecycle/vxrt.h"
+#include "vxrt.h"
 #undef __declspec
 #undef _WIN32
 

@@ -10,7 +10,7 @@
 #define _WIN32 1
 #define __declspec(kind)
 #undef VXRT_STATIC  // as a host, which loads the DLL
-#include "lifecycle/vxrt.h"
+#include "vxrt.h"
 #undef __declspec
 #undef _WIN32
 

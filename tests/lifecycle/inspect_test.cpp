@@ -7,8 +7,8 @@
 #include <string>
 #include <thread>
 
-#include "lifecycle/vxrt.h"
 #include "support/kernel.h"
+#include "vxrt.h"
 
 namespace {
 

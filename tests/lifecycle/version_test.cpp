@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 #include <stdio.h>
 
-#include "lifecycle/vxrt.h"
+#include "vxrt.h"
 
 TEST(Version, HeaderMacrosSpellTheProjectVersion) {
     char text[32];

@@ -30,9 +30,9 @@
 #include "core/kernel.h"
 #include "errors/log.h"
 #include "lifecycle/state.h"
-#include "lifecycle/vxrt.h"
 #include "platform/seam.h"
 #include "support/support.h"
+#include "vxrt.h"
 
 namespace {
 

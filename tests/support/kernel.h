@@ -7,8 +7,8 @@
 
 #include <string>
 
-#include "lifecycle/vxrt.h"
 #include "support/support.h"
+#include "vxrt.h"
 
 namespace vxtest {
 

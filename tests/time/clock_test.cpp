@@ -4,9 +4,9 @@
 
 #include <string>
 
-#include "lifecycle/vxrt.h"
 #include "platform/seam.h"
 #include "support/local_time.h"
+#include "vxrt.h"
 
 namespace {
 

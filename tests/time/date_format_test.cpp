@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "lifecycle/vxrt.h"
 #include "started_kernel.h"
 #include "support/support.h"
+#include "vxrt.h"
 
 namespace {
 

@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "lifecycle/vxrt.h"
 #include "platform/seam.h"
 #include "started_kernel.h"
+#include "vxrt.h"
 
 namespace {
 

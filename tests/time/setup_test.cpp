@@ -3,10 +3,10 @@
 #include <string>
 #include <vector>
 
-#include "lifecycle/vxrt.h"
 #include "platform/seam.h"
 #include "started_kernel.h"
 #include "support/support.h"
+#include "vxrt.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "lifecycle/vxrt.h"
 #include "support/support.h"
+#include "vxrt.h"
 
 class StartedKernel {
 public:
