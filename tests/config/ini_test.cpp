@@ -457,7 +457,9 @@ TEST_F(Ini, AFifoIsReadWithABoundOnLinux) {
                 // rid of beyond it lay in the FIFO.
                 EXPECT_GT(sent, limit);
                 EXPECT_LT(sent, limit + (256u << 10));
+#if !defined(VXTEST_SANITIZED)  // the sanitizer's heap keeps freed blocks a while
                 EXPECT_LT(after.ru_maxrss - before.ru_maxrss, 24 << 10);  // KiB
+#endif
             }
         });
     }

@@ -47,8 +47,10 @@ namespace {
 
 void *kernel;
 
+// The kernel's function of that name, typed as the header declares it (the
+// declaration only names the type: this program does not link the kernel).
 template <class Function>
-Function *kernel_function(const char *name, Function *) {
+Function *kernel_function(const char *name) {
     return reinterpret_cast<Function *>(dlsym(kernel, name));
 }
 
@@ -113,8 +115,8 @@ int main(int argc, char **argv) {
         fprintf(stderr, "%s\n", dlerror());
         return 2;
     }
-    auto startup = kernel_function("VXStartup", &VXStartup);
-    raise_error = kernel_function("VXErrorRaise", &VXErrorRaise);
+    auto startup = kernel_function<decltype(VXStartup)>("VXStartup");
+    raise_error = kernel_function<decltype(VXErrorRaise)>("VXErrorRaise");
     if (!startup || !raise_error || startup("report", "2.1", "", 0, argv[2], nullptr) != 0)
         return 2;
     pthread_t thread;

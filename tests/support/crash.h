@@ -18,14 +18,6 @@
 
 #include "support/support.h"
 
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-#define VXTEST_SANITIZED 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
-#define VXTEST_SANITIZED 1
-#endif
-#endif
-
 namespace vxtest {
 
 // Valgrind runs the process's signal handlers itself and checks every byte

@@ -8,6 +8,16 @@
 
 #include "support/portable.h"
 
+// A build with AddressSanitizer or ThreadSanitizer, whose runtime takes the
+// fault signals and stands behind the heap.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define VXTEST_SANITIZED 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+#define VXTEST_SANITIZED 1
+#endif
+#endif
+
 namespace vxtest {
 
 // A fresh directory under the system's temporary directory, removed with
