@@ -22,7 +22,7 @@ struct Scratch {
 int32_t read_scratch(VXFile file, uint32_t count, Scratch &scratch) {
     if (count == 0) return 0;
     scratch.block = VXMemAlloc(0, count);
-    if (!scratch.block) return VXErrorRaise(-1001, nullptr, VXERR_ORIGIN);
+    if (!scratch.block) return VXErrorRaise(VXERR_OUT_OF_MEMORY, nullptr, VXERR_ORIGIN);
     return VXReadExact(file, scratch.block, count);
 }
 
@@ -34,16 +34,15 @@ struct Head {
 };
 
 int32_t read_block(VXFile file, const char *path, uint32_t offset, VXCollation **out) {
-    const int32_t invalid = -1075;
     uint64_t length = 0;
     if (plat_file_seek(file, 0, PLAT_SEEK_END, &length) != PLAT_FS_OK)
-        return VXErrorRaise(-1012, nullptr, VXERR_ORIGIN);
+        return VXErrorRaise(VXERR_FILE_READ, nullptr, VXERR_ORIGIN);
     if (offset > length || length - offset < VX_COLLATION_HEAD_SIZE)
-        return VXErrorRaise(invalid, path, VXERR_ORIGIN);
+        return VXErrorRaise(VXERR_INVALID_LOCALE, path, VXERR_ORIGIN);
     if (int32_t rc = VXFileSeek(file, offset)) return rc;
     unsigned char raw[VX_COLLATION_HEAD_SIZE];
     if (int32_t rc = VXReadExact(file, raw, sizeof raw)) return rc;
-    if (!vx_locale_mark(raw)) return VXErrorRaise(invalid, path, VXERR_ORIGIN);
+    if (!vx_locale_mark(raw)) return VXErrorRaise(VXERR_INVALID_LOCALE, path, VXERR_ORIGIN);
     const Head head = {vx_le16(raw + 10), vx_le16(raw + 12), vx_le16(raw + 14), vx_le16(raw + 16),
                        vx_le16(raw + 18)};
 
@@ -54,13 +53,13 @@ int32_t read_block(VXFile file, const char *path, uint32_t offset, VXCollation *
                                 256ull * VX_COLLATION_CHAR_SIZE +
                                 head.sequences * uint64_t{VX_COLLATION_SEQ_SIZE};
     if (values == 0 || values > 0xFFFF || block_size > length - offset)
-        return VXErrorRaise(invalid, path, VXERR_ORIGIN);
+        return VXErrorRaise(VXERR_INVALID_LOCALE, path, VXERR_ORIGIN);
 
     const uint32_t value_bytes = round8(values * 2);
     const uint32_t size = static_cast<uint32_t>(sizeof(VXCollation)) + value_bytes +
                           (head.sequences + 1u) * static_cast<uint32_t>(sizeof(VXCollationSeq));
     auto *c = static_cast<VXCollation *>(VXMemAlloc(VXMEM_ZERO, size));
-    if (!c) return VXErrorRaise(-1001, nullptr, VXERR_ORIGIN);
+    if (!c) return VXErrorRaise(VXERR_OUT_OF_MEMORY, nullptr, VXERR_ORIGIN);
     *out = c;
     c->header_first = head.header_first;
     c->header_second = head.header_second;
@@ -87,7 +86,8 @@ int32_t read_block(VXFile file, const char *path, uint32_t offset, VXCollation *
         const unsigned char *r = chars.bytes() + i * VX_COLLATION_CHAR_SIZE;
         c->chars[i].first = vx_le16(r);
         c->chars[i].second = vx_le16(r + 2);
-        if (!row(r + 4, &c->chars[i].row)) return VXErrorRaise(invalid, path, VXERR_ORIGIN);
+        if (!row(r + 4, &c->chars[i].row))
+            return VXErrorRaise(VXERR_INVALID_LOCALE, path, VXERR_ORIGIN);
     }
 
     Scratch sequences;
@@ -101,7 +101,7 @@ int32_t read_block(VXFile file, const char *path, uint32_t offset, VXCollation *
         memcpy(s.text, r + 2, s.length);
         s.first = vx_le16(r + 6);
         s.second = vx_le16(r + 8);
-        if (!row(r + 10, &s.row)) return VXErrorRaise(invalid, path, VXERR_ORIGIN);
+        if (!row(r + 10, &s.row)) return VXErrorRaise(VXERR_INVALID_LOCALE, path, VXERR_ORIGIN);
     }
     c->sequences[head.sequences] = VXCollationSeq{};
     return 0;

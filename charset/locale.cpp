@@ -44,12 +44,14 @@ int32_t VXLocaleSetup(void) {
     VXLocale *record = VXLocaleAdd(VXLOCALE_OWNS_COLLATION, entry, collation);
     if (!record) {
         if (collation) VXMemFree(collation);
-        return -1001;
+        return VXERR_OUT_OF_MEMORY;
     }
     vx_locale_current = record;
     vx_locale_charset = vx_oem_charset;
     return rc;
 }
+
+const VXLocale *VXLocaleCurrent(void) { return vx_locale_current; }
 
 void VXLocaleShutdown(void) {
     VXLockGuard guard(vx_locale_lock);

@@ -1,5 +1,6 @@
 // VXLocaleFind: the locale index, read from the locale file on first use
-// and kept until VXLocaleShutdown, and the search of it by tag.
+// and kept until VXLocaleShutdown, the search of it by tag and a host's
+// views of its entries.
 #include <string.h>
 
 #include "charset/locale.h"
@@ -24,7 +25,7 @@ void *alloc_read(VXFile file, const char *path, uint32_t size, uint64_t *taken, 
     if (size == 0) return nullptr;
     void *block = VXMemAlloc(0, size);
     if (!block)
-        *rc = -1001;
+        *rc = VXERR_OUT_OF_MEMORY;
     else
         *rc = vx_locale_read(file, path, block, size, taken);
     return block;
@@ -52,7 +53,7 @@ int32_t read_tables(VXFile file, const char *path, const unsigned char *header, 
     if (rc == 0) {
         t.index = static_cast<VXLocaleEntry *>(
             VXMemAlloc(0, (locales + 1u) * static_cast<uint32_t>(sizeof(VXLocaleEntry))));
-        if (!t.index) rc = -1001;
+        if (!t.index) rc = VXERR_OUT_OF_MEMORY;
     }
     for (uint32_t i = 0; rc == 0 && i < locales; ++i) {
         const unsigned char *r = records + i * VX_LOCALE_RECORD_SIZE;
@@ -63,7 +64,7 @@ int32_t read_tables(VXFile file, const char *path, const unsigned char *header, 
         vx_copy(e.name, reinterpret_cast<const char *>(r + 8), sizeof e.name);
         // An entry must name records that the file holds.
         if (e.language >= languages || e.country >= countries)
-            rc = VXErrorRaise(-1075, path, VXERR_ORIGIN);
+            rc = VXErrorRaise(VXERR_INVALID_LOCALE, path, VXERR_ORIGIN);
     }
     if (rc == 0) t.index[locales] = VXLocaleEntry{0xFFFF, 0xFFFF, "", 0xFFFFFFFFu};
     if (records) VXMemFree(records);
@@ -77,7 +78,8 @@ int32_t load_index(void) {
     unsigned char header[VX_LOCALE_HEADER_SIZE];
     uint64_t taken = 0;
     int32_t rc = vx_locale_read(file, path, header, sizeof header, &taken);
-    if (rc == 0 && !vx_locale_mark(header)) rc = VXErrorRaise(-1075, path, VXERR_ORIGIN);
+    if (rc == 0 && !vx_locale_mark(header))
+        rc = VXErrorRaise(VXERR_INVALID_LOCALE, path, VXERR_ORIGIN);
     if (rc == 0) rc = read_tables(file, path, header, &taken);
     VXFileClose(file);
     if (rc) vx_locale_tables_free();
@@ -114,4 +116,28 @@ int32_t VXLocaleFind(VXLocaleEntry **entry, const char *tag) {
         }
     }
     return 0;
+}
+
+const VXLocaleEntry *VXLocaleIndexEntry(uint16_t n) {
+    VXLockGuard guard(vx_locale_lock);
+    const VXLocaleEntry *e = vx_locale_tables.index;
+    for (uint16_t i = 0; e && e->language != 0xFFFF; ++i, ++e)
+        if (i == n) return e;
+    return nullptr;
+}
+
+int32_t VXLocaleEntryCodes(const VXLocaleEntry *entry, VXLocaleCodes *codes) {
+    VXLockGuard guard(vx_locale_lock);
+    const VXLocaleTables &t = vx_locale_tables;
+    if (!entry || !codes || !t.index || entry->language >= t.language_count ||
+        entry->country >= t.country_count)
+        return 0;
+    const VXLanguageRecord &language = t.languages[entry->language];
+    const VXCountryRecord &country = t.countries[entry->country];
+    *codes = VXLocaleCodes{};
+    memcpy(codes->language2, language.code2, 2);
+    memcpy(codes->language3, language.code3, 3);
+    memcpy(codes->country2, country.code2, 2);
+    memcpy(codes->country3, country.code3, 3);
+    return 1;
 }

@@ -16,3 +16,5 @@ void VXCharsetSetup(void) {
     vx_oem_charset = vx_code_page_select(
         charset, static_cast<uint32_t>(vx_setting_number(VX_SET_OEM_CODE_PAGE)));
 }
+
+uint32_t VXCharsetOem(void) { return vx_oem_charset; }

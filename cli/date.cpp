@@ -85,7 +85,7 @@ std::string formatted(const char *format, VXDate date) {
     return text;
 }
 
-// The kernel raises -1045 for each field it corrects: those records, oldest
+// The kernel raises VXERR_INVALID_DATE for each field it corrects: those records, oldest
 // first.
 std::vector<std::string> corrections(uint16_t records_before) {
     std::vector<std::string> list;

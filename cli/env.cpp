@@ -125,7 +125,8 @@ int env_command(int argc, char **argv) {
     uint32_t added =
         VXSTART_KEEP_INI | (args.has("--open-log") ? VXSTART_LOG_APPEND : VXSTART_NO_LOG_OPEN);
     r.result = VXStartup(program, VXRT_VERSION, "", requested | added, ini, section);
-    if (r.result == -1002) return fail("env: the kernel is not attached to the process");
+    if (r.result == VXERR_INVALID_INSTANCE)
+        return fail("env: the kernel is not attached to the process");
     r.options = VXStartupState()->options & ~(added & ~requested);
     gather_report(&r, ini, section, !(requested & VXSTART_KEEP_INI));
     if (args.has("--json"))

@@ -15,7 +15,9 @@ const char error_usage[] =
     "                   language number after the code.  Other numbers are\n"
     "                   refused (the kernel's \"Language\" setting falls back to\n"
     "                   UK English for them).\n"
-    "  --json           an array of {\"code\", \"language\", \"text\"} instead\n";
+    "  --json           an array of {\"code\", \"name\", \"language\", \"text\"}\n"
+    "                   instead, the name as vxrt.h spells it (VXERR_OK), null\n"
+    "                   for a code without one\n";
 
 const char errors_usage[] =
     "usage: vxrt errors [--lang LANGUAGE] [--json]\n"
@@ -24,6 +26,22 @@ const char errors_usage[] =
     "kernel's own codes from -1000 to -1097.  --lang and --json as for vxrt error.\n";
 
 namespace {
+
+struct CodeName {
+    int32_t code;
+    const char *name;
+};
+
+// The kernel's codes with their names, from the header's list.
+#define CODE_NAME(name, code, text) {code, #name},
+const CodeName code_names[] = {VXERR_MAP(CODE_NAME)};
+#undef CODE_NAME
+
+const char *name_of(int32_t code) {
+    for (const CodeName &row : code_names)
+        if (row.code == code) return row.name;
+    return nullptr;
+}
 
 // The languages to print: one, or all of the catalogue's (in its order).
 bool read_languages(const char *command, const Args &args, std::vector<uint16_t> *list, bool *all) {
@@ -53,6 +71,10 @@ public:
         if (as_json_) {
             json_.begin_object();
             json_.number("code", code);
+            if (const char *name = name_of(code))
+                json_.string("name", name);
+            else
+                json_.null("name");
             json_.number("language", language);
             json_.string("text", text ? text : "");
             json_.end_object();
@@ -111,13 +133,8 @@ int errors_command(int argc, char **argv) {
     bool all;
     if (!read_languages("errors", args, &list, &all)) return 1;
     if (start_kernel(44)) return 1;
-    // The message table says which codes have a text; the others would only
-    // read "Error CODE".
-    VXMsgTable table = (VXMsgTable)VXLanguageSelect(VXMsgTables, 44);
     Printer printer(args.has("--json"), all, 5);
-    for (int32_t code = 0; code >= -1097; code = code == 0 ? -1000 : code - 1) {
-        if (!table || !table(static_cast<int16_t>(code))) continue;
-        for (uint16_t language : list) printer.print(code, language);
-    }
+    for (const CodeName &row : code_names)
+        for (uint16_t language : list) printer.print(row.code, language);
     return 0;
 }

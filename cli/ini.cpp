@@ -116,7 +116,7 @@ private:
         VXFile file;
         int32_t code = VXFileOpen(path, nullptr, kernel_name.c_str(), "ini",
                                   VXFILE_SEQUENTIAL | VXFILE_SILENT, &file);
-        if (code == -1010 && missing_ok) {
+        if (code == VXERR_FILE_NOT_FOUND && missing_ok) {
             missing = true;
             return 0;
         }

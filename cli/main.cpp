@@ -37,7 +37,8 @@ int start_kernel(uint16_t language, const std::string &settings) {
     // that start this way do not use them.
     int32_t rc =
         VXStartup("vxrt", VXRT_VERSION, "", VXSTART_QUIET_DIRS, file.path.c_str(), nullptr);
-    if (rc == -1031) return fail("cannot start the kernel: %s", utf8(VXErrorText(rc)).c_str());
+    if (rc == VXERR_INI_NOT_FOUND)
+        return fail("cannot start the kernel: %s", utf8(VXErrorText(rc)).c_str());
     return 0;
 }
 

@@ -40,7 +40,7 @@ int32_t VXDataDirAdd(const char *dir) {
     if (vx_datadirs.count >= VX_DATADIR_MAX) return 0;
     if (vx_datadirs.count == 0) {
         char *first = new_entry(vx_start.data_dir);
-        if (!first) return VXErrorRaise(-1001, nullptr, VXERR_ORIGIN);
+        if (!first) return VXErrorRaise(VXERR_OUT_OF_MEMORY, nullptr, VXERR_ORIGIN);
         vx_datadirs.entry[0] = first;
         vx_datadirs.count = 1;
         vx_copy(vx_start.data_dir, "$");
@@ -48,7 +48,11 @@ int32_t VXDataDirAdd(const char *dir) {
     for (uint16_t i = 0; i < vx_datadirs.count; ++i)
         if (vx_same_path(path, vx_datadirs.entry[i])) return 0;
     char *entry = new_entry(path);
-    if (!entry) return VXErrorRaise(-1001, nullptr, VXERR_ORIGIN);
+    if (!entry) return VXErrorRaise(VXERR_OUT_OF_MEMORY, nullptr, VXERR_ORIGIN);
     vx_datadirs.entry[vx_datadirs.count++] = entry;
     return 0;
+}
+
+const char *VXDataDirEntry(uint16_t n) {
+    return n < vx_datadirs.count ? vx_datadirs.entry[n] : nullptr;
 }

@@ -60,18 +60,19 @@ int32_t open_plain(const char *path, uint32_t mode, VXFile *file) {
         if (mode & (VXFILE_EXCLUSIVE | VXFILE_TRUNCATE)) {
             plat_file_close(*file);
             *file = VXFILE_INVALID;
-            if (mode & VXFILE_EXCLUSIVE) return -1011;
+            if (mode & VXFILE_EXCLUSIVE) return VXERR_FILE_EXISTS;
             if (plat_file_open(path, read_write, share, PLAT_CREATE_ALWAYS, flags, file))
-                return -1019;
+                return VXERR_FILE_CREATE;
         }
     } else if (kind == PLAT_FS_ACCESS_DENIED || kind == PLAT_FS_SHARING_VIOLATION) {
-        return mode & VXFILE_EXCLUSIVE ? -1011 : -1016;
+        return mode & VXFILE_EXCLUSIVE ? VXERR_FILE_EXISTS : VXERR_ACCESS_DENIED;
     } else if (kind == PLAT_FS_TOO_MANY_FILES) {
-        return -1018;
+        return VXERR_TOO_MANY_FILES;
     } else if (kind == PLAT_FS_NOT_FOUND && (mode & creating_modes)) {
-        if (plat_file_open(path, read_write, share, PLAT_CREATE_NEW, flags, file)) return -1019;
+        if (plat_file_open(path, read_write, share, PLAT_CREATE_NEW, flags, file))
+            return VXERR_FILE_CREATE;
     } else {
-        return mode & creating_modes ? -1019 : -1010;
+        return mode & creating_modes ? VXERR_FILE_CREATE : VXERR_FILE_NOT_FOUND;
     }
     if (mode & VXFILE_APPEND) plat_file_seek(*file, 0, PLAT_SEEK_END, nullptr);
     return 0;
@@ -102,13 +103,13 @@ int32_t search_data_dirs(char *out, uint32_t mode, VXFile *file) {
         // The composition of out has settled the extension already.
         if (int32_t code = VXFileMakePath(work, dirs.entry[dirs.start], name, nullptr)) return code;
         int32_t result = open_path(work, mode, file);
-        if (result != -1010) {
+        if (result != VXERR_FILE_NOT_FOUND) {
             vx_copy(out, work, VX_PATH_SIZE);
             return result;
         }
         dirs.start = static_cast<uint16_t>((dirs.start + 1) % dirs.count);
     }
-    return -1010;
+    return VXERR_FILE_NOT_FOUND;
 }
 
 void trace_open(const char *path, VXFile file, int32_t result) {
@@ -139,15 +140,15 @@ int32_t VXFileOpen(char *out, const char *dir, const char *name, const char *ext
         VXLockGuard guard(vx_files_lock);
         if (!name || !*name) {
             out[0] = 0;
-            result = -1010;
+            result = VXERR_FILE_NOT_FOUND;
         } else {
             result = VXFileMakePath(out, dir, name, ext);
             if (result == 0 && out[0] == '$' && vx_datadirs.count > 0) {
                 result = search_data_dirs(out, mode, &file);
             } else {
                 if (result == 0) result = open_path(out, mode, &file);
-                while ((result == -1010 || result == -1028) && !(mode & VXFILE_NO_PROMPT) &&
-                       VXDiskPrompt(out)) {
+                while ((result == VXERR_FILE_NOT_FOUND || result == VXERR_INVALID_DIR) &&
+                       !(mode & VXFILE_NO_PROMPT) && VXDiskPrompt(out)) {
                     result = VXFileMakePath(out, dir, name, ext);
                     if (result == 0) result = open_path(out, mode, &file);
                 }
@@ -174,26 +175,26 @@ void VXFileClose(VXFile file) {
 
 int32_t VXFileDelete(const char *path) {
     if (plat_file_delete(path) == PLAT_FS_OK) return 0;
-    return VXErrorRaise(-1014, path, VXERR_ORIGIN);
+    return VXErrorRaise(VXERR_FILE_DELETE, path, VXERR_ORIGIN);
 }
 
 int32_t VXFileSeek(VXFile file, uint32_t offset) {
     if (plat_file_seek(file, offset, PLAT_SEEK_SET, nullptr) == PLAT_FS_OK) return 0;
-    return VXErrorRaise(-1012, nullptr, VXERR_ORIGIN);
+    return VXErrorRaise(VXERR_FILE_READ, nullptr, VXERR_ORIGIN);
 }
 
 int32_t VXFileSeekEnd(VXFile file) {
     if (plat_file_seek(file, 0, PLAT_SEEK_END, nullptr) == PLAT_FS_OK) return 0;
-    return VXErrorRaise(-1012, nullptr, VXERR_ORIGIN);
+    return VXErrorRaise(VXERR_FILE_READ, nullptr, VXERR_ORIGIN);
 }
 
 // A length that does not fit in 32 bits is refused, not wrapped: the caller
-// gets 0 and -1008 is raised.
+// gets 0 and VXERR_FILE_TOO_LARGE is raised.
 uint32_t VXFileLength(VXFile file) {
     uint64_t end = 0;
     if (plat_file_seek(file, 0, PLAT_SEEK_END, &end) != PLAT_FS_OK) return 0;
     if (end > UINT32_MAX) {
-        VXErrorRaise(-1008, nullptr, VXERR_ORIGIN);
+        VXErrorRaise(VXERR_FILE_TOO_LARGE, nullptr, VXERR_ORIGIN);
         return 0;
     }
     return static_cast<uint32_t>(end);
@@ -213,7 +214,7 @@ int32_t vx_file_measure(VXFile file, const char *path, int32_t too_large, uint32
             if (stream) *stream = true;
             return 0;
         default:
-            return VXErrorRaise(-1016, path, VXERR_ORIGIN);
+            return VXErrorRaise(VXERR_ACCESS_DENIED, path, VXERR_ORIGIN);
     }
 }
 
@@ -228,7 +229,7 @@ uint32_t vx_file_read_whole(VXFile file, void *buffer, uint32_t count, VXWholeRe
     if (count == 0 || !buffer || whole->rc) return 0;
     int kind = plat_file_read_whole(file, buffer, count, whole->taken, &done);
     if (kind == PLAT_FS_TIMED_OUT || kind == PLAT_FS_TOO_LARGE) {
-        whole->rc = kind == PLAT_FS_TIMED_OUT ? -1012 : whole->too_large;
+        whole->rc = kind == PLAT_FS_TIMED_OUT ? VXERR_FILE_READ : whole->too_large;
         VXErrorRaise(whole->rc, whole->path, VXERR_ORIGIN);
     }
     if (kind != PLAT_FS_OK) return 0;
@@ -314,7 +315,7 @@ int32_t VXFileWriteText(VXFile file, const char *text) {
     for (const char *p = text; *p;) {
         const size_t n = vx_copy_crlf(out, sizeof out, p, &p);
         if (plat_file_write(file, out, static_cast<uint32_t>(n)) != PLAT_FS_OK)
-            return VXErrorRaise(-1013, nullptr, VXERR_ORIGIN);
+            return VXErrorRaise(VXERR_FILE_WRITE, nullptr, VXERR_ORIGIN);
     }
     return 0;
 }
@@ -354,8 +355,8 @@ int32_t VXFileSearch(char *out, const char *name, const char *ext, const char *v
 int32_t VXDirRemove(const char *path) {
     int kind = plat_dir_remove(path);
     if (kind == PLAT_FS_OK) return 0;
-    int32_t code = kind == PLAT_FS_INVALID_DRIVE   ? -1027
-                   : kind == PLAT_FS_ACCESS_DENIED ? -1025
-                                                   : -1028;
+    int32_t code = kind == PLAT_FS_INVALID_DRIVE   ? VXERR_INVALID_DRIVE
+                   : kind == PLAT_FS_ACCESS_DENIED ? VXERR_DISK_READ
+                                                   : VXERR_INVALID_DIR;
     return VXErrorRaise(code, path, VXERR_ORIGIN);
 }

@@ -8,7 +8,9 @@
 // change drops it.  Its memory comes from the raw layer, at most the text's
 // size and a page (so that opening any file costs about twice its size);
 // where that is refused or would be more, the scans answer (for a section
-// whose keys do not fit, until the text changes).
+// whose keys do not fit, until the text changes).  Builds without NDEBUG
+// check each answer against the scans' and the tables where they change.
+#include <assert.h>
 #include <string.h>
 
 #include "config/ini.h"
@@ -16,6 +18,9 @@
 #include "vxrt.h"
 
 namespace {
+
+// Beyond the text's size, what the index may take.
+constexpr uint64_t kRoomBeyondText = 4096;
 
 // A candidate key of a section: the line it starts and its length.
 struct KeySlot {
@@ -112,11 +117,73 @@ static uint32_t walk_headers(const VXIniHandle *ini, Section *sections, const ch
 // The key table of a section whose keys are left to the scans.
 static KeyTable scans_only;
 
+#ifndef NDEBUG
+// The headers in text order, each with its bounds inside the text (a body
+// ends at the latest at the tail's "[").
+static bool sections_sound(const VXIniHandle *ini) {
+    const VXIniIndex *index = ini->index;
+    for (uint32_t i = 0; i < index->count; i++) {
+        const Section &s = index->sections[i];
+        if (i > 0 && index->sections[i - 1].open >= s.open) return false;
+        if (s.open >= s.close || s.close >= s.body_start || s.body_start > s.body_end ||
+            s.body_end > ini->length + 1)
+            return false;
+    }
+    return true;
+}
+
+// A table of a power of two slots, at most half of them used, as its count says.
+static bool keys_sound(KeyTable *keys) {
+    const uint64_t slots = uint64_t{keys->mask} + 1;
+    uint32_t used = 0;
+    for (uint64_t i = 0; i < slots; i++) used += keys->slot()[i].used;
+    return (slots & keys->mask) == 0 && keys->bytes == sizeof(KeyTable) + slots * sizeof(KeySlot) &&
+           used == keys->count && 2 * uint64_t{used} <= slots;
+}
+
+// What the section table and the key tables take and the room left add up
+// to the text's size and the room beyond it.
+static bool room_sound(const VXIniHandle *ini) {
+    const VXIniIndex *index = ini->index;
+    uint64_t taken = index->bytes;
+    for (uint32_t i = 0; i < index->count; i++)
+        if (KeyTable *keys = index->sections[i].keys; keys && keys != &scans_only) {
+            if (!keys_sound(keys)) return false;
+            taken += keys->bytes;
+        }
+    return taken + index->room == uint64_t{ini->length} + kRoomBeyondText;
+}
+
+// Whether the scans, on a copy of the handle without its index, find the
+// section that the index found, or none as it did.
+static bool scans_find_section(const VXIniHandle *ini, const char *name, int found) {
+    VXIniHandle scan = *ini;
+    scan.index = nullptr;
+    VXIniForgetSection(&scan);
+    if (VXIniFindSection(&scan, name) != found) return false;
+    return !found || (scan.section == ini->section && scan.header_end == ini->header_end &&
+                      scan.body_start == ini->body_start && scan.body_end == ini->body_end &&
+                      scan.cursor == ini->cursor);
+}
+
+// Whether the scans find the value the index found in the current section
+// (or none), and leave the cursor where it did.
+static bool scans_find_key(const VXIniHandle *ini, const char *key, size_t length,
+                           const char *value) {
+    char whole[VX_INI_KEY_MAX + 1];
+    memcpy(whole, key, length);
+    whole[length] = 0;
+    VXIniHandle scan = *ini;
+    scan.index = nullptr;
+    return VXIniFindKey(&scan, whole) == value && scan.cursor == ini->cursor;
+}
+#endif
+
 static bool build_sections(VXIniHandle *ini) {
     const char *last = nullptr;
     const uint32_t count = walk_headers(ini, nullptr, &last);
     const uint64_t bytes = sizeof(VXIniIndex) + uint64_t{count} * sizeof(Section);
-    const uint64_t room = uint64_t{ini->length} + 4096;
+    const uint64_t room = uint64_t{ini->length} + kRoomBeyondText;
     if (bytes > room || bytes > UINT32_MAX) return false;
     auto *index = static_cast<VXIniIndex *>(VXRawAlloc(static_cast<uint32_t>(bytes)));
     if (!index) return false;
@@ -138,6 +205,7 @@ static bool build_sections(VXIniHandle *ini) {
         s.body_end = next < count ? index->sections[next].open : last_open;
     }
     ini->index = index;
+    assert(sections_sound(ini) && room_sound(ini));
     return true;
 }
 
@@ -146,6 +214,7 @@ bool vx_ini_index_build(VXIniHandle *ini) { return ini->index || build_sections(
 void vx_ini_index_drop(VXIniHandle *ini) {
     VXIniIndex *index = ini->index;
     if (!index) return;
+    assert(room_sound(ini));
     for (uint32_t i = 0; i < index->count; i++)
         if (KeyTable *keys = index->sections[i].keys; keys && keys != &scans_only)
             VXRawFree(keys, keys->bytes);
@@ -163,7 +232,7 @@ static uint32_t search_sections(const VXIniHandle *ini, const char *name) {
     return i;
 }
 
-int vx_ini_index_find_section(VXIniHandle *ini, const char *name) {
+static int find_section(VXIniHandle *ini, const char *name) {
     VXIniIndex *index = ini->index;
     if (!index) return -1;
     uint32_t i;
@@ -197,6 +266,12 @@ int vx_ini_index_find_section(VXIniHandle *ini, const char *name) {
     ini->body_end = text + s.body_end;
     ini->cursor = ini->body_start;
     return 1;
+}
+
+int vx_ini_index_find_section(VXIniHandle *ini, const char *name) {
+    const int found = find_section(ini, name);
+    assert(found < 0 || scans_find_section(ini, name, found));
+    return found;
 }
 
 // The current section's record: the one whose name the handle points to.
@@ -298,8 +373,8 @@ static KeyTable *build_keys(const VXIniHandle *ini, const Section &s) {
     return keys;
 }
 
-char *vx_ini_index_find_key(VXIniHandle *ini, const char *key, size_t length, bool build,
-                            bool *answered) {
+static char *find_key(VXIniHandle *ini, const char *key, size_t length, bool build,
+                      bool *answered) {
     *answered = false;
     if (!ini->index || length > VX_INI_KEY_MAX || memchr(key, '=', length)) return nullptr;
     Section *s = current_section(ini);
@@ -309,6 +384,7 @@ char *vx_ini_index_find_key(VXIniHandle *ini, const char *key, size_t length, bo
         // Keys beyond the index's room stay with the scans until the text
         // changes; memory that was refused is asked for again.
         KeyTable *keys = build_keys(ini, *s);
+        assert(!keys || keys_sound(keys));
         s->keys = keys || !ini->index->out_of_room ? keys : &scans_only;
     }
     if (!s->keys || s->keys == &scans_only) return nullptr;
@@ -319,5 +395,12 @@ char *vx_ini_index_find_key(VXIniHandle *ini, const char *key, size_t length, bo
     if (!k->used) return nullptr;
     char *value = text + k->line + length + 1;
     ini->cursor = static_cast<char *>(memchr(value, '\n', text + s->body_end - value)) + 1;
+    return value;
+}
+
+char *vx_ini_index_find_key(VXIniHandle *ini, const char *key, size_t length, bool build,
+                            bool *answered) {
+    char *value = find_key(ini, key, length, build, answered);
+    assert(!*answered || scans_find_key(ini, key, length, value));
     return value;
 }

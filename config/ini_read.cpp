@@ -65,15 +65,15 @@ static int32_t read_stream(VXIniHandle *ini, VXFile file, const char *path) {
     const uint32_t largest = PLAT_WHOLE_SIZE_LIMIT + TAIL_SIZE + 1;
     uint32_t capacity = 4096, length = 0;
     char *buffer = static_cast<char *>(VXRawAlloc(capacity));
-    if (!buffer) return VXErrorRaise(-1001, nullptr, VXERR_ORIGIN);
-    VXWholeRead whole{path, -1005};
+    if (!buffer) return VXErrorRaise(VXERR_OUT_OF_MEMORY, nullptr, VXERR_ORIGIN);
+    VXWholeRead whole{path, VXERR_INI_TOO_LARGE};
     for (;;) {
         if (capacity - length == TAIL_SIZE) {
             uint32_t larger = capacity < largest / 2 ? capacity * 2 : largest;
             char *grown = static_cast<char *>(VXRawResize(buffer, capacity, larger));
             if (!grown) {
                 VXRawFree(buffer, capacity);
-                return VXErrorRaise(-1001, nullptr, VXERR_ORIGIN);
+                return VXErrorRaise(VXERR_OUT_OF_MEMORY, nullptr, VXERR_ORIGIN);
             }
             buffer = grown;
             capacity = larger;
@@ -96,7 +96,7 @@ int32_t VXIniOpen(VXIniHandle *ini, const char *name) {
     ini->open_count = 1;
     if (!name) {
         char *buffer = static_cast<char *>(VXRawAlloc(TAIL_SIZE));
-        if (!buffer) return VXErrorRaise(-1001, nullptr, VXERR_ORIGIN);
+        if (!buffer) return VXErrorRaise(VXERR_OUT_OF_MEMORY, nullptr, VXERR_ORIGIN);
         load(ini, buffer, TAIL_SIZE, 0);
         return 0;
     }
@@ -106,7 +106,7 @@ int32_t VXIniOpen(VXIniHandle *ini, const char *name) {
     if (rc) return rc;
     uint32_t size;
     bool stream;
-    rc = vx_file_measure(file, path, -1005, &size, &stream);
+    rc = vx_file_measure(file, path, VXERR_INI_TOO_LARGE, &size, &stream);
     if (rc == 0 && stream) rc = read_stream(ini, file, path);
     if (rc || stream) {
         VXFileClose(file);
@@ -117,7 +117,7 @@ int32_t VXIniOpen(VXIniHandle *ini, const char *name) {
     if (size <= UINT32_MAX - TAIL_SIZE) buffer = static_cast<char *>(VXRawAlloc(size + TAIL_SIZE));
     if (!buffer) {
         VXFileClose(file);
-        return VXErrorRaise(-1001, nullptr, VXERR_ORIGIN);
+        return VXErrorRaise(VXERR_OUT_OF_MEMORY, nullptr, VXERR_ORIGIN);
     }
     uint32_t got = VXFileRead(file, buffer, size);
     VXFileClose(file);

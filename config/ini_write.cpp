@@ -24,12 +24,13 @@ static int32_t splice(VXIniHandle *ini, char *at, char *end,
     const uint32_t removed = (uint32_t)(end - at);
     const uint32_t moved = ini->length + VX_INI_TAIL_SIZE - (uint32_t)(end - ini->text);
     const uint64_t length = (uint64_t)ini->length - removed + added;
-    if (length > UINT32_MAX - VX_INI_TAIL_SIZE) return VXErrorRaise(-1001, nullptr, VXERR_ORIGIN);
+    if (length > UINT32_MAX - VX_INI_TAIL_SIZE)
+        return VXErrorRaise(VXERR_OUT_OF_MEMORY, nullptr, VXERR_ORIGIN);
     const uint32_t size = (uint32_t)length + VX_INI_TAIL_SIZE;
 
     if (length >= ini->length) {
         char *grown = static_cast<char *>(VXRawResize(ini->text, ini->capacity, size));
-        if (!grown) return VXErrorRaise(-1001, nullptr, VXERR_ORIGIN);
+        if (!grown) return VXErrorRaise(VXERR_OUT_OF_MEMORY, nullptr, VXERR_ORIGIN);
         ini->text = grown;
         ini->capacity = size;
         memmove(grown + offset + added, grown + offset + removed, moved);
@@ -59,10 +60,12 @@ static bool is_line_key(const char *key) {
 
 // Text that would change the lines around it is refused; what is only
 // looked for (a section that is there, a key to delete) is not written.
-static int32_t refuse_input(void) { return VXErrorRaise(-1096, nullptr, VXERR_ORIGIN); }
+static int32_t refuse_input(void) {
+    return VXErrorRaise(VXERR_INVALID_INPUT, nullptr, VXERR_ORIGIN);
+}
 
 int32_t VXIniSetValue(VXIniHandle *ini, const char *section, const char *key, const char *value) {
-    if (!ini->text) return VXErrorRaise(-1010, nullptr, VXERR_ORIGIN);
+    if (!ini->text) return VXErrorRaise(VXERR_FILE_NOT_FOUND, nullptr, VXERR_ORIGIN);
     char cut[VX_INI_KEY_MAX + 1];
     vx_copy(cut, key);
     if (value && strpbrk(value, "\r\n")) return refuse_input();
@@ -105,7 +108,7 @@ int32_t VXIniSetInt(VXIniHandle *ini, const char *section, const char *key, int3
 }
 
 int32_t VXIniWrite(VXIniHandle *ini, VXFile file) {
-    if (!ini->text) return VXErrorRaise(-1010, nullptr, VXERR_ORIGIN);
+    if (!ini->text) return VXErrorRaise(VXERR_FILE_NOT_FOUND, nullptr, VXERR_ORIGIN);
     VXIniForgetSection(ini);
     // The tail's line feed stands in for the text's NUL while it is written.
     char *tail = ini->text + ini->length;
@@ -122,7 +125,7 @@ int32_t VXIniWrite(VXIniHandle *ini, VXFile file) {
 // a copy of its old text that a failure puts back (platform/fs.h).
 int32_t VXIniSave(VXIniHandle *ini, const char *name) {
     // Checked before the open, which would create a missing file.
-    if (!ini->text) return VXErrorRaise(-1010, nullptr, VXERR_ORIGIN);
+    if (!ini->text) return VXErrorRaise(VXERR_FILE_NOT_FOUND, nullptr, VXERR_ORIGIN);
     const uint32_t mode = VXFILE_READWRITE | VXFILE_SEQUENTIAL;
     // First, quietly, where the file is, if anywhere: a failed save takes
     // back a file that its own open created.
@@ -131,7 +134,7 @@ int32_t VXIniSave(VXIniHandle *ini, const char *name) {
     int32_t rc =
         VXFileOpen(found, nullptr, name, "ini", mode | VXFILE_NO_PROMPT | VXFILE_SILENT, &old);
     VXFileClose(old);
-    const bool missing = rc == -1010 || rc == -1028;
+    const bool missing = rc == VXERR_FILE_NOT_FOUND || rc == VXERR_INVALID_DIR;
     // Opened as it always was, for writing and shared with no one, so that
     // any other open of the file refuses the save; but not emptied.
     rc = VXFileOpen(path, nullptr, name, "ini", mode | VXFILE_CREATE, &old);
@@ -152,13 +155,13 @@ int32_t VXIniSave(VXIniHandle *ini, const char *name) {
     bool begun = false;
     if (plat_file_final_path(path, target, sizeof target) ||
         !(begun = plat_save_begin(target, old, &save) == PLAT_FS_OK))
-        rc = VXErrorRaise(-1019, path, VXERR_ORIGIN);
+        rc = VXErrorRaise(VXERR_FILE_CREATE, path, VXERR_ORIGIN);
     else if ((rc = VXIniWrite(ini, save.file)) == 0 && plat_file_flush(save.file))
-        rc = VXErrorRaise(-1013, nullptr, VXERR_ORIGIN);
+        rc = VXErrorRaise(VXERR_FILE_WRITE, nullptr, VXERR_ORIGIN);
     // Closed before the move, which Windows refuses over an open file.
     VXFileClose(old);
     if (rc == 0 && plat_save_commit(&save))
-        rc = VXErrorRaise(-1020, path, VXERR_ORIGIN);
+        rc = VXErrorRaise(VXERR_FILE_RENAME, path, VXERR_ORIGIN);
     else if (rc && begun)
         plat_save_abandon(&save);
     if (rc && created && target[0]) plat_file_delete(target);

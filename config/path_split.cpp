@@ -38,7 +38,7 @@ int32_t VXPathSplit(const char *path, char *dir, char *file, char *ext) {
             memcpy(part, full, n);
             part[n] = 0;
             if (n > 1 && part[n - 1] == '\\' && part[n - 2] != ':') part[n - 1] = 0;
-            if (rc == -1028 && f[0] != '.')
+            if (rc == VXERR_INVALID_DIR && f[0] != '.')
                 rc = VXFileMakePath(d, part, nullptr, nullptr);
             else
                 vx_copy(d, part);

@@ -23,11 +23,11 @@ bool option(uint32_t bit) { return (vx_start.options & bit) != 0; }
 int32_t dir_code(int kind) {
     switch (kind) {
         case PLAT_FS_ACCESS_DENIED:
-            return -1025;
+            return VXERR_DISK_READ;
         case PLAT_FS_INVALID_DRIVE:
-            return -1027;
+            return VXERR_INVALID_DRIVE;
         default:
-            return -1028;
+            return VXERR_INVALID_DIR;
     }
 }
 
@@ -36,7 +36,7 @@ int32_t dir_state(const char *path) {
     uint32_t attributes;
     int kind = plat_file_attributes(path, &attributes);
     if (kind != PLAT_FS_OK) return dir_code(kind);
-    return attributes & PLAT_ATTR_DIRECTORY ? 0 : -1028;
+    return attributes & PLAT_ATTR_DIRECTORY ? 0 : VXERR_INVALID_DIR;
 }
 
 bool is_letter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
@@ -139,13 +139,13 @@ int32_t VXPathToSystem(const char *path, char *out, uint16_t size) {
 }
 
 int32_t VXDirCheck(char *path, int32_t create) {
-    if (!path) return VXErrorRaise(-1028, nullptr, VXERR_ORIGIN);
+    if (!path) return VXErrorRaise(VXERR_INVALID_DIR, nullptr, VXERR_ORIGIN);
     size_t start = 0, len = strnlen(path, path_max);
     while (start < len && path[start] == ' ') ++start;
     while (len > start && path[len - 1] == ' ') --len;
     memmove(path, path + start, len - start);
     path[len - start] = 0;
-    if (path[0] == '$') return VXErrorRaise(-1028, path, VXERR_ORIGIN);
+    if (path[0] == '$') return VXErrorRaise(VXERR_INVALID_DIR, path, VXERR_ORIGIN);
 
     vx_quiet_begin();
     char copy[VX_PATH_SIZE];
@@ -162,12 +162,12 @@ int32_t VXDirCheck(char *path, int32_t create) {
     }
     vx_quiet_end();
 
-    if (result == -1028 && create) {
+    if (result == VXERR_INVALID_DIR && create) {
         int kind = plat_dir_create(path);
         result = kind == PLAT_FS_OK              ? 0
-                 : kind == PLAT_FS_ACCESS_DENIED ? -1025
-                 : kind == PLAT_FS_INVALID_DRIVE ? -1027
-                                                 : -1029;
+                 : kind == PLAT_FS_ACCESS_DENIED ? VXERR_DISK_READ
+                 : kind == PLAT_FS_INVALID_DRIVE ? VXERR_INVALID_DRIVE
+                                                 : VXERR_DIR_CREATE;
     }
     if (option(VXSTART_QUIET_DIRS) || result == 0) return 0;
     return VXErrorRaise(result, path, VXERR_ORIGIN);

@@ -129,7 +129,7 @@ static int32_t write_to_file(const char *piece) {
         written += n;
     }
     if (!ok) {
-        int32_t rc = VXErrorRaise(-1013, nullptr, VXERR_ORIGIN);
+        int32_t rc = VXErrorRaise(VXERR_FILE_WRITE, nullptr, VXERR_ORIGIN);
         if (vx_log.seekable) {
             cut_back(file, start);
             vx_log.position = start;
@@ -208,7 +208,7 @@ void vx_log_report(int32_t result) {
         char detail[256];
         snprintf(detail, sizeof detail, "Windows Event log error %lu\n",
                  static_cast<unsigned long>(error));
-        VXErrorRaise(-1032, detail, VXERR_ORIGIN);
+        VXErrorRaise(VXERR_LOG_CREATE, detail, VXERR_ORIGIN);
     }
 }
 
@@ -302,4 +302,16 @@ int32_t VXLogOpen(const char *name) {
 void VXLogClose(void) {
     VXLockGuard guard(vx_log_lock);
     close_file();
+}
+
+void VXLogStatus(VXLogInfo *info) {
+    if (!info) return;
+    {
+        // VXLogOpen writes the name in place under the log lock.
+        VXLockGuard guard(vx_log_lock);
+        vx_copy(info->file, vx_log.name);
+    }
+    info->options = vx_log.options;
+    info->console = vx_log.console;
+    info->debugger = vx_log.debugger;
 }

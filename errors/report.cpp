@@ -68,7 +68,7 @@ void VXFatal(const char *text) {
     if (vx_ui_available) {
         char shown[512], message[VX_MESSAGE_SIZE];
         snprintf(shown, sizeof shown, "%s -- %s", line,
-                 vx_error_text_copy(message, sizeof message, -1000, 0));
+                 vx_error_text_copy(message, sizeof message, VXERR_FATAL, 0));
         show(shown, 1);
     }
     plat_exit_process(1);

@@ -50,7 +50,8 @@
  * The reference of the runtime kernel's public header, vxrt.h (what holds
  * for every operation is said there), by subsystem: @ref lifecycle,
  * @ref settings, @ref files, @ref errors, @ref memory, @ref dates,
- * @ref charsets, @ref crash and @ref ui.
+ * @ref charsets, @ref crash and @ref ui, and apart from them the
+ * @ref internal.
  */
 #ifndef VXRT_H
 #define VXRT_H
@@ -113,6 +114,13 @@ extern "C" {
  * @defgroup ui User interface
  * The error dialog and message boxes, off until the host turns the user
  * interface on; VXDiskPrompt() asks for a missing disk the same way.
+ *
+ * @defgroup internal Kernel steps a host does not call
+ * The set-up and shutdown steps that VXStartup() and the final VXShutdown()
+ * take, the entry point and the fault filter that the library and the
+ * platform call, and the allocator's modes behind VXMemAlloc() and
+ * VXMemFree().  The library exports them with the other operations, and
+ * each is declared among its subsystem's; a host calls none of them.
  */
 
 /** @addtogroup lifecycle
@@ -354,7 +362,8 @@ VXAPI void VXModuleRegister(VXModule *module, VXModuleFunc function);
  * @param reason 1 process attach, 0 process detach, 2 and 3 thread attach
  *        and detach (nothing happens).
  * @param reserved not used.
- * @return 1. */
+ * @return 1.
+ * @ingroup internal */
 VXAPI int32_t VXLibraryEntry(void *module, uint32_t reason, void *reserved);
 
 /** The library's version, #VXRT_VERSION as the library was built with it,
@@ -413,7 +422,8 @@ VXAPI void VXCrashFilterRemove(void);
  * to be written before its own.
  *
  * @param exception_pointers the platform's description of the fault.
- * @return 1: the process ends, or a guarded breakpoint goes on. */
+ * @return 1: the process ends, or a guarded breakpoint goes on.
+ * @ingroup internal */
 VXAPI int32_t VXCrashFilter(void *exception_pointers);
 
 /** @} */
@@ -587,14 +597,20 @@ typedef struct VXIniIndex VXIniIndex;
  * mark at the start is skipped (and kept by a save).
  *
  * A handle has no lock: its owner serialises its use.  The fields are the
- * kernel's; a host reads them at most. */
+ * kernel's; a host reads them at most, and relies on none of the search
+ * state. */
 typedef struct VXIniHandle {
-    uint16_t open_count;   /**< 1 after VXIniOpen() (also when it failed), 0 after VXIniClose();
-                                the kernel ini counts its opens here. */
-    char *text;            /**< The text, then <code>\\n[</code> and a NUL; null while no text
-                                is loaded. */
-    uint32_t capacity;     /**< The text buffer's size in bytes. */
-    uint32_t length;       /**< The text's length, without the tail. */
+    uint16_t open_count; /**< 1 after VXIniOpen() (also when it failed), 0 after VXIniClose();
+                              the kernel ini counts its opens here. */
+    char *text;          /**< The text, then <code>\\n[</code> and a NUL; null while no text
+                              is loaded. */
+    uint32_t capacity;   /**< The text buffer's size in bytes. */
+    uint32_t length;     /**< The text's length, without the tail. */
+    /** @name Search state
+     * The kernel's own: the searches set these fields and every change of the
+     * text clears them, and their meaning may change; a host must not rely
+     * on them.
+     * @{ */
     char *cursor;          /**< Start of the line behind the last key found; null after a
                                 key search that failed. */
     char *section;         /**< First character of the current section's name, or null. */
@@ -603,6 +619,7 @@ typedef struct VXIniHandle {
     char *body_end;        /**< "[" of the next header or of the tail. */
     char section_name[80]; /**< The name that made the current section current. */
     VXIniIndex *index;     /**< Built by the lookups, dropped on every change; or null. */
+    /** @} */
 } VXIniHandle;
 
 /** Opens an ini file: reads its whole text into the handle.
@@ -1141,6 +1158,81 @@ VXAPI int32_t VXIniSave(VXIniHandle *ini, const char *name);
 /** @addtogroup errors
  * @{ */
 
+/** The kernel's error codes, one X(name, code, text) row each: 0 first,
+ * then the failures from -1000 down, each with its UK English text (the
+ * text VXErrorTextLang() gives for language 44).  The kernel's message
+ * tables and #VXErrorCode are built from it; a host can build its own
+ * tables the same way.
+ *
+ * @param X a macro of three parameters: the name, the code and the text. */
+#define VXERR_MAP(X)                                                          \
+    X(VXERR_OK, 0, "OK")                                                      \
+    X(VXERR_FATAL, -1000, "Fatal error")                                      \
+    X(VXERR_OUT_OF_MEMORY, -1001, "Out of memory")                            \
+    X(VXERR_INVALID_INSTANCE, -1002, "Invalid multi-threading instance")      \
+    X(VXERR_UI_UNAVAILABLE, -1003, "User Interface unavailable")              \
+    X(VXERR_INI_TOO_LARGE, -1005, "Ini file too large")                       \
+    X(VXERR_INI_EXTEND, -1006, "Could not extend ini file")                   \
+    X(VXERR_FILE_TOO_LARGE, -1008, "File too large")                          \
+    X(VXERR_FILE_CHANGES, -1009, "Cannot detect file changes")                \
+    X(VXERR_FILE_NOT_FOUND, -1010, "File not found")                          \
+    X(VXERR_FILE_EXISTS, -1011, "File already exists")                        \
+    X(VXERR_FILE_READ, -1012, "File read failure")                            \
+    X(VXERR_FILE_WRITE, -1013, "File write failure")                          \
+    X(VXERR_FILE_DELETE, -1014, "Could not delete file")                      \
+    X(VXERR_ACCESS_DENIED, -1016, "File access denied")                       \
+    X(VXERR_TOO_MANY_FILES, -1018, "Maximum number of files open")            \
+    X(VXERR_FILE_CREATE, -1019, "Could not create file")                      \
+    X(VXERR_FILE_RENAME, -1020, "Could not rename file")                      \
+    X(VXERR_FILE_TIME_GET, -1023, "Failed to obtain file timestamp")          \
+    X(VXERR_FILE_TIME_SET, -1024, "Failed to modify file timestamp")          \
+    X(VXERR_DISK_READ, -1025, "Disk read failure")                            \
+    X(VXERR_DISK_WRITE, -1026, "Disk write failure")                          \
+    X(VXERR_INVALID_DRIVE, -1027, "Invalid drive")                            \
+    X(VXERR_INVALID_DIR, -1028, "Invalid directory")                          \
+    X(VXERR_DIR_CREATE, -1029, "Could not create directory")                  \
+    X(VXERR_INVALID_OPTION, -1030, "Invalid command line option")             \
+    X(VXERR_INI_NOT_FOUND, -1031, "Could not locate ini file")                \
+    X(VXERR_LOG_CREATE, -1032, "Could not create log file")                   \
+    X(VXERR_INVALID_MEMORY_CONFIG, -1033, "Invalid memory configuration")     \
+    X(VXERR_INVALID_HOT_KEY, -1034, "Invalid hot key")                        \
+    X(VXERR_HOT_KEY_IN_USE, -1035, "Hot key already in use")                  \
+    X(VXERR_LANGUAGE_NOT_FOUND, -1036, "Could not locate language file")      \
+    X(VXERR_INVALID_DATA_DIR, -1037, "Invalid data directory")                \
+    X(VXERR_TEMP_DIR_CREATE, -1038, "Could not create temporary directory")   \
+    X(VXERR_ENTRY_NOT_DEFINED, -1040, "Entry not defined")                    \
+    X(VXERR_ENTRY_DUPLICATED, -1041, "Entry duplicated")                      \
+    X(VXERR_INVALID_ACTION, -1042, "Invalid action")                          \
+    X(VXERR_INVALID_DATE, -1045, "Invalid time/date")                         \
+    X(VXERR_INVALID_TIME_ZONE, -1046, "Invalid time zone")                    \
+    X(VXERR_LOCALE_NOT_FOUND, -1074, "Locale file not found")                 \
+    X(VXERR_INVALID_LOCALE, -1075, "Invalid locale file")                     \
+    X(VXERR_UNKNOWN_LANGUAGE, -1076, "Unknown language/country")              \
+    X(VXERR_UNKNOWN_CODE_PAGE, -1077, "Unknown code page")                    \
+    X(VXERR_RESOURCE_LOOKUP, -1078, "Resource lookup failure")                \
+    X(VXERR_THREAD_CREATE, -1080, "Could not create thread")                  \
+    X(VXERR_OUT_OF_TLS, -1081, "Out of thread-local-storage")                 \
+    X(VXERR_TASK_CREATE, -1090, "Could not create task")                      \
+    X(VXERR_LIBRARY_LOAD, -1091, "Could not load dynamic library")            \
+    X(VXERR_RANGE_16, -1094, "Parameter error, value must be 0 - 65535")      \
+    X(VXERR_RANGE_32, -1095, "Parameter error, value must be 0 - 4294967295") \
+    X(VXERR_INVALID_INPUT, -1096, "Invalid input chararacters")               \
+    X(VXERR_SHORT_BUFFER, -1097, "Short buffer truncated")
+
+/** @cond VXRT_INTERNAL */
+#define VXERR_ENUMERATOR(name, code, text) name = code,
+/** @endcond */
+/** The kernel's error codes by name, one enumerator per row of #VXERR_MAP:
+ * VXERR_FILE_NOT_FOUND is -1010 "File not found".  Operations return their
+ * codes as int32_t. */
+typedef enum VXErrorCode {
+    VXERR_MAP(VXERR_ENUMERATOR)
+    /** The lowest kernel code (C allows no comma after the last enumerator,
+     * so the list ends with this one). */
+    VXERR_LOWEST = VXERR_SHORT_BUFFER
+} VXErrorCode;
+#undef VXERR_ENUMERATOR
+
 /** Raise flag: the error starts a chain (an origin); without it the raise is
  * a consequence of an error raised before. */
 #define VXERR_ORIGIN 0x0001u
@@ -1250,10 +1342,12 @@ VXAPI const char *VXErrorChainText(uint16_t mode, uint16_t n);
  *
  * @param mode #VXERRLOG_LOCKED for a ring with a lock of its own (as
  *        start-up opens it).
- * @return 0. */
+ * @return 0.
+ * @ingroup internal */
 VXAPI int32_t VXErrorLogOpen(uint16_t mode);
 /** Closes the kernel's error ring; the final VXShutdown() does this.
- * Records then have nowhere to go. */
+ * Records then have nowhere to go.
+ * @ingroup internal */
 VXAPI void VXErrorLogClose(void);
 /** The application error report: shows the error while the user interface
  * is on (VXErrorShow()) and writes it to the log (VXErrorReport()).  The
@@ -1606,6 +1700,7 @@ VXAPI void VXApiTrace(const char *line);
  * caller reports -1001 "Out of memory" where it must.  Any thread.
  * @{ */
 #define VXMEM_ZERO 0x0001u /**< Allocation flag: the block is zero-filled. */
+/** @} */
 
 /** Configures the allocator from the settings section: start-up calls it; a
  * host does not (the mode must not change while blocks are out).
@@ -1613,11 +1708,15 @@ VXAPI void VXApiTrace(const char *line);
  * @return 0, -1001 "Out of memory" (no class table), or -1033 "Invalid
  *         memory configuration" with the reason as detail ("MemBlocks" rows
  *         that are too small, out of size order, of 0 blocks, too large, or
- *         fewer than announced). */
+ *         fewer than announced).
+ * @ingroup internal */
 VXAPI int32_t VXMemConfigure(void);
 /** Tears the pools down, whatever blocks are still out, and turns the
- * statistics on again: the final VXShutdown() calls it. */
+ * statistics on again: the final VXShutdown() calls it.
+ * @ingroup internal */
 VXAPI void VXMemShutdown(void);
+/** @name Allocator
+ * @{ */
 /** Allocates a block in the allocator's mode.
  *
  * @param flags #VXMEM_ZERO or 0.
@@ -1647,19 +1746,23 @@ VXAPI void VXRawFree(void *block, uint32_t size);
  * @return the block, possibly moved, or null: the old block then stays
  *         valid and counted at its old size. */
 VXAPI void *VXRawResize(void *block, uint32_t old_size, uint32_t new_size);
+/** @} */
 /** Takes blocks out of the statistics that were counted while statistics
  * were on and will be released after they went off; does nothing while
  * they are on.  Start-up does this for the kernel ini's text.
  *
  * @param bytes the bytes to take off.
- * @param blocks the blocks to take off. */
+ * @param blocks the blocks to take off.
+ * @ingroup internal */
 VXAPI void VXRawUncount(uint32_t bytes, uint32_t blocks);
 
 /** The allocator's modes, behind VXMemAlloc and VXMemFree.  A pooled block's
- * owner chunk sits in the header in front of it; size is signed 32-bit. */
+ * owner chunk sits in the header in front of it; size is signed 32-bit.
+ * @ingroup internal */
 typedef struct VXPoolClass VXPoolClass;
 /** A chunk of a pool class: one raw block holding a number of blocks of the
- * class's size; internal to the kernel. */
+ * class's size; internal to the kernel.
+ * @ingroup internal */
 typedef struct VXPoolChunk VXPoolChunk;
 
 /** The pool class for a size: the smallest class whose blocks hold it, or
@@ -1667,7 +1770,8 @@ typedef struct VXPoolChunk VXPoolChunk;
  * VXStartup() and the final VXShutdown()).
  *
  * @param size bytes.
- * @return the class. */
+ * @return the class.
+ * @ingroup internal */
 VXAPI VXPoolClass *VXPoolClassFor(uint32_t size);
 /** Allocates a pooled block, whatever the allocator's mode.
  *
@@ -1676,24 +1780,30 @@ VXAPI VXPoolClass *VXPoolClassFor(uint32_t size);
  * @param size bytes; negative sizes, and sizes that reach 2^31 with the
  *        headers, are refused.
  * @param mark a byte kept in the block's header.
- * @return the block or null. */
+ * @return the block or null.
+ * @ingroup internal */
 VXAPI void *VXPoolAlloc(VXPoolClass *pool_class, uint16_t flags, int32_t size, uint8_t mark);
 /** Releases a pooled block; a chunk whose last block comes back is freed.
  *
  * @param chunk the block's owner chunk, from its header.
- * @param block the block. */
+ * @param block the block.
+ * @ingroup internal */
 VXAPI void VXPoolFree(VXPoolChunk *chunk, void *block);
 /** Allocates a plain block (a raw block with a size header), whatever the
  * allocator's mode.
  *
  * @param flags #VXMEM_ZERO zero-fills the size bytes asked for, or 0.
  * @param size bytes.
- * @return the block or null. */
+ * @return the block or null.
+ * @ingroup internal */
 VXAPI void *VXPlainAlloc(uint16_t flags, uint32_t size);
 /** Releases a block of VXPlainAlloc().
  *
- * @param block the block. */
+ * @param block the block.
+ * @ingroup internal */
 VXAPI void VXPlainFree(void *block);
+/** @name Allocator
+ * @{ */
 
 #define VXMEM_MODE_POOLED 0u /**< Size-class pools. */
 #define VXMEM_MODE_PLAIN 1u  /**< The C heap with a size header (the default). */
@@ -1876,7 +1986,8 @@ typedef struct VXTime {
 
 /** Reads the date formats ("ShortDate", "LongDate", "BuildDate", the first
  * two falling back to the user's regional formats, on Linux those of the
- * `LC_TIME` locale) and "HighResTiming": start-up calls it. */
+ * `LC_TIME` locale) and "HighResTiming": start-up calls it.
+ * @ingroup internal */
 VXAPI void VXTimeSetup(void);
 /** The local date; 0/0/0, which is no date, when the system cannot tell it
  * (on Linux a clock that fails or a moment its time zone conversion cannot
@@ -2033,9 +2144,13 @@ VXAPI void VXDateFormatStyle(char *out, uint16_t style, VXDate *date);
 VXAPI extern const unsigned char VXPlainTable[256];
 /** The lower case of every Windows-1252 byte, the inverse of #VXUpperTable. */
 VXAPI extern const unsigned char VXLowerTable[256];
+/** @} */
 
-/** Start-up: the OEM character set from "OemCharacterSet" and "OemCodePage". */
+/** Start-up: the OEM character set from "OemCharacterSet" and "OemCodePage".
+ * @ingroup internal */
 VXAPI void VXCharsetSetup(void);
+/** @name Character sets
+ * @{ */
 /** "Ansi", "Ascii", "Dos" or "Ebcdic" (any case), optionally followed by
  * "NoDiacritics" and a code page number; anything else gives VXCHARSET_ANSI.
  *
@@ -2162,6 +2277,7 @@ typedef struct VXLocale {
     VXLocaleEntry *entry;   /**< The locale's index entry, or null. */
     VXCollation *collation; /**< Its collation block, or null. */
 } VXLocale;
+/** @} */
 
 /** Start-up: the locale named by "LocaleCollation" (default "Locale", default
  * "C": none) with its collation becomes the current locale.
@@ -2171,8 +2287,11 @@ typedef struct VXLocale {
  * stand for en-gb, en-us, nl, fr, es, it, da, sv, no, de, pt, is and fi.
  *
  * @return 0, or -1074 "Locale file not found", -1075 "Invalid locale file",
- *         -1012 "File read failure", -1001 "Out of memory". */
+ *         -1012 "File read failure", -1001 "Out of memory".
+ * @ingroup internal */
 VXAPI int32_t VXLocaleSetup(void);
+/** @name Locale
+ * @{ */
 /** The first locale of the file that matches the tag (a language code,
  * optionally "-" or "_" and a country code; or a telephone country code
  * such as "049"), or null when none does.
@@ -2209,9 +2328,13 @@ VXAPI int32_t VXLocaleLoadCollation(VXCollation **collation, const VXLocaleEntry
  * @param collation its collation block, or null.
  * @return the record, freed by the final VXShutdown(), or null. */
 VXAPI VXLocale *VXLocaleAdd(uint32_t kind, VXLocaleEntry *entry, VXCollation *collation);
+/** @} */
 /** Frees the locale records, their owned collation blocks and the file's
- * tables: the final VXShutdown() calls it. */
+ * tables: the final VXShutdown() calls it.
+ * @ingroup internal */
 VXAPI void VXLocaleShutdown(void);
+/** @name Locale
+ * @{ */
 /** Reads exactly count bytes; anything less raises -1012.
  *
  * @param file the open file.

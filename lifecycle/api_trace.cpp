@@ -64,13 +64,13 @@ static int read_settings(int *afresh) {
     VXFile file;
     if (VXFileOpen(nullptr, nullptr, path, nullptr, VXFILE_SILENT | VXFILE_SEQUENTIAL, &file) != 0)
         return 0;
-    if (vx_file_measure(file, path, -1008, nullptr, nullptr) != 0) {
+    if (vx_file_measure(file, path, VXERR_FILE_TOO_LARGE, nullptr, nullptr) != 0) {
         VXFileClose(file);
         return 0;
     }
     int found = 0;
     char line[100];
-    VXWholeRead whole{path, -1008};
+    VXWholeRead whole{path, VXERR_FILE_TOO_LARGE};
     while (vx_file_read_line(file, line, sizeof line, &whole) != 0)
         found |= read_setting(line, afresh);
     VXFileClose(file);

@@ -84,9 +84,9 @@ void search_kernel_ini(void) {
 
 int32_t open_kernel_ini(const char *name) {
     int32_t rc = VXConfigOpen(name);
-    if (rc != -1010) return rc;
+    if (rc != VXERR_FILE_NOT_FOUND) return rc;
     if (vx_start.options & VXSTART_INI_OPTIONAL) return 0;
-    return VXErrorRaise(-1031, name, 0);
+    return VXErrorRaise(VXERR_INI_NOT_FOUND, name, 0);
 }
 
 void choose_section(void) {
@@ -132,7 +132,7 @@ void open_log_file(Result &result) {
         snprintf(appending, sizeof appending, "+%s", text);
         text = appending;
     }
-    if (*text && VXLogOpen(text) != 0) result.raise_if_first(-1032, name);
+    if (*text && VXLogOpen(text) != 0) result.raise_if_first(VXERR_LOG_CREATE, name);
 }
 
 void set_prog_dir(Result &result) {
@@ -150,7 +150,8 @@ void set_prog_dir(Result &result) {
 void set_temp_dir(Result &result) {
     if (!vx_setting_text(VX_SET_TEMP_DIR, vx_start.temp_dir, sizeof vx_start.temp_dir))
         plat_temp_dir(vx_start.temp_dir, sizeof vx_start.temp_dir);
-    if (VXDirCheck(vx_start.temp_dir, 1) != 0) result.raise_if_first(-1038, vx_start.temp_dir);
+    if (VXDirCheck(vx_start.temp_dir, 1) != 0)
+        result.raise_if_first(VXERR_TEMP_DIR_CREATE, vx_start.temp_dir);
 }
 
 void set_data_dirs(Result &result) {
@@ -160,11 +161,11 @@ void set_data_dirs(Result &result) {
     while (VXConfigNextLine(line, sizeof line)) {
         if (VXDataDirAdd(line) == 0) continue;
         if (result.code != 0) continue;
-        result.raise_if_first(-1037, line);
+        result.raise_if_first(VXERR_INVALID_DATA_DIR, line);
         break;
     }
     char *first = vx_datadirs.count ? vx_datadirs.entry[0] : vx_start.data_dir;
-    if (VXDirCheck(first, 0) != 0) result.raise_if_first(-1037, first);
+    if (VXDirCheck(first, 0) != 0) result.raise_if_first(VXERR_INVALID_DATA_DIR, first);
 }
 
 int32_t nested_startup(uint32_t options, const char *ini_name) {
@@ -187,7 +188,7 @@ int32_t nested_startup(uint32_t options, const char *ini_name) {
 int32_t VXStartup(const char *program, const char *version, const char *revision, uint32_t options,
                   const char *ini_name, const char *section_spec) {
     (void)revision;
-    if (!vx_attached) return -1002;
+    if (!vx_attached) return VXERR_INVALID_INSTANCE;
     VXLockGuard guard(vx_startup_lock);
     if (vx_start.start_count != 0) return nested_startup(options, ini_name);
     vx_start_count() = 1;
@@ -199,7 +200,7 @@ int32_t VXStartup(const char *program, const char *version, const char *revision
     VXErrorLogOpen(VXERRLOG_LOCKED);
     // A library path too long to hold is reported, once the error log can
     // record it, as a full path that does not fit; ProgDir stays empty.
-    if (!own_fits) result.keep(VXErrorRaise(-1028, own, VXERR_ORIGIN));
+    if (!own_fits) result.keep(VXErrorRaise(VXERR_INVALID_DIR, own, VXERR_ORIGIN));
     if (ini_name) vx_copy(vx_start.ini_path, ini_name);
     if (section_spec) {
         vx_copy(vx_start.section, section_spec);

@@ -20,9 +20,6 @@ constexpr ClassRow builtin_classes[] = {
     {8, 500}, {16, 250}, {32, 125}, {64, 62}, {128, 31}, {256, 15}, {512, 7},
 };
 
-constexpr int32_t kOutOfMemory = -1001;
-constexpr int32_t kInvalidMemoryConfiguration = -1033;
-
 // Row i of the class table, checked against the row before (previous, the
 // size as written).  Returns false with the reason in detail.
 bool check_row(const ClassRow &row, uint32_t previous, char (&detail)[256]) {
@@ -85,7 +82,7 @@ int32_t VXMemConfigure(void) {
     auto *classes = static_cast<VXPoolClass *>(VXRawAlloc(table_size));
     if (!classes) {
         vx_mem.class_count = 0;
-        return VXErrorRaise(kOutOfMemory, nullptr, VXERR_ORIGIN);
+        return VXErrorRaise(VXERR_OUT_OF_MEMORY, nullptr, VXERR_ORIGIN);
     }
     classes[count] = VXPoolClass{0, 0, nullptr, nullptr, nullptr};
 
@@ -116,7 +113,7 @@ int32_t VXMemConfigure(void) {
         previous = row.block_size;
     }
     const int32_t result =
-        failed ? VXErrorRaise(kInvalidMemoryConfiguration, detail, VXERR_ORIGIN) : 0;
+        failed ? VXErrorRaise(VXERR_INVALID_MEMORY_CONFIG, detail, VXERR_ORIGIN) : 0;
 
     // The limit is read even when the table failed.
     char limit[100];

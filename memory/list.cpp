@@ -18,9 +18,6 @@
 
 namespace {
 
-constexpr int32_t kOutOfMemory = -1001;
-constexpr int32_t kEntryNotDefined = -1040;
-constexpr int32_t kEntryDuplicated = -1041;
 constexpr uint32_t kGrowth = 32;
 
 int32_t raise_error(int32_t code) { return VXErrorRaise(code, nullptr, VXERR_ORIGIN); }
@@ -151,10 +148,10 @@ int32_t VXListSearch(const VXList *list, const void *key, int32_t tie, uint32_t 
 
 int32_t VXListAdd(VXList *list, const void *item, uint32_t *position) {
     if (position) *position = VXLIST_NONE;
-    if (!list || !item) return raise_error(kOutOfMemory);
+    if (!list || !item) return raise_error(VXERR_OUT_OF_MEMORY);
     const uint32_t flags = list->flags;
     const void *key = (flags & VXLIST_BYREF) ? *static_cast<void *const *>(item) : item;
-    if (!key) return raise_error(kOutOfMemory);
+    if (!key) return raise_error(VXERR_OUT_OF_MEMORY);
 
     uint32_t at;
     int32_t found = 0;
@@ -165,7 +162,7 @@ int32_t VXListAdd(VXList *list, const void *item, uint32_t *position) {
         at = (flags & VXLIST_DESCENDING) ? 0 : list->count;
     }
     if (found && (flags & VXLIST_UNIQUE))
-        return (flags & VXLIST_BYREF) ? raise_error(kEntryDuplicated) : 0;
+        return (flags & VXLIST_BYREF) ? raise_error(VXERR_ENTRY_DUPLICATED) : 0;
 
     int32_t result = VXListInsert(list, at, item);
     if (result == 0 && position) *position = at;
@@ -173,11 +170,11 @@ int32_t VXListAdd(VXList *list, const void *item, uint32_t *position) {
 }
 
 int32_t VXListInsert(VXList *list, uint32_t index, const void *item) {
-    if (!list || !item) return raise_error(kOutOfMemory);
+    if (!list || !item) return raise_error(VXERR_OUT_OF_MEMORY);
     check_list(list);
     if (index > list->count) index = list->count;
     void *copy = make_item(list, item);
-    if (!copy) return raise_error(kOutOfMemory);
+    if (!copy) return raise_error(VXERR_OUT_OF_MEMORY);
 
     void **items = list->items;
     const uint32_t count = list->count;
@@ -193,7 +190,7 @@ int32_t VXListInsert(VXList *list, uint32_t index, const void *item) {
                            : nullptr;
         if (!grown) {
             if (list->kind != VXLIST_POINTER) VXMemFree(copy);
-            return raise_error(kOutOfMemory);
+            return raise_error(VXERR_OUT_OF_MEMORY);
         }
         memmove(grown + index + 1, grown + index, (count - index) * sizeof *items);
         list->items = items = grown;
@@ -208,7 +205,7 @@ int32_t VXListInsert(VXList *list, uint32_t index, const void *item) {
 int32_t VXListGet(const VXList *list, uint32_t index, void *buffer) {
     if (!list || index >= list->count) {
         if (buffer) *static_cast<char *>(buffer) = 0;
-        return raise_error(kEntryNotDefined);
+        return raise_error(VXERR_ENTRY_NOT_DEFINED);
     }
     if (!buffer) return 0;
     const void *item = list->items[index];
@@ -227,7 +224,7 @@ int32_t VXListGet(const VXList *list, uint32_t index, void *buffer) {
 }
 
 int32_t VXListDelete(VXList *list, uint32_t index) {
-    if (!list || index >= list->count) return raise_error(kEntryNotDefined);
+    if (!list || index >= list->count) return raise_error(VXERR_ENTRY_NOT_DEFINED);
     check_list(list);
     if (!(list->flags & VXLIST_NOTOWNED)) VXMemFree(list->items[index]);
     const uint32_t count = --list->count;

@@ -59,9 +59,8 @@ void plat_break(void);
 int plat_handle_count(unsigned n);
 
 // The C heap, behind the test seam: plat_heap_alloc, plat_heap_resize and
-// plat_heap_free, inline.  The C runtime's heap is the same on both systems:
-// the Windows layer uses this header too.
-#include "platform/posix/heap.h"
+// plat_heap_free, inline.  The C runtime's heap is the same on both systems.
+#include "platform/heap.h"
 
 // Global memory (debug allocator mode): the C heap, zero-filled on request.
 void *plat_global_alloc(size_t size, int zero);

@@ -9,16 +9,32 @@
 // Every switch below back to idle (the drive map read from VXRT_DRIVES).
 void seam_reset(void);
 
-// Planned failures, for heap requests, file opens and file writes: the
-// request after `good` more that succeed fails, once; -1 disarms.  Each call
-// returns what was left of the plan it replaces, -1 once its failure has
-// happened, so that a test can tell whether a run reached the planned request.
+// Failures: one row of a table for each kind of request, so that a new kind
+// is one line here and a seam_take in the system layers.  A failing request
+// reports `kind` where it reports one (a PlatFsResult for file opens and
+// temporary files, the system error for event reports).
+enum SeamFailure {
+    SEAM_HEAP,     // heap requests (alloc or resize) and global memory
+    SEAM_OPEN,     // file opens
+    SEAM_READ,     // file reads
+    SEAM_WRITE,    // file writes
+    SEAM_TEMP,     // temporary files created
+    SEAM_FLUSH,    // file flushes
+    SEAM_REPLACE,  // replacing moves
+    SEAM_EVENT,    // event reports
+    SEAM_FAILURES  // the number of rows
+};
+// The next `count` requests fail (0 disarms).
+void seam_fail(SeamFailure what, int count, int kind = 1);
+// A planned failure: the request after `good` more that succeed fails, once;
+// -1 disarms.  Returns what was left of the plan it replaces, -1 once its
+// failure has happened, so that a test can tell whether a run reached the
+// planned request.  The failures of seam_fail come first.
+int seam_fail_after(SeamFailure what, int good, int kind = 1);
+// For the system layers: 0 when this request goes ahead, else the kind it
+// fails with.
+int seam_take(SeamFailure what);
 
-// Heap: the next `count` heap requests (alloc or resize) fail.
-void seam_fail_heap(int count);
-// Heap: a planned failure (above).
-int seam_fail_heap_after(int good);
-int seam_take_heap_failure(void);
 // Heap: new blocks (not resized ones) come filled with `byte`; -1 leaves them
 // as the heap gives them.
 void seam_fill_heap(int byte);
@@ -84,10 +100,8 @@ void seam_note_debug_output(const char *text);
 // Events reported so far; seam_event gives the first 16, null past them.
 int seam_event_count(void);
 const SeamEvent *seam_event(int index);
-// The next event report fails with the system error `error` (0: none).
-void seam_fail_event(uint32_t error);
 // An event report as the seam takes it: PLAT_EVENT_FAILED with *error set
-// when a failure is queued, PLAT_EVENT_OK when output is captured (the event
+// when SEAM_EVENT fails it, PLAT_EVENT_OK when output is captured (the event
 // is kept), else -1: the system reports it.
 int seam_event_report(const char *source, uint16_t type, uint16_t category, uint32_t id,
                       const char *text, uint32_t *error);
@@ -102,43 +116,21 @@ void seam_limit_cpu(uint32_t features);
 // variable VXRT_DRIVES ("C=/srv/app;E=/media/cd:cdrom"); null reads VXRT_DRIVES
 // again.  Call it while no other thread uses the file system.
 void seam_drive_map(const char *spec);
-// The next file open fails with `kind` (a PlatFsResult); 0 disarms.
-void seam_fail_open(int kind);
-// A planned failure of an open (above), with `kind`.
-int seam_fail_open_after(int good, int kind);
-// The next `count` file reads, or writes, fail.
-void seam_fail_read(int count);
-void seam_fail_write(int count);
 // A disk that is full once `bytes` more bytes have been written to files:
 // the write that reaches the limit writes what still fits and fails with
 // PLAT_FS_DISK_FULL, as do all writes after it; -1 (the default) has no limit.
 void seam_disk_space(int64_t bytes);
-// A planned failure of a write (above).
-int seam_fail_write_after(int good);
 // How long plat_file_read_whole waits for a pipe's data, in milliseconds
 // (-1: the real limit).
 void seam_whole_read_idle(int milliseconds);
 int seam_whole_read_idle_override(void);
-// The next temporary file fails to be created with `kind` (a PlatFsResult);
-// 0 disarms.  The next `count` flushes, or replacing moves, fail.
-void seam_fail_temp(int kind);
-void seam_fail_flush(int count);
-void seam_fail_replace(int count);
 // Saves find a file system without unnamed files (on Linux, O_TMPFILE): 1
 // on, 0 off.
 void seam_no_unnamed_files(int on);
 int seam_unnamed_files_missing(void);
-// For the system layers' file calls: the kind this open fails with (0: it
-// does not); whether this read, write, flush or replacing move fails; how
-// many of `count` bytes this write may keep; the kind this temporary file
-// fails with (0: it does not).
-int seam_take_open_failure(void);
-int seam_take_read_failure(void);
-int seam_take_write_failure(void);
+// For the system layers' file calls: how many of `count` bytes this write
+// may keep.
 uint32_t seam_take_disk_space(uint32_t count);
-int seam_take_temp_failure(void);
-int seam_take_flush_failure(void);
-int seam_take_replace_failure(void);
 
 // Message boxes and the error dialog.  Every box asked for is recorded.  Once an answer is queued
 // (with either call) the seam stands in for the user and nothing is shown: a box gets the oldest

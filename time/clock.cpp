@@ -26,11 +26,13 @@ void vx_time_calibrate(int32_t on) {
     high_res = 0;
     if (!on) return;
     if (!plat_perf_frequency(&frequency) || frequency <= 0) {
-        VXErrorRaise(-1042, "Could not calibrate High Performance Tick Counter", VXERR_ORIGIN);
+        VXErrorRaise(VXERR_INVALID_ACTION, "Could not calibrate High Performance Tick Counter",
+                     VXERR_ORIGIN);
         return;
     }
     if (!plat_perf_counter(&origin)) {
-        VXErrorRaise(-1042, "Could not first use High Performance Tick Counter", VXERR_ORIGIN);
+        VXErrorRaise(VXERR_INVALID_ACTION, "Could not first use High Performance Tick Counter",
+                     VXERR_ORIGIN);
         return;
     }
     high_res = 1;
@@ -48,7 +50,8 @@ uint32_t VXTickCount(void) {
         // Cleared before the raise, so that a log line the raise writes
         // already counts from the tick count.
         high_res = 0;
-        VXErrorRaise(-1042, "Could not use High Performance Tick Counter", VXERR_ORIGIN);
+        VXErrorRaise(VXERR_INVALID_ACTION, "Could not use High Performance Tick Counter",
+                     VXERR_ORIGIN);
         return ticks - start_ticks;
     }
     return plat_tick_count() - start_ticks;

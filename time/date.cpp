@@ -25,11 +25,11 @@ uint16_t VXDateDaysInMonth(uint16_t month, uint16_t year) {
 }
 
 static int32_t raise_invalid(const char *detail) {
-    return VXErrorRaise(-1045, detail, VXERR_ORIGIN);
+    return VXErrorRaise(VXERR_INVALID_DATE, detail, VXERR_ORIGIN);
 }
 
 int32_t VXDateValidate(VXDate *date, uint16_t pivot) {
-    if (!date) return -1045;
+    if (!date) return VXERR_INVALID_DATE;
     if (date->year < 100) {
         date->year = static_cast<uint16_t>(date->year + (date->year < pivot ? 2000 : 1900));
     } else if (date->year < 1900) {

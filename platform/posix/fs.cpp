@@ -145,7 +145,7 @@ int missing_kind(int err, char *host) {
 int plat_file_open(const char *path, uint32_t access, uint32_t share, PlatDisposition disposition,
                    uint32_t flags, VXFile *file) {
     *file = VXFILE_INVALID;
-    if (int kind = seam_take_open_failure()) return kind;
+    if (int kind = seam_take(SEAM_OPEN)) return kind;
     char host[DRIVE_HOST_MAX];
     if (int r = drive_host_path(path, host, sizeof host)) return r;
 
@@ -208,7 +208,7 @@ void plat_file_close(VXFile file) {
 
 int plat_file_read(VXFile file, void *buffer, uint32_t count, uint32_t *done) {
     *done = 0;
-    if (seam_take_read_failure()) return PLAT_FS_FAILED;
+    if (seam_take(SEAM_READ)) return PLAT_FS_FAILED;
     ssize_t n;
     do n = read(static_cast<int>(file), buffer, count);
     while (n < 0 && errno == EINTR);
@@ -236,7 +236,7 @@ int write_all(int fd, const char *p, uint32_t count) {
 }  // namespace
 
 int plat_file_write(VXFile file, const void *buffer, uint32_t count) {
-    if (seam_take_write_failure()) return PLAT_FS_FAILED;
+    if (seam_take(SEAM_WRITE)) return PLAT_FS_FAILED;
     const int fd = static_cast<int>(file);
     const char *p = static_cast<const char *>(buffer);
     if (is_quiet(fd)) return kind_of(write_all(fd, p, count));
@@ -322,7 +322,7 @@ int plat_file_read_whole(VXFile file, void *buffer, uint32_t count, uint64_t tak
     struct stat st;
     if (file == VXFILE_INVALID || fstat(fd, &st) != 0) return PLAT_FS_FAILED;
     if (S_ISREG(st.st_mode)) return plat_file_read(file, buffer, count, done);
-    if (seam_take_read_failure()) return PLAT_FS_FAILED;
+    if (seam_take(SEAM_READ)) return PLAT_FS_FAILED;
     // Past the limit one byte tells a pipe that ends there from one that goes on.
     const bool past = taken >= PLAT_WHOLE_SIZE_LIMIT;
     if (past)
@@ -661,7 +661,7 @@ int plat_save_begin(const char *target, VXFile old, PlatSave *save) {
     save->file = save->beside = VXFILE_INVALID;
     save->how = SAVE_UNNAMED;
     save->temp[0] = 0;
-    if (int kind = seam_take_temp_failure()) return kind;
+    if (int kind = seam_take(SEAM_TEMP)) return kind;
     if (int r = drive_host_path(target, save->target, sizeof save->target)) return r;
     const int from = static_cast<int>(old);
     struct stat st;
@@ -711,7 +711,7 @@ int plat_save_commit(PlatSave *save) {
         close_save(save);
         return PLAT_FS_OK;
     }
-    if (seam_take_replace_failure()) {
+    if (seam_take(SEAM_REPLACE)) {
         plat_save_abandon(save);
         return PLAT_FS_FAILED;
     }
@@ -736,6 +736,6 @@ void plat_save_abandon(PlatSave *save) {
 }
 
 int plat_file_flush(VXFile file) {
-    if (seam_take_flush_failure()) return PLAT_FS_FAILED;
+    if (seam_take(SEAM_FLUSH)) return PLAT_FS_FAILED;
     return fsync(static_cast<int>(file)) == 0 ? PLAT_FS_OK : kind_of(errno);
 }

@@ -4,7 +4,7 @@
 #include "platform/seam.h"
 
 void *plat_global_alloc(size_t size, int zero) {
-    if (seam_take_heap_failure()) return nullptr;
+    if (seam_take(SEAM_HEAP)) return nullptr;
     size = size ? size : 1;
     return zero ? calloc(1, size) : malloc(size);
 }

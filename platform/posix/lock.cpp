@@ -1,5 +1,6 @@
 // Recursive locks over a futex: the slow paths of platform/posix/lock.h.  A
 // thread that finds the lock held spins briefly before it sleeps.
+#include <assert.h>
 #include <linux/futex.h>
 #include <linux/membarrier.h>
 #include <sched.h>
@@ -48,10 +49,19 @@ void barrier_all_threads() {
     membarrier(MEMBARRIER_CMD_GLOBAL);
 }
 
+// Whether a thread holds the lock word: the caller, where the checks ask.
+[[maybe_unused]] bool word_held(PlatMutex *m) {
+    return std::atomic_ref<uint32_t>(m->state).load(std::memory_order_relaxed) != PLAT_LOCK_FREE;
+}
+
 }  // namespace
 
 void plat_lock_init(PlatMutex *m) { *m = PlatMutex{}; }
-void plat_lock_destroy(PlatMutex *m) { *m = PlatMutex{}; }
+
+void plat_lock_destroy(PlatMutex *m) {
+    assert(m->owner == 0 && m->depth == 0 && m->inside == 0);
+    *m = PlatMutex{};
+}
 
 void plat_lock_wait(PlatMutex *m) {
     std::atomic_ref<uint32_t> state(m->state);
@@ -71,6 +81,7 @@ void plat_lock_wait(PlatMutex *m) {
 void plat_lock_wake(PlatMutex *m) { futex(&m->state, FUTEX_WAKE, 1); }
 
 void plat_lock_new_run(PlatMutex *m, uintptr_t me) {
+    assert(m->last != me && word_held(m));
     m->last = me;
     m->run = 1;
     std::atomic_ref<uintptr_t> biased(m->biased);
@@ -89,6 +100,7 @@ void plat_lock_new_run(PlatMutex *m, uintptr_t me) {
 }
 
 void plat_lock_bias(PlatMutex *m, uintptr_t me) {
+    assert(m->last == me && word_held(m));
     std::atomic_ref<uintptr_t> biased(m->biased);
     if (biased.load(std::memory_order_relaxed) == 0 && can_bias())
         biased.store(me, std::memory_order_relaxed);

@@ -17,8 +17,13 @@
 // (until the lock is made anew): the thread that lost it may have read the
 // bias just before and still write `inside` later, which would wipe out the
 // announcement of a thread biased after it.
+//
+// Builds without NDEBUG check the states the fields below describe: a lock
+// is entered anew only without an owner or entries, and left only by its
+// owner, through the bias only while announced.
 #pragma once
 
+#include <assert.h>
 #include <sys/single_threaded.h>
 
 #include <atomic>
@@ -86,6 +91,7 @@ inline bool plat_lock_enter_short(PlatMutex *m) {
 }
 
 inline void plat_lock_leave_short(PlatMutex *m) {
+    assert(std::atomic_ref<uint32_t>(m->inside).load(std::memory_order_relaxed) == 1);
     std::atomic_ref<uint32_t>(m->inside).store(0, std::memory_order_release);
 }
 
@@ -93,6 +99,7 @@ inline void plat_lock_enter(PlatMutex *m) {
     const uintptr_t me = plat_lock_self();
     std::atomic_ref<uintptr_t> owner(m->owner);
     if (owner.load(std::memory_order_relaxed) == me) {
+        assert(m->depth > 0);
         ++m->depth;
         return;
     }
@@ -112,19 +119,25 @@ inline void plat_lock_enter(PlatMutex *m) {
         else if (++m->run == PLAT_LOCK_BIAS_RUN)
             plat_lock_bias(m, me);
     }
+    assert(owner.load(std::memory_order_relaxed) == 0 && m->depth == 0);
     owner.store(me, std::memory_order_relaxed);
     m->depth = 1;
 }
 
 inline void plat_lock_leave(PlatMutex *m) {
+    assert(std::atomic_ref<uintptr_t>(m->owner).load(std::memory_order_relaxed) ==
+               plat_lock_self() &&
+           m->depth > 0);
     if (--m->depth != 0) return;
     std::atomic_ref<uintptr_t>(m->owner).store(0, std::memory_order_relaxed);
     if (m->by_bias) {
+        assert(std::atomic_ref<uint32_t>(m->inside).load(std::memory_order_relaxed) == 1);
         m->by_bias = 0;
         std::atomic_ref<uint32_t>(m->inside).store(0, std::memory_order_release);
         return;
     }
     std::atomic_ref<uint32_t> state(m->state);
+    assert(state.load(std::memory_order_relaxed) != PLAT_LOCK_FREE);
     if (plat_one_thread())
         state.store(PLAT_LOCK_FREE, std::memory_order_relaxed);
     else if (state.exchange(PLAT_LOCK_FREE, std::memory_order_release) == PLAT_LOCK_WAITED)

@@ -71,7 +71,7 @@ HANDLE handle_of(VXFile file) { return reinterpret_cast<HANDLE>(file); }
 int plat_file_open(const char *path, uint32_t access, uint32_t share, PlatDisposition disposition,
                    uint32_t flags, VXFile *file) {
     *file = VXFILE_INVALID;
-    if (int kind = seam_take_open_failure()) return kind;
+    if (int kind = seam_take(SEAM_OPEN)) return kind;
     static const DWORD creation[] = {OPEN_EXISTING, OPEN_ALWAYS, CREATE_NEW, CREATE_ALWAYS};
     DWORD desired = (access & PLAT_ACCESS_READ ? GENERIC_READ : 0) |
                     (access & PLAT_ACCESS_WRITE ? GENERIC_WRITE : 0);
@@ -92,7 +92,7 @@ void plat_file_close(VXFile file) {
 
 int plat_file_read(VXFile file, void *buffer, uint32_t count, uint32_t *done) {
     *done = 0;
-    if (seam_take_read_failure()) return PLAT_FS_FAILED;
+    if (seam_take(SEAM_READ)) return PLAT_FS_FAILED;
     DWORD n = 0;
     if (!ReadFile(handle_of(file), buffer, count, &n, nullptr)) {
         // A pipe whose writers are gone is at its end.
@@ -104,7 +104,7 @@ int plat_file_read(VXFile file, void *buffer, uint32_t count, uint32_t *done) {
 }
 
 int plat_file_write(VXFile file, const void *buffer, uint32_t count) {
-    if (seam_take_write_failure()) return PLAT_FS_FAILED;
+    if (seam_take(SEAM_WRITE)) return PLAT_FS_FAILED;
     const char *p = static_cast<const char *>(buffer);
     uint32_t room = seam_take_disk_space(count);
     DWORD error = room < count ? ERROR_DISK_FULL : ERROR_SUCCESS;
@@ -312,7 +312,7 @@ int plat_save_begin(const char *target, VXFile old, PlatSave *save) {
     save->file = save->beside = VXFILE_INVALID;
     save->how = 0;
     save->temp[0] = 0;
-    if (int kind = seam_take_temp_failure()) return kind;
+    if (int kind = seam_take(SEAM_TEMP)) return kind;
     const size_t length = strlen(target), dir = dir_length(target);
     if (length >= sizeof save->target) return PLAT_FS_TOO_LONG;
     memcpy(save->target, target, length + 1);
@@ -351,7 +351,7 @@ int plat_save_begin(const char *target, VXFile old, PlatSave *save) {
 int plat_save_commit(PlatSave *save) {
     plat_file_close(save->file);
     save->file = VXFILE_INVALID;
-    if (seam_take_replace_failure()) {
+    if (seam_take(SEAM_REPLACE)) {
         plat_save_abandon(save);
         return PLAT_FS_FAILED;
     }
@@ -373,6 +373,6 @@ void plat_save_abandon(PlatSave *save) {
 }
 
 int plat_file_flush(VXFile file) {
-    if (seam_take_flush_failure()) return PLAT_FS_FAILED;
+    if (seam_take(SEAM_FLUSH)) return PLAT_FS_FAILED;
     return FlushFileBuffers(handle_of(file)) ? PLAT_FS_OK : last_kind();
 }

@@ -4,7 +4,7 @@
 #include "platform/seam.h"
 
 void *plat_global_alloc(size_t size, int zero) {
-    if (seam_take_heap_failure()) return nullptr;
+    if (seam_take(SEAM_HEAP)) return nullptr;
     return GlobalAlloc(zero ? GPTR : GMEM_FIXED, size ? size : 1);
 }
 

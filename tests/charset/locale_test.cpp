@@ -377,7 +377,7 @@ TEST_F(Locale, RefusesDamagedFiles) {
 
 TEST_F(Locale, AFailedReadIsAReadFailure) {
     start_example();
-    seam_fail_read(1);
+    seam_fail(SEAM_READ, 1);
     VXLocaleEntry *entry = nullptr;
     EXPECT_EQ(-1012, VXLocaleFind(&entry, "de"));
     EXPECT_EQ(nullptr, entry);
@@ -388,7 +388,7 @@ TEST_F(Locale, AFailedReadIsAReadFailure) {
     const VXLocaleEntry *de = find("de");
     ASSERT_NE(nullptr, de);
     VXCollation *c = reinterpret_cast<VXCollation *>(1);
-    seam_fail_read(1);
+    seam_fail(SEAM_READ, 1);
     EXPECT_EQ(-1012, VXLocaleLoadCollation(&c, de));
     EXPECT_EQ(nullptr, c);
 }
@@ -462,7 +462,7 @@ TEST_F(Locale, CollationLoadOutOfMemory) {
 
 TEST_F(Locale, NoMemoryForTheRecord) {
     start_example();
-    seam_fail_heap(1);
+    seam_fail(SEAM_HEAP, 1);
     EXPECT_EQ(nullptr, VXLocaleAdd(0, nullptr, nullptr));
     VXLocale *added = VXLocaleAdd(0, nullptr, nullptr);
     ASSERT_NE(nullptr, added);

@@ -1315,11 +1315,16 @@ const Case cases[] = {
      .err = "error: not a language with texts: xx"},
     {.name = "error_json",
      .words = {"error", "-1010", "--lang", "fr", "--json"},
-     .out = "[\n  {\n    \"code\": -1010,\n    \"language\": 33,\n    \"text\": \"Fichier "
-            "introuvable\"\n  }\n]\n"},
+     .out = "[\n  {\n    \"code\": -1010,\n    \"name\": \"VXERR_FILE_NOT_FOUND\",\n    "
+            "\"language\": 33,\n    \"text\": \"Fichier introuvable\"\n  }\n]\n"},
+    {.name = "error_json_without_name",
+     .words = {"error", "-1004", "--json"},
+     .out = "[\n  {\n    \"code\": -1004,\n    \"name\": null,\n    \"language\": 44,\n    "
+            "\"text\": \"Error -1004\"\n  }\n]\n"},
     {.name = "errors_json",
      .words = {"errors", "--json"},
-     .lines = {"    \"code\": -1097,", "    \"text\": \"Short buffer truncated\""}},
+     .lines = {"    \"code\": -1097,", "    \"name\": \"VXERR_SHORT_BUFFER\",",
+               "    \"text\": \"Short buffer truncated\""}},
     {.name = "errors_table",
      .words = {"errors"},
      .lines = {"    0  OK", "-1000  Fatal error", "-1037  Invalid data directory",

@@ -115,11 +115,11 @@ TEST_F(Files, OpenFailureKinds) {
     EXPECT_EQ(-1019, open("bad|name", VXFILE_SILENT | VXFILE_CREATE, &file, out));
     EXPECT_EQ(VXFILE_INVALID, file);
 
-    seam_fail_open(PLAT_FS_TOO_MANY_FILES);
+    seam_fail(SEAM_OPEN, 1, PLAT_FS_TOO_MANY_FILES);
     EXPECT_EQ(-1018, open("x", VXFILE_SILENT, &file));
-    seam_fail_open(PLAT_FS_DISK_FULL);
+    seam_fail(SEAM_OPEN, 1, PLAT_FS_DISK_FULL);
     EXPECT_EQ(-1019, open("x", VXFILE_SILENT | VXFILE_CREATE, &file));
-    seam_fail_open(PLAT_FS_ACCESS_DENIED);
+    seam_fail(SEAM_OPEN, 1, PLAT_FS_ACCESS_DENIED);
     EXPECT_EQ(-1011, open("x", VXFILE_SILENT | VXFILE_CREATE | VXFILE_EXCLUSIVE, &file));
 }
 
@@ -477,7 +477,7 @@ TEST_F(Files, WriteTextWritesCrLfEverywhere) {
 TEST_F(Files, WriteFailureRaises) {
     VXFile file;
     ASSERT_EQ(0, open(on_c("C:\\out").c_str(), VXFILE_OUTPUT | VXFILE_SILENT, &file));
-    seam_fail_write(1);
+    seam_fail(SEAM_WRITE, 1);
     EXPECT_EQ(-1013, VXFileWriteText(file, "a\nb"));
     EXPECT_EQ("> File write failure", recorded(0));
     VXFileClose(file);
@@ -495,7 +495,7 @@ TEST_F(Files, SeekLengthAndRead) {
     EXPECT_EQ(0, memcmp(buf, "789", 3));
     EXPECT_EQ(0u, VXFileRead(file, buf, 0));
     ASSERT_EQ(0, VXFileSeek(file, 2));
-    seam_fail_read(1);
+    seam_fail(SEAM_READ, 1);
     EXPECT_EQ(0u, VXFileRead(file, buf, sizeof buf));
     EXPECT_EQ(2u, VXFileRead(file, buf, 2));
     EXPECT_EQ(0, memcmp(buf, "23", 2));

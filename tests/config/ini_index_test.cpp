@@ -152,9 +152,9 @@ TEST_F(IniIndex, RefusedMemoryFallsBackToTheScans) {
     open("[P]\nk=1\n+c\n[VXDefault]\nd=2\n");
     const uint32_t text_bytes = vx_mem.bytes;
 
-    seam_fail_heap(1);  // the section table
+    seam_fail(SEAM_HEAP, 1);  // the section table
     expect_same_lookup("P", "k");
-    EXPECT_EQ(0, seam_take_heap_failure());
+    EXPECT_EQ(0, seam_take(SEAM_HEAP));
     EXPECT_EQ(nullptr, indexed.index);
 
     vx_mem.limit = vx_mem.bytes + 1;  // no room for anything
@@ -166,9 +166,9 @@ TEST_F(IniIndex, RefusedMemoryFallsBackToTheScans) {
     ASSERT_NE(nullptr, indexed.index);
     const uint32_t indexed_bytes = vx_mem.bytes;
     EXPECT_GT(indexed_bytes, text_bytes);
-    seam_fail_heap(1);  // the key table of VXDefault
+    seam_fail(SEAM_HEAP, 1);  // the key table of VXDefault
     expect_same_lookup("P", "d");
-    EXPECT_EQ(0, seam_take_heap_failure());
+    EXPECT_EQ(0, seam_take(SEAM_HEAP));
     EXPECT_EQ(indexed_bytes, vx_mem.bytes);
     // The next lookup that needs it builds it.
     for (const char *key : {"x", "d", "k"}) expect_same_lookup("P", key);
@@ -228,6 +228,47 @@ TEST_F(IniIndex, KernelIniHasNoIndex) {
     EXPECT_STREQ("2", out);
     EXPECT_EQ(nullptr, VXConfigHandle()->index);
     VXConfigClose();
+}
+
+// In builds without NDEBUG each answer of the index is compared with the
+// scans' and its room with the text's size: an index that no longer fits
+// its text stops the process at its next use instead of answering wrongly.
+TEST_F(IniIndex, DamagedIndexStopsAtItsNextUse) {
+#ifdef NDEBUG
+    GTEST_SKIP() << "assertions are compiled out";
+#else
+    struct Case {
+        const char *damage;
+        const char *text;
+        const char *section, *key;  // the lookup that builds the index
+        void (*run)(VXIniHandle *ini);
+    };
+    const Case cases[] = {
+        {"a header renamed under it", "[A]\nk=1\n[B]\nk=2\n", "B", "k",
+         [](VXIniHandle *ini) {
+             ini->text[1] = 'B';
+             VXIniForgetSection(ini);
+             VXIniFindSection(ini, "B");
+         }},
+        {"a key renamed under its table", "[S]\nj=1\nk=2\n", "S", "k",
+         [](VXIniHandle *ini) {
+             ini->text[4] = 'k';
+             VXIniLookup(ini, "S", "k");
+         }},
+        {"the text's length changed under it", "[S]\nk=1\n", "S", "k",
+         [](VXIniHandle *ini) {
+             ini->length -= 1;
+             VXIniClose(ini);
+         }},
+    };
+    for (const Case &k : cases) {
+        SCOPED_TRACE(k.damage);
+        open(k.text);
+        ASSERT_NE(nullptr, VXIniLookup(&indexed, k.section, k.key));
+        ASSERT_NE(nullptr, indexed.index);
+        EXPECT_DEATH(k.run(&indexed), "Assertion");
+    }
+#endif
 }
 
 }  // namespace

@@ -336,7 +336,7 @@ TEST_F(Ini, MissingFileLeavesAnOpenHandleWithoutText) {
 }
 
 TEST_F(Ini, RefusedMemoryGivesOutOfMemory) {
-    seam_fail_heap(1);
+    seam_fail(SEAM_HEAP, 1);
     EXPECT_EQ(-1001, VXIniOpen(&ini, nullptr));
     EXPECT_EQ(1, ini.open_count);
     EXPECT_EQ(nullptr, ini.text);
@@ -344,7 +344,7 @@ TEST_F(Ini, RefusedMemoryGivesOutOfMemory) {
     dir.write("t.ini", "[S]\nk=1\n");
     int free_fd = dup(0);  // the lowest free descriptor, to see that the file is closed
     close(free_fd);
-    seam_fail_heap(1);
+    seam_fail(SEAM_HEAP, 1);
     EXPECT_EQ(-1001, VXIniOpen(&ini, "t"));
     EXPECT_EQ(nullptr, ini.text);
     EXPECT_EQ(std::nullopt, get("S", "k"));
@@ -457,8 +457,11 @@ TEST_F(Ini, AFifoIsReadWithABoundOnLinux) {
                 // rid of beyond it lay in the FIFO.
                 EXPECT_GT(sent, limit);
                 EXPECT_LT(sent, limit + (256u << 10));
-#if !defined(VXTEST_SANITIZED)  // the sanitizer's heap keeps freed blocks a while
-                EXPECT_LT(after.ru_maxrss - before.ru_maxrss, 24 << 10);  // KiB
+                // A sanitizer's or valgrind's heap keeps freed blocks a while.
+#if !defined(VXTEST_SANITIZED)
+                if (!vxtest::under_valgrind()) {
+                    EXPECT_LT(after.ru_maxrss - before.ru_maxrss, 24 << 10);  // KiB
+                }
 #endif
             }
         });

@@ -268,9 +268,9 @@ TEST_F(IniWrite, RefusedGrowthLeavesTheTextUnchanged) {
         SCOPED_TRACE(testing::Message() << c.section << " " << c.key << "=" << c.value);
         open(before);
         const uint32_t capacity = ini.capacity;
-        seam_fail_heap(1);
+        seam_fail(SEAM_HEAP, 1);
         EXPECT_EQ(-1001, VXIniSetValue(&ini, c.section, c.key, c.value));
-        EXPECT_EQ(0, seam_take_heap_failure());
+        EXPECT_EQ(0, seam_take(SEAM_HEAP));
         EXPECT_EQ(before, text());
         EXPECT_EQ(capacity, ini.capacity);
         EXPECT_EQ(std::nullopt, get("B", "n"));
@@ -309,13 +309,13 @@ TEST_F(IniWrite, RefusedShrinkIsFatal) {
     open("[A]\nk=1\nj=2\n");
     EXPECT_EXIT(
         {
-            seam_fail_heap(1);
+            seam_fail(SEAM_HEAP, 1);
             VXIniSetValue(&ini, "A", "k", nullptr);
         },
         testing::ExitedWithCode(1), "");
     EXPECT_EXIT(
         {
-            seam_fail_heap(1);
+            seam_fail(SEAM_HEAP, 1);
             VXIniSetValue(&ini, "A", "j", "");
         },
         testing::ExitedWithCode(1), "");
@@ -381,7 +381,7 @@ TEST_F(IniWrite, WriteGoesToTheFilesCurrentPosition) {
 
 TEST_F(IniWrite, FileErrorsOfSaveAreReturned) {
     open("[A]\nk=1\n");
-    seam_fail_write(1);
+    seam_fail(SEAM_WRITE, 1);
     EXPECT_EQ(-1013, VXIniSave(&ini, "out"));
     EXPECT_EQ(-1028, VXIniSave(&ini, "no\\such\\dir\\out"));  // path not found
     EXPECT_EQ("[A]\nk=1\n", text());
@@ -404,7 +404,7 @@ TEST_F(IniWrite, SaveFailingAtAnyWriteLeavesTheOldFile) {
         int failed = 0;
         for (int good = 0;; good++) {
             ASSERT_LT(good, 1000);
-            seam_fail_write_after(good);
+            seam_fail_after(SEAM_WRITE, good);
             const int32_t rc = VXIniSave(&ini, "out");
             if (rc == 0) break;
             SCOPED_TRACE(testing::Message() << "failing after " << good << " writes");
@@ -415,7 +415,7 @@ TEST_F(IniWrite, SaveFailingAtAnyWriteLeavesTheOldFile) {
                 ASSERT_EQ(old_bytes, dir.read("out.ini"));
             }
         }
-        seam_fail_write_after(-1);
+        seam_fail_after(SEAM_WRITE, -1);
         EXPECT_GT(failed, 5);  // the text took that many writes
         EXPECT_EQ(crlf(text()), dir.read("out.ini"));
         EXPECT_EQ((std::set<std::string>{"out.ini", "t.ini"}), names());
@@ -432,9 +432,9 @@ TEST_F(IniWrite, SaveFailingAtAStepLeavesTheOldFile) {
         int32_t code;
     };
     const Step steps[] = {
-        {"create", [] { seam_fail_temp(PLAT_FS_ACCESS_DENIED); }, -1019},
-        {"flush", [] { seam_fail_flush(1); }, -1013},
-        {"replace", [] { seam_fail_replace(1); }, -1020},
+        {"create", [] { seam_fail(SEAM_TEMP, 1, PLAT_FS_ACCESS_DENIED); }, -1019},
+        {"flush", [] { seam_fail(SEAM_FLUSH, 1); }, -1013},
+        {"replace", [] { seam_fail(SEAM_REPLACE, 1); }, -1020},
     };
     open("[A]\nk=1\n");
     ASSERT_EQ(0, VXIniSetValue(&ini, "A", "k", "2"));
@@ -494,7 +494,7 @@ TEST_F(IniWrite, SaveThroughALinkReplacesTheFileItNamesOnLinux) {
         std::filesystem::remove(dir.file("link.ini"));
         std::filesystem::create_symlink(target, dir.file("link.ini"));
 
-        seam_fail_replace(1);
+        seam_fail(SEAM_REPLACE, 1);
         EXPECT_EQ(-1020, VXIniSave(&ini, "link"));
         EXPECT_EQ("old", dir.read("real/app.ini"));
         EXPECT_EQ(std::set<std::string>{"app.ini"}, names("real"));
@@ -662,7 +662,7 @@ TEST_F(IniWrite, SaveOfAFileWithTwoNamesWritesItInPlaceOnLinux) {
     int failed = 0;
     for (int good = 0;; good++) {
         ASSERT_LT(good, 1000);
-        seam_fail_write_after(good);
+        seam_fail_after(SEAM_WRITE, good);
         const int32_t rc = VXIniSave(&ini, "out");
         if (rc == 0) break;
         SCOPED_TRACE(testing::Message() << "failing after " << good << " writes");
@@ -672,7 +672,7 @@ TEST_F(IniWrite, SaveOfAFileWithTwoNamesWritesItInPlaceOnLinux) {
         ASSERT_EQ(old_bytes, dir.read("out.ini"));
         ASSERT_EQ(old_bytes, dir.read("second.ini"));
     }
-    seam_fail_write_after(-1);
+    seam_fail_after(SEAM_WRITE, -1);
     EXPECT_GT(failed, 5);
     EXPECT_EQ(crlf(text()), dir.read("out.ini"));
     EXPECT_EQ(crlf(text()), dir.read("second.ini"));
@@ -680,7 +680,7 @@ TEST_F(IniWrite, SaveOfAFileWithTwoNamesWritesItInPlaceOnLinux) {
     EXPECT_EQ(before, names());
 
     dir.write("out.ini", old_bytes);
-    seam_fail_flush(1);
+    seam_fail(SEAM_FLUSH, 1);
     EXPECT_EQ(-1013, VXIniSave(&ini, "out"));
     EXPECT_EQ(old_bytes, dir.read("second.ini"));
     EXPECT_EQ(before, names());
@@ -750,10 +750,10 @@ TEST_F(IniSaveDataDirs, FailedSaveTakesBackTheFileItCreated) {
     VXIniHandle ini{};
     ASSERT_EQ(0, VXIniOpen(&ini, "$cfg"));
 
-    seam_fail_replace(1);
+    seam_fail(SEAM_REPLACE, 1);
     EXPECT_EQ(-1020, VXIniSave(&ini, "$cfg"));
     EXPECT_EQ("> Could not rename file (" + on_c("C:\\one\\cfg.ini") + ")", recorded());
-    seam_fail_temp(PLAT_FS_DISK_FULL);
+    seam_fail(SEAM_TEMP, 1, PLAT_FS_DISK_FULL);
     EXPECT_EQ(-1019, VXIniSave(&ini, "$cfg"));
     EXPECT_EQ("> Could not create file (" + on_c("C:\\one\\cfg.ini") + ")", recorded());
     EXPECT_FALSE(dir.exists("one/cfg.ini"));

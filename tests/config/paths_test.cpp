@@ -318,7 +318,7 @@ TEST_F(Paths, DataDirListGrowsFromTheSetting) {
 }
 
 TEST_F(Paths, DataDirAddReportsOutOfMemory) {
-    seam_fail_heap(1);
+    seam_fail(SEAM_HEAP, 1);
     EXPECT_EQ(-1001, VXDataDirAdd(on_c("C:\\x").c_str()));
     EXPECT_EQ(0, vx_datadirs.count);
     EXPECT_EQ(on_c("C:\\Data"), vx_start.data_dir);

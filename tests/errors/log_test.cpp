@@ -455,7 +455,7 @@ TEST_F(Log, FailedEventReportRaisesUnlessTheWriterSuppresses) {
     // Through VXLogPrint, which holds the suppression depth: nothing is
     // raised, and the report counts as tried for this opening.
     ASSERT_EQ(0, VXLogOpen("/dev/full."));
-    seam_fail_event(7);
+    seam_fail(SEAM_EVENT, 1, 7);
     VXLogPrint("first\n");
     VXLogPrint("second\n");
     EXPECT_EQ(nullptr, VXErrorChainText(0, 0));
@@ -463,7 +463,7 @@ TEST_F(Log, FailedEventReportRaisesUnlessTheWriterSuppresses) {
 
     // A writer without the suppression depth (the fatal path) sees the raise.
     ASSERT_EQ(0, VXLogOpen("/dev/full."));
-    seam_fail_event(5);
+    seam_fail(SEAM_EVENT, 1, 5);
     StdoutCapture out(dir.file("stdout"));
     int32_t rc = VXLogWrite(VXLW_CONSOLE | VXLW_NOLOCK | VXLW_EACHLINE, "fatal\n");
     EXPECT_EQ("fatal\r\n", out.text());

@@ -6,6 +6,7 @@
 #include <string.h>
 
 #include <atomic>
+#include <iterator>
 #include <set>
 #include <string>
 #include <thread>
@@ -237,6 +238,66 @@ TEST(MsgTables, CodesWithoutTextGiveNull) {
             else
                 EXPECT_EQ(nullptr, text) << code << " in " << language;
         }
+}
+
+// ---------------------------------------------------------------------------
+// The header's list of codes (VXERR_MAP) and the tables built from it
+
+namespace {
+
+struct ListRow {
+    const char *name;
+    int32_t code;
+    const char *text;
+};
+
+#define LIST_ROW(name, code, text) {#name, code, text},
+const ListRow list_rows[] = {VXERR_MAP(LIST_ROW)};
+#undef LIST_ROW
+
+}  // namespace
+
+TEST(ErrorCodeList, IsTheCodeTableInItsOrder) {
+    ASSERT_EQ(std::size(kernel_codes), std::size(list_rows));
+    for (size_t i = 0; i < std::size(list_rows); i++) {
+        EXPECT_EQ(kernel_codes[i].code, list_rows[i].code) << list_rows[i].name;
+        EXPECT_STREQ(kernel_codes[i].text, list_rows[i].text) << list_rows[i].name;
+    }
+}
+
+TEST(ErrorCodeList, NamesAreUniqueAndTheEnumGivesTheirCodes) {
+    std::set<std::string> names;
+    for (const ListRow &row : list_rows) {
+        EXPECT_EQ(0, strncmp(row.name, "VXERR_", 6)) << row.name;
+        EXPECT_TRUE(names.insert(row.name).second) << row.name << " twice";
+    }
+    const struct {
+        int32_t value, code;
+    } cases[] = {
+        {VXERR_OK, 0},
+        {VXERR_FATAL, -1000},
+        {VXERR_FILE_NOT_FOUND, -1010},
+        {VXERR_INVALID_LOCALE, -1075},
+        {VXERR_SHORT_BUFFER, -1097},
+        {VXERR_LOWEST, -1097},
+    };
+    for (const auto &c : cases) EXPECT_EQ(c.code, c.value);
+    for (const ListRow &row : list_rows) EXPECT_GE(row.code, VXERR_LOWEST) << row.name;
+}
+
+// Every code of the list has a row in every language, and no row is without
+// a code of the list: every 16-bit code is asked.
+TEST(ErrorCodeList, MatchesTheMessageTablesRowForRow) {
+    for (uint16_t language : languages) {
+        VXMsgTable table = (VXMsgTable)entry_of(VXMsgTables, language);
+        ASSERT_NE(nullptr, table) << language;
+        for (const ListRow &row : list_rows)
+            EXPECT_NE(nullptr, table((int16_t)row.code)) << row.name << " in " << language;
+        size_t rows = 0;
+        for (int code = INT16_MIN; code <= INT16_MAX; code++)
+            if (table((int16_t)code)) rows++;
+        EXPECT_EQ(std::size(list_rows), rows) << language;
+    }
 }
 
 // ---------------------------------------------------------------------------

@@ -238,9 +238,9 @@ TEST_P(HeapFault, EveryHeapRequestOfStartUp) {
     int failed = 0;
     for (int n = 0;; ++n) {
         SCOPED_TRACE("heap request " + std::to_string(n));
-        seam_fail_heap_after(n);
+        seam_fail_after(SEAM_HEAP, n);
         Services s = services_now(start_up());
-        if (seam_fail_heap_after(-1) != -1) {
+        if (seam_fail_after(SEAM_HEAP, -1) != -1) {
             EXPECT_EQ(full, s);  // past the last request
             shut_down();
             break;
@@ -410,9 +410,9 @@ void Fault::workload_loop() {
     for (int n = 0;; ++n) {
         SCOPED_TRACE("heap request " + std::to_string(n));
         ASSERT_EQ(full, services_now(start_up()));
-        seam_fail_heap_after(n);
+        seam_fail_after(SEAM_HEAP, n);
         const int failures = Workload(dir).run();
-        const bool reached = seam_fail_heap_after(-1) == -1;
+        const bool reached = seam_fail_after(SEAM_HEAP, -1) == -1;
         shut_down();
         if (!reached) {
             EXPECT_EQ(0, failures);
@@ -531,7 +531,7 @@ void WriteFault::write_loop() {
         const std::string log = dir.read("test.log"), calls = dir.read("calls.log");
         const int events = seam_event_count();
 
-        seam_fail_write_after(n);
+        seam_fail_after(SEAM_WRITE, n);
         const int32_t saved = VXIniSave(&ini, name.c_str());
         VXLogPrint("first line\nsecond line\n");
         VXLogPrint(long_text.c_str());
@@ -540,7 +540,7 @@ void WriteFault::write_loop() {
         VXFile file;  // traced in the log
         EXPECT_EQ(0, VXFileOpen(nullptr, nullptr, name.c_str(), nullptr, 0, &file));
         VXFileClose(file);
-        const bool reached = seam_fail_write_after(-1) == -1;
+        const bool reached = seam_fail_after(SEAM_WRITE, -1) == -1;
         VXIniClose(&ini);
 
         // The old file, or the new one; never a temporary file left.
@@ -601,9 +601,9 @@ TEST_P(WriteFault, EveryWriteOfStartUp) {
     for (int n = 0;; ++n) {
         SCOPED_TRACE("write " + std::to_string(n));
         const int events = seam_event_count();
-        seam_fail_write_after(n);
+        seam_fail_after(SEAM_WRITE, n);
         EXPECT_EQ(full, services_now(start_up()));
-        const bool reached = seam_fail_write_after(-1) == -1;
+        const bool reached = seam_fail_after(SEAM_WRITE, -1) == -1;
         shut_down();
         const std::vector<std::string> lines = log_lines(dir.read("test.log"));
         if (!reached) {
@@ -687,9 +687,9 @@ TEST_P(OpenFault, EveryOpenOfStartUp) {
     int failed = 0;
     for (int n = 0;; ++n) {
         SCOPED_TRACE("open " + std::to_string(n));
-        seam_fail_open_after(n, GetParam().kind);
+        seam_fail_after(SEAM_OPEN, n, GetParam().kind);
         Services s = services_now(start_up());
-        if (seam_fail_open_after(-1, PLAT_FS_FAILED) != -1) {
+        if (seam_fail_after(SEAM_OPEN, -1, PLAT_FS_FAILED) != -1) {
             EXPECT_EQ(full, s);
             shut_down();
             break;

@@ -60,9 +60,9 @@ TEST_F(AllocTest, ResizeKeepsTheBytesAndFailsWithoutALoss) {
         for (uint32_t i = 0; i < c.from; ++i) block[i] = static_cast<unsigned char>(i * 7);
         const VXMemStats held = stats();
 
-        seam_fail_heap(1);
+        seam_fail(SEAM_HEAP, 1);
         EXPECT_EQ(nullptr, vx_mem_resize(block, c.from, c.to));
-        seam_fail_heap(0);
+        seam_fail(SEAM_HEAP, 0);
         EXPECT_EQ(held.bytes_outstanding, stats().bytes_outstanding);
         EXPECT_EQ(held.blocks_outstanding, stats().blocks_outstanding);
         for (uint32_t i = 0; i < c.from; ++i)

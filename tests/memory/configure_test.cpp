@@ -157,7 +157,7 @@ TEST_F(ConfigureTest, BadClassLinesFailWithTheirReason) {
 
 TEST_F(ConfigureTest, NoRoomForTheClassTable) {
     open_settings("MemAllocator=Pooled\nMemLimit=5000\n");
-    seam_fail_heap(1);
+    seam_fail(SEAM_HEAP, 1);
     EXPECT_EQ(-1001, VXMemConfigure());
     VXConfigClose();
     EXPECT_EQ(0u, vx_mem.class_count);

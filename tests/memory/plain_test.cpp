@@ -63,10 +63,10 @@ TEST_F(PlainTest, SizesNearTwoGigabytesAreRefusedBeforeTheHeap) {
     const uint32_t bytes = vx_mem.bytes, blocks = vx_mem.blocks;
     for (const Case &c : cases) {
         SCOPED_TRACE(c.size);
-        seam_fail_heap(1);
+        seam_fail(SEAM_HEAP, 1);
         EXPECT_EQ(nullptr, VXMemAlloc(0, c.size));
-        EXPECT_EQ(c.reaches_heap, seam_take_heap_failure() == 0);
-        seam_fail_heap(0);
+        EXPECT_EQ(c.reaches_heap, seam_take(SEAM_HEAP) == 0);
+        seam_fail(SEAM_HEAP, 0);
         EXPECT_EQ(bytes, vx_mem.bytes);
         EXPECT_EQ(blocks, vx_mem.blocks);
     }
@@ -102,7 +102,7 @@ TEST_F(DebugTest, GlobalMemoryIsNeitherCountedNorLimited) {
     VXMemFree(zeroed);
     VXMemFree(plain);
 
-    seam_fail_heap(1);
+    seam_fail(SEAM_HEAP, 1);
     EXPECT_EQ(nullptr, VXMemAlloc(0, 16));
 }
 

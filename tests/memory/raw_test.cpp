@@ -59,11 +59,11 @@ TEST_F(RawTest, RequestsNearFourGigabytesDoNotWrapPastTheLimit) {
     for (const Case &c : cases) {
         SCOPED_TRACE(c.request);
         vx_mem.limit = c.limit;
-        seam_fail_heap(2);
+        seam_fail(SEAM_HEAP, 2);
         EXPECT_EQ(nullptr, VXRawAlloc(c.request));
         EXPECT_EQ(nullptr, VXRawResize(held, 100, c.request));
-        EXPECT_EQ(1, seam_take_heap_failure());  // neither reached the heap
-        EXPECT_EQ(1, seam_take_heap_failure());
+        EXPECT_EQ(1, seam_take(SEAM_HEAP));  // neither reached the heap
+        EXPECT_EQ(1, seam_take(SEAM_HEAP));
         EXPECT_EQ(300u, vx_mem.bytes);
         EXPECT_EQ(2u, vx_mem.blocks);
     }
@@ -73,7 +73,7 @@ TEST_F(RawTest, RequestsNearFourGigabytesDoNotWrapPastTheLimit) {
 }
 
 TEST_F(RawTest, FailedHeapRequestUndoesTheCount) {
-    seam_fail_heap(1);
+    seam_fail(SEAM_HEAP, 1);
     EXPECT_EQ(nullptr, VXRawAlloc(64));
     EXPECT_EQ(0u, vx_mem.bytes);
     EXPECT_EQ(0u, vx_mem.blocks);
@@ -81,7 +81,7 @@ TEST_F(RawTest, FailedHeapRequestUndoesTheCount) {
     void *p = VXRawAlloc(64);
     ASSERT_NE(nullptr, p);
     memset(p, 0x33, 64);
-    seam_fail_heap(1);
+    seam_fail(SEAM_HEAP, 1);
     EXPECT_EQ(nullptr, VXRawResize(p, 64, 128));
     EXPECT_EQ(64u, vx_mem.bytes);
     EXPECT_EQ(1u, vx_mem.blocks);

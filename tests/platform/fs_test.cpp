@@ -330,19 +330,19 @@ TEST_F(LinuxFs, ReadWriteSeek) {
     EXPECT_NE(PLAT_FS_OK, plat_file_seek(file, -10, PLAT_SEEK_SET, nullptr));
     EXPECT_NE(PLAT_FS_OK, plat_file_seek(file, 0, 7, nullptr));
 
-    seam_fail_read(1);
+    seam_fail(SEAM_READ, 1);
     ASSERT_EQ(PLAT_FS_OK, plat_file_seek(file, 0, PLAT_SEEK_SET, nullptr));
     EXPECT_NE(PLAT_FS_OK, plat_file_read(file, buf, sizeof buf, &n));
     EXPECT_EQ(0u, n);
     EXPECT_EQ(PLAT_FS_OK, plat_file_read(file, buf, sizeof buf, &n));
     EXPECT_EQ(5u, n);
-    seam_fail_write(1);
+    seam_fail(SEAM_WRITE, 1);
     EXPECT_NE(PLAT_FS_OK, plat_file_write(file, "x", 1));
     EXPECT_EQ(PLAT_FS_OK, plat_file_write(file, "!", 1));
     plat_file_close(file);
     EXPECT_EQ("hello!", dir.read("f"));
 
-    seam_fail_open(PLAT_FS_SHARING_VIOLATION);
+    seam_fail(SEAM_OPEN, 1, PLAT_FS_SHARING_VIOLATION);
     EXPECT_EQ(PLAT_FS_SHARING_VIOLATION, open("C:\\f", R, SRW, &file));
     EXPECT_EQ(PLAT_FS_OK, open("C:\\f", R, SRW, &file));
     plat_file_close(file);
@@ -361,13 +361,13 @@ TEST_F(LinuxFs, PlannedFailuresComeOnceAfterTheGoodRequests) {
         bool (*request)();  // true when it succeeds
     };
     const Kind kinds[] = {
-        {"heap", seam_fail_heap_after,
+        {"heap", [](int good) { return seam_fail_after(SEAM_HEAP, good); },
          [] {
              void *p = plat_heap_alloc(8);
              plat_heap_free(p);
              return p != nullptr;
          }},
-        {"open", [](int good) { return seam_fail_open_after(good, PLAT_FS_TOO_MANY_FILES); },
+        {"open", [](int good) { return seam_fail_after(SEAM_OPEN, good, PLAT_FS_TOO_MANY_FILES); },
          [] {
              VXFile f;
              int kind = open("C:\\f", R, SRW, &f);
@@ -375,7 +375,7 @@ TEST_F(LinuxFs, PlannedFailuresComeOnceAfterTheGoodRequests) {
              EXPECT_TRUE(kind == PLAT_FS_OK || kind == PLAT_FS_TOO_MANY_FILES) << kind;
              return kind == PLAT_FS_OK;
          }},
-        {"write", seam_fail_write_after,
+        {"write", [](int good) { return seam_fail_after(SEAM_WRITE, good); },
          [] {
              VXFile f;
              EXPECT_EQ(PLAT_FS_OK, open("C:\\f", W, 0, &f, PLAT_OPEN_ALWAYS));

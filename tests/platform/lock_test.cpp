@@ -178,5 +178,71 @@ TEST_F(BiasedLock, RunsOfEachThreadInTurnKeepTheCount) {
     EXPECT_EQ(0u, m.inside);
 }
 
+// In builds without NDEBUG the states written in platform/posix/lock.h are
+// checked: a lock whose owner, count or bias state is damaged stops the
+// process at its next use instead of letting two threads in.
+TEST_F(BiasedLock, DamagedLockStopsAtItsNextUse) {
+#ifdef NDEBUG
+    GTEST_SKIP() << "assertions are compiled out";
+#else
+    struct Case {
+        const char *damage;
+        bool biased;  // the lock is biased to the thread first
+        void (*run)(PlatMutex *m);
+    };
+    // plat_lock_self() + 64 is no thread's pointer.
+    const Case cases[] = {
+        {"left without being held", false, [](PlatMutex *m) { plat_lock_leave(m); }},
+        {"left by a thread that does not own it", false,
+         [](PlatMutex *m) {
+             m->owner = plat_lock_self() + 64;
+             m->depth = 1;
+             plat_lock_leave(m);
+         }},
+        {"an owner without entries", false,
+         [](PlatMutex *m) {
+             m->owner = plat_lock_self();
+             plat_lock_enter(m);
+         }},
+        {"an owner left behind on a free lock", false,
+         [](PlatMutex *m) {
+             m->owner = plat_lock_self() + 64;
+             plat_lock_enter(m);
+         }},
+        {"entries left behind on a free lock", false,
+         [](PlatMutex *m) {
+             m->depth = 1;
+             plat_lock_enter(m);
+         }},
+        {"held through the bias without its announcement", true,
+         [](PlatMutex *m) {
+             plat_lock_enter(m);
+             m->inside = 0;
+             plat_lock_leave(m);
+         }},
+        {"a short section left twice", true,
+         [](PlatMutex *m) {
+             if (!plat_lock_enter_short(m)) return;
+             plat_lock_leave_short(m);
+             plat_lock_leave_short(m);
+         }},
+        {"destroyed while held", false,
+         [](PlatMutex *m) {
+             plat_lock_enter(m);
+             plat_lock_destroy(m);
+         }},
+    };
+    for (const Case &k : cases) {
+        SCOPED_TRACE(k.damage);
+        EXPECT_DEATH(
+            {
+                if (k.biased) bias_to_me();
+                k.run(&m);
+            },
+            "Assertion");
+    }
+#endif
+}
+
 }  // namespace
 #endif

@@ -240,7 +240,7 @@ TEST(WindowsBreak, TheFilterSeesTheBreakpointAndTheCallerGoesOn) {
 #endif
 
 TEST(PlatformHeap, SeamFailsTheNextRequests) {
-    seam_fail_heap(1);
+    seam_fail(SEAM_HEAP, 1);
     EXPECT_EQ(nullptr, plat_heap_alloc(8));
     void *p = plat_heap_alloc(8);
     EXPECT_NE(nullptr, p);
@@ -249,6 +249,19 @@ TEST(PlatformHeap, SeamFailsTheNextRequests) {
     ASSERT_NE(nullptr, z);
     for (int i = 0; i < 16; ++i) EXPECT_EQ(0, z[i]);
     plat_global_free(z);
+}
+
+// Every planned failure of the seam's table goes back to idle with the reset,
+// so that a new row needs nothing but its line in the list.
+TEST(Seam, ResetDisarmsEveryPlannedFailure) {
+    for (int what = 0; what < SEAM_FAILURES; ++what) {
+        const SeamFailure row = static_cast<SeamFailure>(what);
+        seam_fail(row, 3);
+        seam_fail_after(row, 0);
+    }
+    seam_reset();
+    for (int what = 0; what < SEAM_FAILURES; ++what)
+        EXPECT_EQ(0, seam_take(static_cast<SeamFailure>(what))) << "row " << what;
 }
 
 TEST(PlatformClock, SeamFixesTheLocalTime) {

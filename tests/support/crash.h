@@ -20,13 +20,6 @@
 
 namespace vxtest {
 
-// Valgrind runs the process's signal handlers itself and checks every byte
-// a write takes, and a dump writes stack memory that was never set.
-inline bool under_valgrind() {
-    const char *preload = getenv("LD_PRELOAD");
-    return preload && strstr(preload, "vgpreload");
-}
-
 // Runs body in a forked child and returns its raw wait status; a child that
 // returns from body exits with 0, or 1 after a test failure.  Windows cannot
 // fork: there the child runs the case again (in_child), and the status is
@@ -107,7 +100,9 @@ inline void corrupt_heap() {
 }  // namespace vxtest
 
 // A case that lets a process die of a fault, or writes a dump of its own
-// memory, cannot run where a sanitizer or valgrind handles the signals.
+// memory, cannot run where a sanitizer or valgrind handles the signals:
+// valgrind runs the process's signal handlers itself and checks every byte a
+// write takes, and a dump writes stack memory that was never set.
 #ifdef VXTEST_SANITIZED
 #define SKIP_WHERE_SIGNALS_ARE_TAKEN() \
     GTEST_SKIP() << "the sanitizer's own signal handling takes the faults this case raises"

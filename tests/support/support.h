@@ -2,6 +2,8 @@
 #pragma once
 
 #include <stdint.h>
+#include <stdlib.h>
+#include <string.h>
 
 #include <functional>
 #include <string>
@@ -19,6 +21,13 @@
 #endif
 
 namespace vxtest {
+
+// Whether the process runs under valgrind, whose own heap and signal
+// handling stand behind the C library's.
+inline bool under_valgrind() {
+    const char *preload = getenv("LD_PRELOAD");
+    return preload && strstr(preload, "vgpreload");
+}
 
 // A fresh directory under the system's temporary directory, removed with
 // everything in it when the object goes.  With enter set, it is also the

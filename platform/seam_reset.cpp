@@ -1,10 +1,11 @@
 // Every switch of the test seam back to idle.
-#include "platform/fs.h"
 #include "platform/seam.h"
 
 void seam_reset(void) {
-    seam_fail_heap(0);
-    seam_fail_heap_after(-1);
+    for (int what = 0; what < SEAM_FAILURES; ++what) {
+        seam_fail(static_cast<SeamFailure>(what), 0);
+        seam_fail_after(static_cast<SeamFailure>(what), -1);
+    }
     seam_fill_heap(-1);
     seam_fix_clock(nullptr);
     seam_fail_clock(0);
@@ -17,19 +18,10 @@ void seam_reset(void) {
     seam_fail_perf_counter(-1);
     seam_fix_intl(nullptr, nullptr);
     seam_capture_output(0);
-    seam_fail_event(0);
     seam_drive_map(nullptr);
-    seam_fail_open(0);
-    seam_fail_open_after(-1, PLAT_FS_FAILED);
-    seam_fail_read(0);
-    seam_fail_write(0);
     seam_disk_space(-1);
-    seam_fail_write_after(-1);
     seam_whole_read_idle(-1);
-    seam_fail_temp(0);
     seam_no_unnamed_files(0);
-    seam_fail_flush(0);
-    seam_fail_replace(0);
     seam_answer_message_box(-1);
     seam_answer_dialog(-1);
     seam_ui_library(nullptr);

@@ -4,7 +4,6 @@
 
 #include <atomic>
 #include <thread>
-#include <utility>
 
 #include "core/text.h"
 #include "platform/output.h"
@@ -28,7 +27,6 @@ static char debug_text[64 * 1024];
 static size_t debug_length;
 static SeamEvent events[16];
 static int event_count;
-static uint32_t event_failure;
 
 void seam_capture_output(int on) {
     SeamHold hold;
@@ -77,20 +75,10 @@ static void note_event(const char *source, uint16_t type, uint16_t category, uin
     ++event_count;
 }
 
-void seam_fail_event(uint32_t error) {
-    SeamHold hold;
-    event_failure = error;
-}
-
-static uint32_t take_event_failure(void) {
-    SeamHold hold;
-    return std::exchange(event_failure, 0u);
-}
-
 int seam_event_report(const char *source, uint16_t type, uint16_t category, uint32_t id,
                       const char *text, uint32_t *error) {
-    if (uint32_t failure = take_event_failure()) {
-        *error = failure;
+    if (int failure = seam_take(SEAM_EVENT)) {
+        *error = static_cast<uint32_t>(failure);
         return PLAT_EVENT_FAILED;
     }
     if (!seam_output_captured()) return -1;
