@@ -30,6 +30,7 @@
 #include <atomic>
 
 #include "platform/posix/drives.h"
+#include "platform/save_name.h"
 #include "platform/seam.h"
 
 namespace {
@@ -441,26 +442,14 @@ bool lock_saving(int fd, short type) {
     return fcntl(fd, F_OFD_SETLK, &lock) == 0;
 }
 
-// Files beside a target are named "~vx", eight hex digits of a hash of the
-// target's name (ASCII letters folded, as Windows matches names), "-",
-// eight hex digits of their own and ".tmp", or ".old" for the copy of the old
-// text that an in-place save keeps: the only whole text once such a save is
-// killed, which no later save removes.
-constexpr size_t kPrefixLength = 12, kBesideLength = 24;
-
-void beside_prefix(const char *target_name, char (&prefix)[kPrefixLength + 1]) {
-    uint32_t hash = 2166136261u;  // FNV-1a
-    for (const char *p = target_name; *p; ++p) {
-        hash ^= static_cast<unsigned char>(*p >= 'A' && *p <= 'Z' ? *p + 32 : *p);
-        hash *= 16777619u;
-    }
-    snprintf(prefix, sizeof prefix, "~vx%08x-", hash);
-}
+// Files beside a target (platform/save_name.h) end in ".tmp", or ".old" for
+// the copy of the old text that an in-place save keeps: the only whole text
+// once such a save is killed, which no later save removes.
 
 bool is_beside_name(const char *name, const char *prefix) {
-    return strlen(name) == kBesideLength && strncmp(name, prefix, kPrefixLength) == 0 &&
-           strspn(name + kPrefixLength, "0123456789abcdef") == 8 &&
-           strcmp(name + kBesideLength - 4, ".tmp") == 0;
+    return strlen(name) == kBesideNameLength && strncmp(name, prefix, kBesidePrefixLength) == 0 &&
+           strspn(name + kBesidePrefixLength, "0123456789abcdef") == 8 &&
+           strcmp(name + kBesideNameLength - 4, ".tmp") == 0;
 }
 
 bool is_removable(const struct stat &st) {
@@ -640,7 +629,7 @@ void flush_dir(const char *path) {
 // passed over for another.
 int name_unnamed(PlatSave *save) {
     const size_t dir = dir_length(save->target, "/");
-    char prefix[kPrefixLength + 1];
+    char prefix[kBesidePrefixLength + 1];
     beside_prefix(save->target + dir, prefix);
     memcpy(save->temp, save->target, dir);
     char self[32];
@@ -667,8 +656,8 @@ int plat_save_begin(const char *target, VXFile old, PlatSave *save) {
     struct stat st;
     if (fstat(from, &st) != 0) return kind_of(errno);
     const size_t dir = dir_length(save->target, "/");
-    if (dir + kBesideLength >= sizeof save->temp) return PLAT_FS_TOO_LONG;
-    char prefix[kPrefixLength + 1];
+    if (dir + kBesideNameLength >= sizeof save->temp) return PLAT_FS_TOO_LONG;
+    char prefix[kBesidePrefixLength + 1];
     beside_prefix(save->target + dir, prefix);
     memcpy(save->temp, save->target, dir);
     save->temp[dir] = 0;

@@ -8,6 +8,7 @@
 
 #include <atomic>
 
+#include "platform/save_name.h"
 #include "platform/seam.h"
 
 namespace {
@@ -257,36 +258,25 @@ int plat_file_final_path(const char *path, char *out, size_t size) {
 
 namespace {
 
-// Files beside a target are named "~vx", eight hex digits of a hash of the
-// target's name (ASCII letters folded, as Windows matches names), "-",
-// eight hex digits of their own and ".tmp".
-constexpr size_t kPrefixLength = 12, kBesideLength = 24;
-
-void beside_prefix(const char *target_name, char (&prefix)[kPrefixLength + 1]) {
-    uint32_t hash = 2166136261u;  // FNV-1a
-    for (const char *p = target_name; *p; ++p) {
-        hash ^= static_cast<unsigned char>(*p >= 'A' && *p <= 'Z' ? *p + 32 : *p);
-        hash *= 16777619u;
-    }
-    snprintf(prefix, sizeof prefix, "~vx%08x-", hash);
-}
+// Files beside a target (platform/save_name.h) end in ".tmp".
 
 // Removes what earlier saves of the target left beside it; a file that a
 // save still has open refuses to go (it shares no access).
 void remove_leftovers(char *path, size_t dir, const char *prefix, size_t size) {
-    if (dir + kBesideLength >= size) return;
+    if (dir + kBesideNameLength >= size) return;
     snprintf(path + dir, size - dir, "%s*.tmp", prefix);
     WIN32_FIND_DATAA found;
     HANDLE scan = FindFirstFileA(path, &found);
     if (scan == INVALID_HANDLE_VALUE) return;
     do {
         const char *name = found.cFileName;
-        if (strlen(name) != kBesideLength || _strnicmp(name, prefix, kPrefixLength) != 0 ||
-            strspn(name + kPrefixLength, "0123456789abcdefABCDEF") != 8 ||
-            _stricmp(name + kBesideLength - 4, ".tmp") != 0 ||
+        if (strlen(name) != kBesideNameLength ||
+            _strnicmp(name, prefix, kBesidePrefixLength) != 0 ||
+            strspn(name + kBesidePrefixLength, "0123456789abcdefABCDEF") != 8 ||
+            _stricmp(name + kBesideNameLength - 4, ".tmp") != 0 ||
             (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
             continue;
-        memcpy(path + dir, name, kBesideLength + 1);
+        memcpy(path + dir, name, kBesideNameLength + 1);
         DeleteFileA(path);
     } while (FindNextFileA(scan, &found));
     FindClose(scan);
@@ -316,7 +306,7 @@ int plat_save_begin(const char *target, VXFile old, PlatSave *save) {
     const size_t length = strlen(target), dir = dir_length(target);
     if (length >= sizeof save->target) return PLAT_FS_TOO_LONG;
     memcpy(save->target, target, length + 1);
-    char prefix[kPrefixLength + 1];
+    char prefix[kBesidePrefixLength + 1];
     beside_prefix(target + dir, prefix);
     memcpy(save->temp, target, dir);
     remove_leftovers(save->temp, dir, prefix, sizeof save->temp);
@@ -324,7 +314,7 @@ int plat_save_begin(const char *target, VXFile old, PlatSave *save) {
     // over for another.  Shared with no one, the file cannot be removed
     // while the save has it open.
     for (int attempt = 0; attempt < 100; ++attempt) {
-        if (dir + kBesideLength >= sizeof save->temp) break;
+        if (dir + kBesideNameLength >= sizeof save->temp) break;
         snprintf(save->temp + dir, sizeof save->temp - dir, "%s%08x.tmp", prefix,
                  static_cast<unsigned>(temp_number()));
         HANDLE h = CreateFileA(save->temp, GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_NEW,
@@ -343,7 +333,7 @@ int plat_save_begin(const char *target, VXFile old, PlatSave *save) {
             return kind_of(error);
         }
     }
-    const bool too_long = dir + kBesideLength >= sizeof save->temp;
+    const bool too_long = dir + kBesideNameLength >= sizeof save->temp;
     save->temp[0] = 0;
     return too_long ? PLAT_FS_TOO_LONG : PLAT_FS_EXISTS;
 }
