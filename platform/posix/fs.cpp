@@ -177,14 +177,16 @@ int plat_file_open(const char *path, uint32_t access, uint32_t share, PlatDispos
         fd = open(host, (oflags & ~(O_CREAT | O_EXCL)) | O_WRONLY);
         if (fd < 0) return kind_of(errno);
     }
-    // From here on reads and writes wait as they do on Windows.
-    int status = fcntl(fd, F_GETFL);
-    if (status == -1 || fcntl(fd, F_SETFL, status & ~O_NONBLOCK) == -1) {
-        int err = errno;
-        close(fd);
-        return kind_of(err);
-    }
-    if (S_ISREG(st.st_mode)) {
+    // From here on reads and writes wait as they do on Windows.  A regular
+    // file's reads and writes never take the flag into account.
+    if (!S_ISREG(st.st_mode)) {
+        int status = fcntl(fd, F_GETFL);
+        if (status == -1 || fcntl(fd, F_SETFL, status & ~O_NONBLOCK) == -1) {
+            int err = errno;
+            close(fd);
+            return kind_of(err);
+        }
+    } else {
         if (int r = claim_sharing(fd, readable, access, share)) {
             close(fd);
             return r;
@@ -194,7 +196,10 @@ int plat_file_open(const char *path, uint32_t access, uint32_t share, PlatDispos
             close(fd);
             return kind_of(err);
         }
-        if (flags & PLAT_OPEN_SEQUENTIAL) posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
+        // The hint widens the read-ahead, which a file within the default
+        // window (128 KiB) cannot use.
+        if ((flags & PLAT_OPEN_SEQUENTIAL) && st.st_size > 128 * 1024)
+            posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
     }
     set_quiet(fd, !S_ISFIFO(st.st_mode));
     *file = fd;

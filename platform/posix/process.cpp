@@ -1,6 +1,8 @@
 // Process facts: environment, the library's own file, thread ids, debugger
 // presence and the file handle limit.
 #include <dlfcn.h>
+#include <errno.h>
+#include <fcntl.h>
 #include <pthread.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -64,18 +66,19 @@ uint32_t plat_thread_id(void) {
 int plat_debugger_present(void) {
     int fake = seam_debugger_override();
     if (fake >= 0) return fake;
-    FILE *f = fopen("/proc/self/status", "r");
-    if (!f) return 0;
-    char line[256];
-    int present = 0;
-    while (fgets(line, sizeof line, f)) {
-        if (strncmp(line, "TracerPid:", 10) == 0) {
-            present = atoi(line + 10) != 0;
-            break;
-        }
-    }
-    fclose(f);
-    return present;
+    // TracerPid is the seventh line, well inside the first 512 bytes even
+    // with the longest escaped name; one read takes them.
+    int fd = open("/proc/self/status", O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return 0;
+    char text[512];
+    ssize_t n;
+    do n = read(fd, text, sizeof text - 1);
+    while (n < 0 && errno == EINTR);
+    close(fd);
+    if (n <= 0) return 0;
+    text[n] = 0;
+    const char *line = strstr(text, "\nTracerPid:");
+    return line && atoi(line + 11) != 0;
 }
 
 int plat_handle_count(unsigned n) {
