@@ -9,7 +9,7 @@
 #include <string>
 
 #include "bench.h"
-#include "errors/log.h"
+#include "report/log.h"
 #include "vxrt.h"
 
 namespace {

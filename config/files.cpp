@@ -122,7 +122,7 @@ void trace_open(const char *path, VXFile file, int32_t result) {
     snprintf(line, sizeof line, "! VXFileOpen(%s : %ld) = %s\n", path, static_cast<long>(file),
              message);
 #endif
-    VXLogTrace(line);
+    vx_log_line(line);
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 
 #include "config/ini.h"
 #include "core/kernel.h"
+#include "errors/errors.h"
 #include "platform/fs.h"
 #include "vxrt.h"
 
@@ -37,7 +38,7 @@ static int32_t splice(VXIniHandle *ini, char *at, char *end,
     } else {
         memmove(ini->text + offset + added, ini->text + offset + removed, moved);
         char *shrunk = static_cast<char *>(VXRawResize(ini->text, ini->capacity, size));
-        if (!shrunk) VXFatal("FATAL ERROR");
+        if (!shrunk) vx_fatal("FATAL ERROR");
         ini->text = shrunk;
         ini->capacity = size;
     }

@@ -29,3 +29,19 @@ bool vx_quiet(void);
 // State reset: the thread table holds the calling thread alone, with a fresh
 // error state.
 void vx_errors_reset(void);
+
+// Hooks through which the layers below the error report (report/) reach it;
+// the report installs them when the library loads.  Unset, a raise records
+// nothing and writes no log line, a file trace writes nothing, and the fatal
+// path only ends the process.
+// A line for the kernel's log (VXLogPrint): a raise's line, a file trace.
+extern void (*vx_log_line_hook)(const char *text);
+// A raise's record in the calling thread's error log (vx_error_log_add).
+extern void (*vx_error_record_hook)(int32_t code, const char *detail, uint16_t flags,
+                                    uint16_t language);
+// The fatal error path (VXFatal), which ends the process.
+extern void (*vx_fatal_hook)(const char *text);
+
+// Through the hooks above.
+void vx_log_line(const char *text);
+[[noreturn]] void vx_fatal(const char *text);

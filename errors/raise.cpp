@@ -6,10 +6,22 @@
 
 #include "core/kernel.h"
 #include "core/lock.h"
-#include "errors/error_log.h"
 #include "errors/errors.h"
 #include "errors/messages.h"
 #include "platform/platform.h"
+
+void (*vx_log_line_hook)(const char *text);
+void (*vx_error_record_hook)(int32_t code, const char *detail, uint16_t flags, uint16_t language);
+void (*vx_fatal_hook)(const char *text);
+
+void vx_log_line(const char *text) {
+    if (vx_log_line_hook) vx_log_line_hook(text);
+}
+
+void vx_fatal(const char *text) {
+    if (vx_fatal_hook) vx_fatal_hook(text);
+    plat_exit_process(1);
+}
 
 void VXErrorFormat(char *buffer, uint16_t size, int32_t code, int32_t origin, const char *detail,
                    uint16_t language) {
@@ -45,12 +57,12 @@ int32_t VXErrorRaiseEx(int32_t code, const char *detail, uint16_t flags, uint16_
     // What the raise itself meets (a log line that cannot be written) is
     // not raised again.
     vx_quiet_begin();
-    vx_error_log_add(code, detail, flags, language);
+    if (vx_error_record_hook) vx_error_record_hook(code, detail, flags, language);
     if (vx_settings.log_errors) {
         char line[400];
         VXErrorFormat(line, 399, code, origin, detail, language);
         strcat(line, "\n");
-        VXLogPrint(line);
+        vx_log_line(line);
     }
     vx_quiet_end();
 

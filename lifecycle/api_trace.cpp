@@ -9,8 +9,8 @@
 #include "config/files.h"
 #include "core/kernel.h"
 #include "core/lock.h"
-#include "errors/log.h"
 #include "lifecycle/state.h"
+#include "report/log.h"
 
 VXApiTraceState vx_api = {{1}, 1, {0}, VXFILE_APPEND, 0, 0};
 

@@ -1,8 +1,10 @@
 // Process attach and detach: the library's entry point, which the platform
-// layer calls when the system loads and unloads the library.
+// layer calls (through plat_entry_hook) when the system loads and unloads the
+// library.
 #include "core/kernel.h"
 #include "core/lock.h"
 #include "errors/messages.h"
+#include "platform/platform.h"
 
 static void process_attach(void) {
     if (vx_attached) return;
@@ -30,4 +32,10 @@ int32_t VXLibraryEntry(void *module, uint32_t reason, void *reserved) {
         process_detach();
     }
     return 1;
+}
+
+// Installed ahead of the platform's constructor, which calls it at load: a
+// constructor of a lower priority number runs before those of none.
+__attribute__((constructor(101))) static void entry_install(void) {
+    plat_entry_hook = VXLibraryEntry;
 }

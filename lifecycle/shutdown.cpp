@@ -3,9 +3,9 @@
 #include "config/datadir.h"
 #include "core/kernel.h"
 #include "core/lock.h"
-#include "errors/log.h"
 #include "lifecycle/modules.h"
 #include "lifecycle/state.h"
+#include "report/log.h"
 
 static void report(int32_t code) {
     char caption[80] = "";

@@ -8,12 +8,12 @@
 #include "config/settings.h"
 #include "core/kernel.h"
 #include "core/lock.h"
-#include "errors/log.h"
 #include "errors/messages.h"
 #include "lifecycle/modules.h"
 #include "lifecycle/state.h"
 #include "platform/fs.h"
 #include "platform/platform.h"
+#include "report/log.h"
 
 namespace {
 

@@ -9,11 +9,11 @@
 #include "config/files.h"
 #include "config/ini.h"
 #include "core/kernel.h"
-#include "errors/error_log.h"
 #include "errors/errors.h"
-#include "errors/log.h"
 #include "errors/messages.h"
 #include "memory/alloc.h"
+#include "report/error_log.h"
+#include "report/log.h"
 #include "time/clock.h"
 
 namespace {

@@ -69,6 +69,13 @@ void plat_global_free(void *block);
 // The library's own module handle (its load address).
 void *plat_module_handle(void);
 
+// The kernel's entry point, which the system's loading and unloading of the
+// library call with the reasons of process attach (1) and detach (0), and on
+// Windows of thread attach (2) and detach (3).  The kernel installs it before
+// the library's constructors run; unset, loading and unloading do nothing.
+typedef int32_t PlatEntry(void *module, uint32_t reason, void *reserved);
+extern PlatEntry *plat_entry_hook;
+
 // End the calling thread, or the whole process, with an exit code.
 [[noreturn]] void plat_exit_thread(uint32_t code);
 [[noreturn]] void plat_exit_process(uint32_t code);

@@ -4,10 +4,12 @@
 #include <windows.h>
 
 #include "platform/platform.h"
-#include "vxrt.h"
+
+PlatEntry *plat_entry_hook;
 
 extern "C" BOOL WINAPI DllMain(HINSTANCE module, DWORD reason, LPVOID reserved) {
-    return VXLibraryEntry(module, reason, reserved) ? TRUE : FALSE;
+    if (!plat_entry_hook) return TRUE;
+    return plat_entry_hook(module, reason, reserved) ? TRUE : FALSE;
 }
 
 // Linked into a program instead of a DLL (as the test programs link it), the
@@ -16,9 +18,9 @@ extern "C" BOOL WINAPI DllMain(HINSTANCE module, DWORD reason, LPVOID reserved) 
 static bool linked_into_program(void) { return plat_module_handle() == GetModuleHandleA(nullptr); }
 
 __attribute__((constructor)) static void program_started(void) {
-    if (linked_into_program()) VXLibraryEntry(plat_module_handle(), 1, nullptr);
+    if (plat_entry_hook && linked_into_program()) plat_entry_hook(plat_module_handle(), 1, nullptr);
 }
 
 __attribute__((destructor)) static void program_ended(void) {
-    if (linked_into_program()) VXLibraryEntry(plat_module_handle(), 0, nullptr);
+    if (plat_entry_hook && linked_into_program()) plat_entry_hook(plat_module_handle(), 0, nullptr);
 }

@@ -10,7 +10,7 @@
 #include <string>
 
 #include "charset/locale.h"
-#include "errors/error_log.h"
+#include "report/error_log.h"
 #include "support/kernel.h"
 
 namespace vxtest {

@@ -13,10 +13,10 @@
 #include "core/kernel.h"
 #include "core/lock.h"
 #include "errors/errors.h"
-#include "errors/log.h"
 #include "errors/messages.h"
 #include "lifecycle/state.h"
 #include "platform/seam.h"
+#include "report/log.h"
 #include "support/support.h"
 
 class FilesTest : public ::testing::Test {

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "core/kernel.h"
-#include "errors/error_log.h"
 #include "platform/seam.h"
+#include "report/error_log.h"
 #include "support/kernel.h"
 
 namespace {

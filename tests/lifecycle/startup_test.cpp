@@ -18,9 +18,9 @@
 #include "config/settings.h"
 #include "core/kernel.h"
 #include "core/lock.h"
-#include "errors/log.h"
 #include "errors/messages.h"
 #include "platform/seam.h"
+#include "report/log.h"
 #include "support/fifo_writer.h"
 #include "support/kernel.h"
 

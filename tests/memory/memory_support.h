@@ -9,11 +9,11 @@
 
 #include "core/kernel.h"
 #include "core/lock.h"
-#include "errors/error_log.h"
 #include "errors/errors.h"
 #include "lifecycle/state.h"
 #include "memory/alloc.h"
 #include "memory/pool.h"
+#include "report/error_log.h"
 #include "support/support.h"
 
 class MemoryTest : public ::testing::Test {

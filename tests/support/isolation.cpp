@@ -28,9 +28,9 @@
 
 #include "config/datadir.h"
 #include "core/kernel.h"
-#include "errors/log.h"
 #include "lifecycle/state.h"
 #include "platform/seam.h"
+#include "report/log.h"
 #include "support/support.h"
 #include "vxrt.h"
 

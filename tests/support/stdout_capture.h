@@ -12,7 +12,7 @@
 #include <io.h>
 #include <windows.h>
 
-#include "errors/log.h"
+#include "report/log.h"
 #else
 #include <fcntl.h>
 #include <unistd.h>

@@ -1,4 +1,4 @@
-#include "errors/log.h"
+#include "report/log.h"
 
 #include <gtest/gtest.h>
 #include <stdio.h>

@@ -9,6 +9,15 @@
 #include "errors/messages.h"
 #include "platform/platform.h"
 #include "platform/ui.h"
+#include "report/error_log.h"
+
+// The layers below reach the report through the hooks of errors/errors.h,
+// set as the library loads, so that they hold before anything can raise.
+__attribute__((constructor)) static void report_hooks_install(void) {
+    vx_log_line_hook = VXLogPrint;
+    vx_error_record_hook = vx_error_log_add;
+    vx_fatal_hook = VXFatal;
+}
 
 static const uint32_t kErrorBoxStyle = PLAT_MB_TASKMODAL | PLAT_MB_ICONWARNING;
 

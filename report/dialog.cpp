@@ -3,8 +3,8 @@
 // platform lays it out and runs it; the kernel gives the texts and the list.
 #include "core/kernel.h"
 #include "core/lock.h"
-#include "errors/error_log.h"
 #include "platform/ui.h"
+#include "report/error_log.h"
 #include "vxrt.h"
 
 namespace {

@@ -9,7 +9,7 @@
 // - In a ring with its own lock (VXERRLOG_LOCKED), records follow one
 //   another in the order of their sequence numbers, each one past the one
 //   before.
-#include "errors/error_log.h"
+#include "report/error_log.h"
 
 #include <assert.h>
 #include <string.h>

@@ -2,7 +2,7 @@
 // debugger output as the settings select, with an optional prefix of
 // millisecond counter, time stamp and thread id.  A failed log file write is
 // reported once per opening to the event log.
-#include "errors/log.h"
+#include "report/log.h"
 
 #include <stdio.h>
 #include <string.h>
