@@ -1,6 +1,7 @@
 // vxrt locale build: the locale file that a text description gives.
 #include <errno.h>
 #include <stdint.h>
+#include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 #include <sys/stat.h>
@@ -14,6 +15,7 @@ namespace {
 
 constexpr size_t description_limit = 16u << 20;
 const char mark[] = "Locale\r\n";  // and its NUL: 9 bytes
+constexpr size_t name_kept = sizeof(VXLocaleEntry::name) - 1;
 
 struct Block {
     std::string name;
@@ -291,6 +293,13 @@ int locale_build(const Args &args) {
         if (words.empty() || words[0][0] == '#') continue;
         if (Fault f = statement(words, &d); !f.empty())
             return fail("locale build: %s: line %zu: %s", source, line_number, f.c_str());
+        // The file holds 29 characters of a name, the kernel's index 19.
+        if (words[0] == "locale" && d.locales.back().name.size() > name_kept)
+            fprintf(stderr,
+                    "locale build: %s: line %zu: warning: the kernel cuts the name to %zu "
+                    "characters: %s\n",
+                    source, line_number, name_kept,
+                    utf8(d.locales.back().name.substr(0, name_kept)).c_str());
     }
     std::string file;
     if (Fault f = build_file(d, &file); !f.empty())

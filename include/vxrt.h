@@ -2231,29 +2231,36 @@ typedef struct VXLocaleEntry {
  * value table. */
 typedef struct VXCollationChar {
     uint16_t first, second;
-    const uint16_t *row; /**< Its row of the value table. */
+    const uint16_t *row; /**< Its row of the value table: further weights. */
 } VXCollationChar;
 /** @var VXCollationChar::first
- * The first collation value.
+ * The primary weight of the byte's first collation element.
  * @var VXCollationChar::second
- * The second collation value. */
+ * Its secondary weight. */
 
-/** Collation values of a character sequence. */
+/** Collation values of a character sequence, which collates as one unit
+ * (a contraction). */
 typedef struct VXCollationSeq {
-    uint16_t key;    /**< The sequence's key. */
+    uint16_t key;    /**< The first two bytes, the first one high. */
     uint16_t length; /**< of text, 0 to 3 */
     char text[4];    /**< The sequence, NUL-terminated. */
     uint16_t first, second;
-    const uint16_t *row; /**< Its row of the value table. */
+    const uint16_t *row; /**< Its row of the value table: further weights. */
 } VXCollationSeq;
 /** @var VXCollationSeq::first
- * The first collation value.
+ * The primary weight of the sequence's first collation element.
  * @var VXCollationSeq::second
- * The second collation value. */
+ * Its secondary weight. */
 
 /** A loaded collation block: one allocation holding this record, the value
- * table and the sequence table, which ends with an all-zero entry.  The
- * kernel loads it and defines no operation that reads it. */
+ * table and the sequence table, which ends with an all-zero entry.
+ * VXLocaleCompare() reads it: each byte, or each sequence (a contraction
+ * such as Danish "aa"), is a list of collation elements of up to four
+ * weights (primary, secondary, tertiary, fourth level; 0: none at that
+ * level).  The first element's primary and secondary weights are the
+ * record's first and second values, its tertiary and fourth-level weights
+ * the first two values of its row; each further element takes the next
+ * four values of the row.  docs/locale.md has the details. */
 typedef struct VXCollation {
     uint16_t header_first, header_second;
     uint16_t row_length;        /**< Values per row of the value table. */
@@ -2263,9 +2270,9 @@ typedef struct VXCollation {
     VXCollationSeq *sequences;  /**< The sequence table. */
 } VXCollation;
 /** @var VXCollation::header_first
- * The block header's first value.
+ * The block header's first value: the number of levels compared, 1 to 4.
  * @var VXCollation::header_second
- * The block header's second value. */
+ * The block header's second value: 0, reserved. */
 
 /** Locale record kind: the record owns its collation block. */
 #define VXLOCALE_OWNS_COLLATION 0x0002u
@@ -2335,6 +2342,28 @@ VXAPI VXLocale *VXLocaleAdd(uint32_t kind, VXLocaleEntry *entry, VXCollation *co
 VXAPI void VXLocaleShutdown(void);
 /** @name Locale
  * @{ */
+/** Compares two Windows-1252 texts in the order of the current locale
+ * (VXLocaleCurrent()): first by their primary weights (the letters), then
+ * the secondary ones (accents), the tertiary ones (case), and the fourth
+ * level (the characters themselves, punctuation among them).  Without a
+ * collation ("Locale" C, a tag the file does not know, or before start-up)
+ * the bytes compare as unsigned numbers.  The order is that of glibc's
+ * strcoll in the same locale for the texts the shipped locale file
+ * describes.  Any thread.
+ *
+ * @param a a text; null is "".
+ * @param b a text; null is "".
+ * @return -1, 0 or 1: a sorts before, with or after b (texts of equal
+ *         weights at every level are equal). */
+VXAPI int32_t VXLocaleCompare(const char *a, const char *b);
+/** A record-list comparison (#VXListCompare) of two texts by
+ * VXLocaleCompare(), for a sorted list of text items in the locale's order.
+ *
+ * @param key a text.
+ * @param item a text.
+ * @param context ignored.
+ * @return -1, 0 or 1. */
+VXAPI int32_t VXListCompareLocale(const void *key, const void *item, intptr_t context);
 /** Reads exactly count bytes; anything less raises -1012.
  *
  * @param file the open file.

@@ -1582,8 +1582,18 @@ const Case cases[] = {
      .err = "plain: --case takes keep, lower, upper or words, not title"},
 
     // locale: the kernel's reading of locale files, and building them.
+    // Every name longer than the kernel's index keeps is written whole and
+    // named in a warning.
     {.name = "locale_build_as_the_example",
      .words = {"locale", "build", "vxlcl.txt", "new.dat"},
+     .err = "locale build: vxlcl.txt: line 17: warning: the kernel cuts the name to 19 "
+            "characters: English (United Sta\n"
+            "locale build: vxlcl.txt: line 18: warning: the kernel cuts the name to 19 "
+            "characters: English (Great Brit\n"
+            "locale build: vxlcl.txt: line 19: warning: the kernel cuts the name to 19 "
+            "characters: Deutsch (Deutschlan\n"
+            "locale build: vxlcl.txt: line 20: warning: the kernel cuts the name to 19 "
+            "characters: Schweizerdeutsch (S\n",
      .file = "new.dat",
      .content = read_file(VXRT_LOCALE_EXAMPLE ".dat")},
     {.name = "locale_list",
@@ -1609,15 +1619,19 @@ const Case cases[] = {
      .lines = {"header 3 32768", "char Å 328 1 0"},
      .before = {"locale", "build", "built.txt", "built.dat"},
      .prepare = BUILT_LOCALE},
-    // The locale file installed beside the library, built from the example
-    // description.
+    // The locale file installed beside the library, made from iso-codes and
+    // glibc's locales: names that fit, each language's home country first.
     {.name = "locale_list_installed",
      .words = {"locale", "list"},
-     .out = "en-US  eng-USA  English (United Sta\nen-GB  eng-GBR  English (Great Brit\nde-DE  "
-            "deu-DEU  Deutsch (Deutschlan\n"
-            "de-CH  deu-CHE  Schweizerdeutsch (S\nda-DK  dan-DNK  Dansk (Danmark)\nfr-FR  fra-FRA  "
-            "Français (France)\n"},
-    {.name = "locale_show_installed", .words = {"locale", "show", "EN_GB"}, .out = show_en_gb},
+     .lines = {"da-DK  dan-DNK  Dansk (Danmark)\nde-DE  deu-DEU  Deutsch (DE)",
+               "en-US  eng-USA  English (US)", "en-GB  eng-GBR  English (GB)",
+               "es-ES  spa-ESP  Español (España)", "fr-FR  fra-FRA  Français (France)",
+               "sv-SE  swe-SWE  Svenska (Sverige)\nsv-FI  swe-FIN  Svenska (Finland)"}},
+    // Four levels; Danish "aa" is a contraction.
+    {.name = "locale_show_installed",
+     .words = {"locale", "show", "da", "--json"},
+     .lines = {"  \"tag\": \"da-DK\",", "  \"name\": \"Dansk (Danmark)\",",
+               "      \"text\": \"aa\","}},
     {.name = "locale_invalid_file",
      .words = {"locale", "list", "bad.dat"},
      .status = 1,
@@ -1643,6 +1657,8 @@ const Case cases[] = {
                "      \"text\": \"ll\","}},
     {.name = "locale_build_standard_input",
      .words = {"locale", "build", "-", "new.dat"},
+     .err = "locale build: -: line 20: warning: the kernel cuts the name to 19 characters: "
+            "Schweizerdeutsch (S\n",
      .input = read_file(VXRT_LOCALE_EXAMPLE ".txt"),
      .file = "new.dat",
      .content = read_file(VXRT_LOCALE_EXAMPLE ".dat")},

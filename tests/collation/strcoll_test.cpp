@@ -1,0 +1,155 @@
+// The collations of the shipped locale file against glibc's strcoll in the
+// same locale, on Debian's word lists and on words that meet each rule of
+// the orders: sorted by VXLocaleCompare, every neighbouring pair must
+// compare alike under strcoll, so that both orders are one.  The glibc
+// locales are compiled into the build directory by the fixture
+// (make_locales), found through LOCPATH, whatever the machine's own locale.
+#include <gtest/gtest.h>
+#include <locale.h>
+#include <string.h>
+
+#include <algorithm>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "support/kernel.h"
+
+namespace {
+
+// Windows-1252's characters from 0x80 to 0x9F; the others are Latin-1's.
+constexpr char32_t cp1252_high[32] = {
+    0x20AC, 0x81,   0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+    0x2039, 0x0152, 0x8D,   0x017D, 0x8F,   0x90,   0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x9D,   0x017E, 0x0178};
+
+// The UTF-8 text in Windows-1252; false when it has a character that has
+// none there, or is no UTF-8.
+bool to_cp1252(const std::string &utf8, std::string *out) {
+    out->clear();
+    for (size_t i = 0; i < utf8.size();) {
+        unsigned char b = static_cast<unsigned char>(utf8[i]);
+        int extra = b < 0x80 ? 0 : b >= 0xF0 ? 3 : b >= 0xE0 ? 2 : b >= 0xC0 ? 1 : -1;
+        if (extra < 0 || utf8.size() - i <= static_cast<size_t>(extra)) return false;
+        char32_t c = extra == 0 ? b : b & (0x3F >> extra);
+        for (int k = 1; k <= extra; ++k)
+            c = c << 6 | (static_cast<unsigned char>(utf8[i + k]) & 0x3F);
+        i += static_cast<size_t>(extra) + 1;
+        if (c == 0 || (c >= 0x80 && c < 0xA0)) return false;  // no C1 controls
+        if (c < 0x80 || (c >= 0xA0 && c <= 0xFF)) {
+            *out += static_cast<char>(c);
+            continue;
+        }
+        const char32_t *hit = std::find(std::begin(cp1252_high), std::end(cp1252_high), c);
+        if (hit == std::end(cp1252_high)) return false;
+        *out += static_cast<char>(0x80 + (hit - cp1252_high));
+    }
+    return true;
+}
+
+struct Word {
+    std::string ansi, utf8;
+};
+
+struct Language {
+    const char *glibc;                // the glibc locale, compiled by the fixture
+    const char *tag;                  // "Locale"
+    const char *word_list;            // Debian's, in /usr/share/dict
+    std::vector<const char *> words;  // what each rule of the order meets
+};
+
+// Case, accents, punctuation and digits for every language; then the
+// language's own letters, contractions and expansions.
+const std::vector<const char *> common_words = {
+    "co-op", "coop", "Coop", "CO-OP",  "co op",  "co'op",  "O'Neill", "oneill", "ONeill", "a",
+    "A",     "á",    "Á",    "à",      "â",      "ä",      "ab",      "Ab",     "aB",     "AB",
+    "1",     "10",   "2",    "1st",    "½",      "²",      "x²",      "",       " ",      "-",
+    "--",    "a-",   "-a",   "résumé", "resume", "Resume", "résume",  "resumé", "cote",   "côte",
+    "coté",  "côté", "Côte", "naïve",  "naive",  "œuvre",  "oeuvre",  "Œuvre",  "€",      "$",
+    "£",     "a.b",  "a,b",  "ab.",    "ß",      "ss",     "SS",      "æ",      "ae",     "Æ",
+    "þ",     "th",   "ð",    "d",      "ø",      "o",      "å",       "z",      "Z"};
+
+const Language languages[] = {
+    {"en_US.UTF-8", "en-US", "american-english", {"Zurich", "Zürich", "zebra", "éclair", "Eclair"}},
+    {"en_GB.UTF-8", "en-GB", "british-english", {"encyclopaedia", "encyclopædia", "Æsop"}},
+    {"de_DE.UTF-8",
+     "de-DE",
+     "ngerman",
+     {"Straße", "Strasse", "Strase", "Masse", "Maße", "Müller", "Mueller", "Muller", "Öl", "Oel",
+      "Ol", "Ähre", "Ahre"}},
+    {"fr_FR.UTF-8",
+     "fr-FR",
+     "french",
+     {"pêche", "péché", "pèche", "pécher", "pêcher", "cœur", "coeur", "Ève", "Eve", "ça", "ca"}},
+    {"es_ES.UTF-8",
+     "es-ES",
+     "spanish",
+     {"año", "ano", "anos", "Ñu", "nu", "ñu", "nz", "llama", "luz", "chico", "cuna", "cz", "de la",
+      "dela", "de-la"}},
+    {"sv_SE.UTF-8",
+     "sv-SE",
+     "swedish",
+     {"Åsa", "Ängel", "Örn", "Zorro", "ärlig", "ärm", "Ære", "Øre", "över", "yxa", "ü", "y", "v",
+      "w", "Wilhelm"}},
+    {"da_DK.UTF-8",
+     "da-DK",
+     "danish",
+     {"Aarhus", "Århus", "Aage", "aage", "AAGE", "Aa", "aA", "Ærø", "Øster", "Åbenrå", "Zealand",
+      "Aachen", "ä", "ö", "Tyskland", "Üben", "ybe"}},
+};
+
+void PrintTo(const Language &language, std::ostream *out) { *out << language.glibc; }
+
+std::vector<std::string> read_lines(const std::string &path) {
+    std::ifstream in(path);
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+}
+
+int sign(int n) { return (n > 0) - (n < 0); }
+
+class Strcoll : public vxtest::KernelTest, public ::testing::WithParamInterface<Language> {};
+
+TEST_P(Strcoll, OrdersWordsAsGlibcDoes) {
+    const Language &language = GetParam();
+    locale_t glibc = newlocale(LC_COLLATE_MASK, language.glibc, nullptr);
+    ASSERT_NE(nullptr, glibc) << language.glibc << " under LOCPATH=" << getenv("LOCPATH");
+    std::vector<std::string> texts =
+        read_lines(std::string("/usr/share/dict/") + language.word_list);
+    ASSERT_FALSE(texts.empty()) << "no word list " << language.word_list << " (scripts/deps test)";
+    texts.insert(texts.end(), common_words.begin(), common_words.end());
+    texts.insert(texts.end(), language.words.begin(), language.words.end());
+    std::vector<Word> words;
+    for (const std::string &t : texts) {
+        Word w{"", t};
+        if (to_cp1252(t, &w.ansi)) words.push_back(w);
+    }
+
+    ASSERT_EQ(0, start("[TEST]\nProgDir=" VXTEST_SHIPPED_DIR "\nLocale=" +
+                       std::string(language.tag) + "\nMemAllocator=Plain\n"));
+    ASSERT_NE(nullptr, VXLocaleCurrent()->collation);
+    std::sort(words.begin(), words.end(), [](const Word &a, const Word &b) {
+        return VXLocaleCompare(a.ansi.c_str(), b.ansi.c_str()) < 0;
+    });
+    int disagreements = 0;
+    for (size_t i = 1; i < words.size() && disagreements < 10; ++i) {
+        const Word &a = words[i - 1], &b = words[i];
+        int ours = VXLocaleCompare(a.ansi.c_str(), b.ansi.c_str());
+        int theirs = sign(strcoll_l(a.utf8.c_str(), b.utf8.c_str(), glibc));
+        if (ours != theirs) {
+            ADD_FAILURE() << language.tag << ": \"" << a.utf8 << "\" against \"" << b.utf8
+                          << "\": " << ours << ", strcoll " << theirs;
+            ++disagreements;
+        }
+    }
+    freelocale(glibc);
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, Strcoll, ::testing::ValuesIn(languages),
+                         [](const ::testing::TestParamInfo<Language> &info) {
+                             std::string name = info.param.glibc;
+                             return name.substr(0, name.find('.'));
+                         });
+
+}  // namespace
