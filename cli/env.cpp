@@ -8,22 +8,29 @@
 #include "cli/cli.h"
 
 const char env_usage[] =
-    "usage: vxrt env [--program NAME] [--ini FILE] [--section SECTION]\n"
-    "                [--options OPTIONS] [--open-log] [--json]\n"
+    "usage: vxrt env [--program NAME] [--host-version VERSION] [--ini FILE]\n"
+    "                [--section SECTION] [--options OPTIONS] [--open-log] [--json]\n"
     "\n"
     "Starts the kernel as the program NAME (default vxrt) with VXStartup, as a\n"
     "host would, and prints the environment it set up: the ini file it found and\n"
     "how, the settings section, every start-up setting with its value and where\n"
     "it came from (the settings section, the section \"VXDefault\", the default,\n"
-    "or a start-up option), the directories, the language, the log, the\n"
-    "allocator, the start-up result, the errors raised, newest first, and the\n"
-    "warnings of vxrt ini check for the ini file and its settings section.\n"
+    "a start-up option or an environment variable), the directories, the\n"
+    "language, the log, the places a crash dump would go, the allocator, the\n"
+    "start-up result, the errors raised, newest first, and the warnings of vxrt\n"
+    "ini check for the ini file and its settings section, and of a \"Locale\"\n"
+    "that names no locale of the locale file.  It shows what start-up recorded\n"
+    "(VXStartupSettings).\n"
     "Paths are shown in the kernel's Windows form and as Linux paths.\n"
     "\n"
     "  --program NAME     the program name given to VXStartup\n"
+    "  --host-version VERSION\n"
+    "                     the version given to VXStartup (default: vxrt's own)\n"
     "  --ini FILE         the ini name given to VXStartup; without it the kernel\n"
     "                     searches: VXINI, then NAME.ini and vxcommon.ini in the\n"
-    "                     current directory, the program directory and along PATH\n"
+    "                     current directory, the program directory and along PATH,\n"
+    "                     and on Linux beside the executable, in $XDG_CONFIG_HOME\n"
+    "                     (or ~/.config) and in /etc\n"
     "  --section SECTION  the section spec given to VXStartup\n"
     "  --options OPTIONS  the start-up options: a number (0x202) or names joined\n"
     "                     by \",\" (KEEP_INI, CONSOLE_ON, CONSOLE_DEFAULT,\n"
@@ -100,8 +107,8 @@ std::vector<std::string> option_names(uint32_t options) {
 int env_command(int argc, char **argv) {
     Args args;
     std::vector<Option> options = {
-        {"--program", true}, {"--ini", true},       {"--section", true},
-        {"--options", true}, {"--open-log", false}, {"--json", false},
+        {"--program", true}, {"--host-version", true}, {"--ini", true},   {"--section", true},
+        {"--options", true}, {"--open-log", false},    {"--json", false},
     };
     if (!parse_args("env", argc, argv, options, &args)) return 1;
     if (args.help) {
@@ -114,6 +121,7 @@ int env_command(int argc, char **argv) {
         return fail("env: not start-up options: %s (see vxrt env --help)", args.get("--options"));
     const char *program = args.get("--program", "vxrt");
     if (!*program) return fail("env: the program name is empty");
+    const char *version = args.get("--host-version", VXRT_VERSION);
     const char *ini = args.get("--ini");
     const char *section = args.get("--section");
 
@@ -124,11 +132,11 @@ int env_command(int argc, char **argv) {
     Report r;
     uint32_t added =
         VXSTART_KEEP_INI | (args.has("--open-log") ? VXSTART_LOG_APPEND : VXSTART_NO_LOG_OPEN);
-    r.result = VXStartup(program, VXRT_VERSION, "", requested | added, ini, section);
+    r.result = VXStartup(program, version, "", requested | added, ini, section);
     if (r.result == VXERR_INVALID_INSTANCE)
         return fail("env: the kernel is not attached to the process");
     r.options = VXStartupState()->options & ~(added & ~requested);
-    gather_report(&r, ini, section, !(requested & VXSTART_KEEP_INI));
+    gather_report(&r, !(requested & VXSTART_KEEP_INI));
     if (args.has("--json"))
         print_json_report(r);
     else

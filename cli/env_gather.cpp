@@ -1,131 +1,73 @@
-// vxrt env: the report gathered from a started kernel, and the settings as
-// start-up reads them.
-#include <stdlib.h>
+// vxrt env: the report gathered from a started kernel: the settings as
+// start-up recorded them.
 #include <string.h>
-#include <strings.h>
 
 #include "cli/cli.h"
 #include "cli/env.h"
 
 namespace {
 
-// VXINI as start-up reads it: "file[,section[,ignored]]".
-void split_vxini(std::string *file, std::string *section) {
-    const char *value = getenv("VXINI");
-    if (!value) return;
-    std::string v = value;
-    size_t comma = v.find(',');
-    *file = v.substr(0, comma).substr(0, 255);
-    if (comma == std::string::npos) return;
-    size_t second = v.find(',', comma + 1);
-    *section = v.substr(comma + 1, second == std::string::npos ? second : second - comma - 1);
-    *section = section->substr(0, 79);
+// How start-up came to its ini file and its section, as its record says.
+void find_origins(Report *r) {
+    const VXStartupRecord *record = r->record;
+    const char *hows[] = {"not found", "named", "VXINI", "base name", "vxcommon"};
+    const bool found = record->ini_place != VXPLACE_NONE;
+    r->ini_how = found && record->ini_how < 5 ? hows[record->ini_how] : "not found";
+    r->ini_asked = record->ini_asked;
+    // The search asks for the base name and then the common name.
+    if (record->ini_how == VXINI_BASE || record->ini_how == VXINI_COMMON)
+        r->ini_asked += ".ini, vxcommon.ini";
+    const char *places[] = {"",
+                            "as named",
+                            "program directory",
+                            "PATH",
+                            "executable's directory",
+                            "user's configuration",
+                            "system configuration"};
+    r->ini_place = record->ini_place < 7 ? places[record->ini_place] : "";
+    const char *sections[] = {"program name", "given", "VXINI", "fallback"};
+    r->section_how = record->section_how < 4 ? sections[record->section_how] : "fallback";
+    r->section_asked = record->section_asked;
 }
 
-// How start-up came to its ini file and its section, told from the same
-// inputs it had: the ini search runs in a fixed order (see VXStartup).
-void find_origins(Report *r, const char *ini, const char *section_spec) {
-    const VXStartState *s = r->state;
-    std::string vxini_file, vxini_section;
-    bool vxini_used = !(ini && *ini) && !(s->options & VXSTART_PROGDIR_INI);
-    if (vxini_used) split_vxini(&vxini_file, &vxini_section);
-
-    if (ini && *ini) {
-        r->ini_how = "named";
-        r->ini_asked = std::string(ini).substr(0, 255);
-    } else if (!vxini_file.empty()) {
-        r->ini_how = "VXINI";
-        r->ini_asked = vxini_file;
-    } else {
-        r->ini_how = "search";
-        r->ini_asked = std::string(s->ini_base) + ".ini, vxcommon.ini";
-        if (s->ini_found) {
-            const char *file = strrchr(s->ini_path, '\\');
-            file = file ? file + 1 : s->ini_path;
-            std::string base = std::string(s->ini_base) + ".ini";
-            r->ini_how = strcasecmp(file, base.c_str()) == 0 ? "base name" : "vxcommon";
-        }
-    }
-    if (!s->ini_found) r->ini_how = "not found";
-
-    // An empty section spec (or one that starts with a comma) leaves the
-    // section to VXINI and the program name, as no spec does.
-    std::string asked = section_spec ? section_spec : "";
-    asked = asked.substr(0, asked.find(','));
-    if (!asked.empty()) {
-        r->section_how = "given";
-    } else if (!vxini_section.empty()) {
-        r->section_how = "VXINI";
-        asked = vxini_section;
-    } else {
-        r->section_how = "program name";
-        asked = s->program;
-    }
-    r->section_asked = asked.substr(0, 79);
-    if (r->section_asked != s->section) r->section_how = "fallback";
-}
-
-// Where the kernel's lookup finds a key: the settings section, else the
-// section "VXDefault".  Leaves the section it found current.
-bool locate(VXIniHandle *h, const char *section, const char *key, SettingRow *row) {
-    const char *sections[] = {section, "VXDefault"};
-    for (const char *name : sections) {
-        if (name != section && strcasecmp(section, "VXDefault") == 0) break;
-        if (VXIniFindSection(h, name) && VXIniFindKey(h, key)) {
-            row->source = name == section ? "section" : "VXDefault";
-            row->found_in.assign(h->section, h->header_end);
-            return true;
-        }
-    }
-    return false;
-}
-
-// Each setting as start-up reads it: the kernel's getters on the same file
-// and section, with start-up's defaults.
-void read_settings(Report *r, VXIniHandle *h) {
-    const VXStartState *s = r->state;
-    const char *section = s->section;
-    bool log_errors = VXIniGetBool(h, section, "LogErrors", 0);
-    // The kernel's table gives the keys in start-up's order, their kinds,
-    // defaults and buffer sizes; the defaults that depend on the start-up
-    // follow here.
-    for (const VXSettingInfo *entry = VXSettingTable(); entry->key; ++entry) {
-        const VXSettingInfo &setting = *entry;
+// Each setting as start-up's record holds it; the "+" lines, which the
+// record does not hold, from the kernel ini that start-up kept open.
+void read_settings(Report *r) {
+    const VXStartupRecord *record = r->record;
+    const char *origins[] = {"default", "section", "VXDefault", "option", "environment"};
+    const VXSettingInfo *table = VXSettingTable();
+    for (uint32_t i = 0; i < record->count; ++i) {
+        const VXSettingInfo &setting = table[i];
+        const VXSettingValue &value = record->values[i];
         SettingRow row;
         row.setting = &setting;
-        const char *key = setting.key;
-        long long def = setting.number;
-        std::string def_text = setting.text;
-        if (strcmp(key, "MiniDumpType") == 0) def = r->kernel->dump_type;
-        if (strcmp(key, "LogConsole") == 0) def = (s->options & VXSTART_CONSOLE_DEFAULT) != 0;
-        if (strcmp(key, "LogFile") == 0 && log_errors) def_text = "vxerrors";
-        // Without the key, ProgDir is the directory of the library's own file.
-        if (strcmp(key, "ProgDir") == 0 || strcmp(key, "DataDir") == 0) def_text = s->prog_dir;
-        if (strcmp(key, "LocaleCollation") == 0) def_text = r->rows.back().text;  // "Locale"
-        // Without the key, TempDir is what the system names (TEMP, TMPDIR, /tmp).
-        if (strcmp(key, "TempDir") == 0) def_text = s->temp_dir;
-
-        bool found = h->text && locate(h, section, key, &row);
-        if (setting.kind == VXSETTING_BOOL)
-            row.number = VXIniGetBool(h, section, key, static_cast<int32_t>(def));
-        if (setting.kind == VXSETTING_INT)
-            row.number = VXIniGetInt(h, section, key, static_cast<int32_t>(def));
-        if (setting.kind == VXSETTING_TEXT) {
-            std::vector<char> text(setting.size);
-            VXIniGetString(h, section, key, def_text.c_str(), text.data(), setting.size);
-            row.text = text.data();
-        }
-        std::vector<char> line(setting.size);
-        if (found && setting.continued)
-            while (VXIniNextLine(h, line.data(), setting.size))
+        row.source = value.origin < 5 ? origins[value.origin] : "default";
+        row.found_in = value.found_in;
+        if (setting.kind == VXSETTING_TEXT)
+            row.text = value.text;
+        else
+            row.number = value.number;
+        const bool from_file =
+            value.origin == VXORIGIN_SECTION || value.origin == VXORIGIN_VXDEFAULT;
+        if (from_file && setting.continued) {
+            std::vector<char> line(setting.size);
+            VXConfigGetString(r->state->section, setting.key, "", line.data(), setting.size);
+            while (VXConfigNextLine(line.data(), setting.size))
                 row.continuation.push_back(line.data());
-        if (strcmp(key, "LogConsole") == 0 &&
-            (s->options & (VXSTART_CONSOLE_OFF | VXSTART_CONSOLE_ON))) {
-            row.source = "option";
-            row.found_in.clear();
-            row.number = r->log.console;
         }
         r->rows.push_back(row);
+    }
+}
+
+// A "Locale" or "LocaleCollation" that names no locale of the locale file
+// leaves the kernel without a locale: worth a warning.
+void check_locale(Report *r) {
+    if (!r->locale || r->locale->entry) return;
+    for (const SettingRow &row : r->rows) {
+        if (strcmp(row.setting->key, "LocaleCollation") != 0 || row.text == "C") continue;
+        const char *key = row.source == "default" ? "Locale" : "LocaleCollation";
+        r->notes.push_back(std::string(key) + " \"" + row.text +
+                           "\" names no locale in the locale file");
     }
 }
 
@@ -149,21 +91,25 @@ void find_log_file(Report *r, const std::string &setting) {
 
 }  // namespace
 
-// The settings are read from the kernel ini itself, which start-up keeps
-// open for the purpose (see env_command); then it is closed as start-up would
+// The report of a started kernel: its records, and the "+" lines from the
+// kernel ini that start-up kept open; then it is closed as start-up would
 // have closed it, before the allocator's statistics are taken.
-void gather_report(Report *r, const char *ini, const char *section_spec, bool close_ini) {
+void gather_report(Report *r, bool close_ini) {
     r->state = VXStartupState();
+    r->record = VXStartupSettings();
     r->kernel = VXKernelSettings();
     VXLogStatus(&r->log);
     r->oem_charset = VXCharsetOem();
     r->locale = VXLocaleCurrent();
-    find_origins(r, ini, section_spec);
+    find_origins(r);
     for (uint16_t n = 0; const char *dir = VXDataDirEntry(n); ++n) r->data_dirs.push_back(dir);
     for (uint16_t n = 0; const char *text = VXErrorChainText(1, n); ++n) r->errors.push_back(text);
+    char place[VX_PATH_SIZE];
+    for (uint16_t n = 0; VXCrashDumpPlace(n, place); ++n) r->dump_places.push_back(place);
 
     VXIniHandle *h = VXConfigHandle();
-    read_settings(r, h);
+    read_settings(r);
+    check_locale(r);
     if (h->text) r->warnings = check_ini(h, r->state->section);
     for (const SettingRow &row : r->rows)
         if (strcmp(row.setting->key, "LogFile") == 0) find_log_file(r, row.text);

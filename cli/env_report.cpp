@@ -56,6 +56,11 @@ void print_line(const char *label, const std::string &value) {
 
 std::string yes_no(bool on) { return on ? "on" : "off"; }
 
+// The allocator's limit: none while it is the largest size.
+std::string limit_text(uint32_t limit) {
+    return limit == UINT32_MAX ? "none" : std::to_string(limit);
+}
+
 std::string row_value(const SettingRow &row) {
     if (row.setting->kind != VXSETTING_TEXT) return std::to_string(row.number);
     return row.text.empty() ? "\"\"" : row.text;
@@ -72,14 +77,13 @@ void print_text_report(const Report &r) {
     print_line("options", options);
     print_line("ini file", s->ini_path[0] ? both_forms(s->ini_path) : "none");
     print_line("ini found by", std::string(ini_how_text(r.ini_how)) + " (" + r.ini_asked + ")");
+    if (!r.ini_place.empty()) print_line("ini found in", r.ini_place);
     print_line("section", s->section);
     print_line("section from", section_how_text(r));
 
     fputs("\nsetting               from          value\n", out);
     for (const SettingRow &row : r.rows) {
-        std::string from = row.source == "default" || row.source == "option"
-                               ? row.source
-                               : "[" + row.found_in + "]";
+        std::string from = row.found_in.empty() ? row.source : "[" + row.found_in + "]";
         fprintf(out, "%-22s%-14s%s\n", row.setting->key, utf8(from).c_str(),
                 utf8(row_value(row)).c_str());
         for (const std::string &line : row.continuation)
@@ -119,20 +123,23 @@ void print_text_report(const Report &r) {
     print_line("log prefixes", prefixes.empty() ? "none" : prefixes.substr(1));
     print_line("log errors", yes_no(r.kernel->log_errors));
     print_line("log trace", std::to_string(r.kernel->log_trace));
+    if (!r.kernel->dump_on_exception) print_line("crash dumps", "off (DebugDumpOnException)");
+    for (const std::string &place : r.dump_places) print_line("crash dump", both_forms(place));
     const VXMemStats &m = r.memory;
     print_line("allocator",
                std::string(memory_mode(m.mode)) + ", statistics " + yes_no(m.counting));
     print_line("allocated", std::to_string(m.bytes_outstanding) + " bytes in " +
                                 std::to_string(m.blocks_outstanding) + " blocks, limit " +
-                                std::to_string(m.limit));
+                                limit_text(m.limit));
     print_line("pools", std::to_string(m.class_count) + " classes, " + std::to_string(m.chunks) +
                             " chunks, " + std::to_string(m.pooled_blocks) + " blocks in use");
     print_line("start-up", std::to_string(r.result) + " " + VXErrorText(r.result));
     if (r.errors.empty()) print_line("error", "none");
     for (const std::string &text : r.errors) print_line("error", text);
-    if (r.warnings.empty()) print_line("warning", "none");
+    if (r.warnings.empty() && r.notes.empty()) print_line("warning", "none");
     for (const IniWarning &w : r.warnings)
         print_line("warning", "line " + std::to_string(w.line) + ": " + w.text);
+    for (const std::string &note : r.notes) print_line("warning", note);
 }
 
 namespace {
@@ -166,6 +173,10 @@ void json_identity(Json &j, const Report &r) {
     }
     j.string("found_by", r.ini_how);
     j.string("asked", r.ini_asked);
+    if (r.ini_place.empty())
+        j.null("place");
+    else
+        j.string("place", r.ini_place);
     j.end_object();
     j.begin_object("section");
     j.string("name", s->section);
@@ -263,6 +274,13 @@ void json_log(Json &j, const Report &r) {
     j.boolean("errors", r.kernel->log_errors);
     j.number("trace", r.kernel->log_trace);
     j.end_object();
+
+    j.begin_object("crash_dumps");
+    j.boolean("on", r.kernel->dump_on_exception);
+    j.begin_array("places");
+    for (const std::string &place : r.dump_places) j.string(nullptr, place);
+    j.end_array();
+    j.end_object();
 }
 
 // The allocator, the start-up's result and the errors recorded.
@@ -287,6 +305,9 @@ void json_outcome(Json &j, const Report &r) {
     for (const std::string &text : r.errors) j.string(nullptr, text);
     j.end_array();
     json_warnings(j, r.warnings, "warnings");
+    j.begin_array("setup_warnings");
+    for (const std::string &note : r.notes) j.string(nullptr, note);
+    j.end_array();
 }
 
 }  // namespace

@@ -18,6 +18,8 @@ char *new_entry(const char *dir) {
 
 }  // namespace
 
+char *vx_datadir_first(void) { return vx_datadirs.count ? vx_datadirs.entry[0] : nullptr; }
+
 void vx_datadir_reset(void) { vx_datadirs = VXDataDirs{}; }
 
 void vx_datadir_release(void) {

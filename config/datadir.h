@@ -13,6 +13,9 @@ struct VXDataDirs {
 
 extern VXDataDirs vx_datadirs;
 
+// The list's first directory, which start-up checks in place; null while
+// the list is empty.
+char *vx_datadir_first(void);
 // State reset: the list is empty (count and start index 0).
 void vx_datadir_reset(void);
 // Final shutdown: frees every entry, last first; the list is then empty.

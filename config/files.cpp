@@ -329,27 +329,45 @@ int32_t VXFileExists(char *out, const char *dir, const char *name, const char *e
     return 1;
 }
 
-int32_t VXFileSearch(char *out, const char *name, const char *ext, const char *variable) {
-    char own[VX_PATH_SIZE];
-    if (!out) out = own;
+// Where the search finds the file: a VXPLACE_..., VXPLACE_NONE when nowhere.
+static uint32_t search(char *out, const char *name, const char *ext, const char *variable) {
     if (vx_start.options & VXSTART_PROGDIR_INI)
-        return VXFileExists(out, vx_start.prog_dir, name, ext);
-    if (VXFileExists(out, nullptr, name, ext)) return 1;
-    if (vx_start.prog_dir[0] && VXFileExists(out, vx_start.prog_dir, name, ext)) return 1;
+        return VXFileExists(out, vx_start.prog_dir, name, ext) ? VXPLACE_PROG_DIR : VXPLACE_NONE;
+    if (VXFileExists(out, nullptr, name, ext)) return VXPLACE_AS_NAMED;
+    if (vx_start.prog_dir[0] && VXFileExists(out, vx_start.prog_dir, name, ext))
+        return VXPLACE_PROG_DIR;
 
     // An element that cannot be used is passed over, never cut, and so is
     // the last element of a list that fills the buffer, which may have lost
     // its tail.
     char list[8192];
-    if (!variable || !plat_env_get(variable, list, sizeof list)) return 0;
+    if (!variable || !plat_env_get(variable, list, sizeof list)) return VXPLACE_NONE;
     const bool cut = strlen(list) + 1 == sizeof list;
     for (const char *p = list; p;) {
         char dir[VX_PATH_SIZE];
         int usable = plat_path_list_next(&p, dir, sizeof dir);
-        if (!p && cut) return 0;
-        if (usable && VXFileExists(out, dir, name, ext)) return 1;
+        if (!p && cut) return VXPLACE_NONE;
+        if (usable && VXFileExists(out, dir, name, ext)) return VXPLACE_PATH;
     }
-    return 0;
+    return VXPLACE_NONE;
+}
+
+int32_t VXFileSearch(char *out, const char *name, const char *ext, const char *variable) {
+    char own[VX_PATH_SIZE];
+    return search(out ? out : own, name, ext, variable) != VXPLACE_NONE;
+}
+
+uint32_t vx_config_file_search(char *out, const char *name, const char *ext) {
+    uint32_t place = search(out, name, ext, "PATH");
+    if (place != VXPLACE_NONE || (vx_start.options & VXSTART_PROGDIR_INI)) return place;
+    // A place that is the program directory has been looked at already.
+    for (int n = 0; n < PLAT_PLACES; ++n) {
+        char dir[VX_PATH_SIZE];
+        if (plat_search_place(n, dir, sizeof dir) && !vx_same_path(dir, vx_start.prog_dir) &&
+            VXFileExists(out, dir, name, ext))
+            return VXPLACE_EXE_DIR + static_cast<uint32_t>(n);
+    }
+    return VXPLACE_NONE;
 }
 
 int32_t VXDirRemove(const char *path) {

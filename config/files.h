@@ -42,3 +42,10 @@ struct VXWholeRead {
 uint32_t vx_file_read_whole(VXFile file, void *buffer, uint32_t count, VXWholeRead *whole);
 // VXFileReadLine reading through `whole`.
 uint32_t vx_file_read_line(VXFile file, char *buffer, uint16_t size, VXWholeRead *whole);
+
+// The search for the kernel ini and vxapi.ini: VXFileSearch along "PATH",
+// then, unless VXSTART_PROGDIR_INI, the system's places past it (on Linux
+// the executable's directory, the user's and the system's configuration).
+// Where it found the file into out (a VX_PATH_SIZE buffer); the VXPLACE_...
+// of the place, VXPLACE_NONE when none has it.
+uint32_t vx_config_file_search(char *out, const char *name, const char *ext);

@@ -20,6 +20,14 @@ char *vx_ini_first_line(char *text);
 // name, cut to 79 characters, is the pattern (a null name takes any).
 bool vx_ini_section_answers(const char *open, const char *close, const char *name);
 
+// Copies a line of the text (up to its line feed) into out: at most
+// size - 1 characters, trailing blanks removed.
+void vx_ini_copy_line(char *out, const char *line, uint16_t size);
+
+// VXIniLookup, telling whether the value came from "VXDefault" (the
+// section found, ini->section, is then that one).
+char *vx_ini_lookup(VXIniHandle *ini, const char *section, const char *key, bool *fallback);
+
 // The lookup index (ini_index.cpp).  Builds the section table when the
 // handle has none; false when memory is refused.
 bool vx_ini_index_build(VXIniHandle *ini);

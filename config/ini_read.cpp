@@ -16,9 +16,7 @@ enum {
 
 static bool same_name(const char *a, const char *b) { return vx_ascii_casecmp(a, b) == 0; }
 
-// Copies a line of the text (up to its line feed) into out: at most
-// size - 1 characters, trailing blanks removed.
-static void copy_line(char *out, const char *line, uint16_t size) {
+void vx_ini_copy_line(char *out, const char *line, uint16_t size) {
     if (size == 0) return;
     size_t n = 0;
     while (n < size - 1u && line[n] != '\n') n++;
@@ -233,7 +231,8 @@ char *VXIniFindKey(VXIniHandle *ini, const char *key) { return find_key(ini, key
 // the scans, and start-up's allocations stay the allocator's own.
 static bool may_index(const VXIniHandle *ini) { return ini != VXConfigHandle(); }
 
-char *VXIniLookup(VXIniHandle *ini, const char *section, const char *key) {
+char *vx_ini_lookup(VXIniHandle *ini, const char *section, const char *key, bool *fallback) {
+    *fallback = false;
     if (!ini->text || !key) return nullptr;
     char cut[VX_INI_KEY_MAX + 1];
     vx_copy(cut, key);
@@ -245,14 +244,20 @@ char *VXIniLookup(VXIniHandle *ini, const char *section, const char *key) {
     }
     if (!section || same_name(section, "VXDefault") || !VXIniFindSection(ini, "VXDefault"))
         return nullptr;
+    *fallback = true;
     return find_key(ini, cut, indexed);
+}
+
+char *VXIniLookup(VXIniHandle *ini, const char *section, const char *key) {
+    bool fallback;
+    return vx_ini_lookup(ini, section, key, &fallback);
 }
 
 int32_t VXIniGetString(VXIniHandle *ini, const char *section, const char *key, const char *def,
                        char *out, uint16_t size) {
     const char *value = VXIniLookup(ini, section, key);
     if (value) {
-        copy_line(out, value, size);
+        vx_ini_copy_line(out, value, size);
         return 1;
     }
     if (def != out && size) vx_copy(out, def ? def : "", size);
@@ -272,7 +277,7 @@ int32_t VXIniGetBool(VXIniHandle *ini, const char *section, const char *key, int
 int32_t VXIniNextLine(VXIniHandle *ini, char *out, uint16_t size) {
     if (!ini->text || !ini->cursor || *ini->cursor != '+') return 0;
     char *line = ini->cursor + 1;
-    copy_line(out, line, size);
+    vx_ini_copy_line(out, line, size);
     ini->cursor = find(line, '\n', text_end(ini)) + 1;
     return 1;
 }

@@ -1,6 +1,8 @@
 // The settings that start-up reads, described once: start-up and the
-// subsystems' set-up read each of them through this table, and
-// VXSettingTable shows the same table to hosts and to the vxrt command.
+// subsystems' set-up read each of them through this table, each read
+// records the value and where it came from, and VXSettingTable and
+// VXStartupSettings show the same table and record to hosts and to the vxrt
+// command.
 #pragma once
 
 #include <stddef.h>
@@ -43,6 +45,21 @@ enum VXSettingId : uint16_t {
     VX_SET_COUNT
 };
 
+// The record of the outermost start-up: begun empty at its start (before
+// the ini search, which fills in how it found the file); ended after the
+// last setting start-up uses, while the kernel ini is still open, by
+// reading each setting that was left unread with its default, so that the
+// record holds every setting.
+void vx_settings_record_begin(void);
+VXStartupRecord *vx_settings_record(void);
+void vx_settings_record_end(void);
+
+// A setting as the record holds it.
+const VXSettingValue &vx_setting_value(VXSettingId id);
+// Records a value that start-up decided after the lookup found nothing (an
+// environment variable, a start-up option) or a default as start-up used it.
+void vx_setting_decided(VXSettingId id, uint32_t origin, int32_t number, const char *text);
+
 // A BOOL or INT setting from the kernel ini's settings section, with the
 // table's default or, where start-up decides it, `def`.
 int32_t vx_setting_number(VXSettingId id);
@@ -50,5 +67,6 @@ int32_t vx_setting_number(VXSettingId id, int32_t def);
 
 // A TEXT setting into out, cut to the table's size (out holds at least that
 // many bytes), with the table's default or `def`; 1 when the key is there.
+// Both readers record the value.
 int vx_setting_text(VXSettingId id, char *out, size_t out_size);
 int vx_setting_text(VXSettingId id, const char *def, char *out, size_t out_size);

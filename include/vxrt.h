@@ -286,7 +286,13 @@ typedef struct VXSettings {
  * `PROGRAM.ini` (the program name up to its first "." in upper case; the
  * base name of the first start-up lasts for the process) and then
  * "vxcommon.ini"; each is looked for as named (against the current
- * directory), in the program directory and along "PATH" (VXFileSearch()).
+ * directory), in the program directory and along "PATH" (VXFileSearch()),
+ * and on Linux, when that finds nothing, in the directory of the running
+ * executable, in `$XDG_CONFIG_HOME` (when it is an absolute path, else in
+ * `~/.config`) and in `/etc`, as a host's ini beside its program or in the
+ * user's or the system's configuration; with #VXSTART_PROGDIR_INI only in
+ * the program directory.  VXStartupSettings() tells which name and place
+ * found it.
  * The settings section is section_spec, else the section named in
  * `VXINI`, else the upper-cased program name; when the file has no such
  * section (a file section name may be a pattern such as `REPORT*`),
@@ -446,6 +452,23 @@ VXAPI const VXStartState *VXStartupState(void);
  * @return the kernel's one record, valid for the life of the process and
  *         rewritten by every outermost start-up. */
 VXAPI const VXSettings *VXKernelSettings(void);
+/** @} */
+
+/** @addtogroup crash
+ * @{ */
+/** A place where the crash-dump filter would write a dump now, in the order
+ * it tries them: 0 the directory of this crash's own in HomeDir
+ * (<code>HOMEDIR\\PROGRAM-VERSION-YYYY-MM-DD-HH-MM-SS\\Error.mdmp</code>,
+ * the letters standing for the local time of the crash), 1
+ * <code>HOMEDIR\\Error.mdmp</code>, 2 <code>TEMPDIR\\Error.mdmp</code>
+ * (VXCrashFilterInstall() says when each is taken).  It tells nothing of
+ * whether the filter is installed (VXSettings::dump_on_exception).  Read it
+ * while no start-up or shutdown runs.
+ *
+ * @param n the place, 0 to 2.
+ * @param out a #VX_PATH_SIZE buffer: the path, cut to fit; "" for another n.
+ * @return 1 for a place, 0 for another n. */
+VXAPI int32_t VXCrashDumpPlace(uint16_t n, char *out);
 /** @} */
 
 /** @addtogroup files
@@ -782,18 +805,34 @@ VXAPI VXIniHandle *VXConfigHandle(void);
  * stand here as start-up takes them when nothing else decides:
  * "MiniDumpType" (the dump type before start-up), "LogConsole"
  * (#VXSTART_CONSOLE_DEFAULT), "LogFile" ("vxerrors" with "LogErrors" on),
- * "ProgDir" and "DataDir" (the library's directory), "TempDir" ("TEMP"),
+ * "ProgDir" and "DataDir" (the library's directory), "TempDir" ("TEMP",
+ * "TMPDIR", the system's),
  * "LocaleCollation" ("Locale").  docs/settings.md describes each. */
 #define VXSETTING_BOOL 1u /**< A truth value (VXIsTrue()). */
 #define VXSETTING_INT 2u  /**< A number (VXParseNumber()). */
 #define VXSETTING_TEXT 3u /**< A text; "Files" is read as a text and then as a number. */
-/** One entry of VXSettingTable(). */
+/** @name The part of the kernel whose set-up takes a setting (VXSettingInfo::part)
+ * @{ */
+#define VXPART_MESSAGES 1u /**< The message language ("Language"). */
+#define VXPART_CRASH 2u    /**< The crash-dump filter. */
+#define VXPART_LOG 3u      /**< The log: its outputs, prefixes and file. */
+#define VXPART_TIME 4u     /**< Date formats and clocks. */
+#define VXPART_ERRORS 5u   /**< Raising errors: logging and breaking on each. */
+#define VXPART_STARTUP 6u  /**< Start-up itself: its break, the file handles asked for. */
+#define VXPART_DIRS 7u     /**< The directories and the file services' trace. */
+#define VXPART_CHARSET 8u  /**< The host's (OEM) character set. */
+#define VXPART_MEMORY 9u   /**< The allocator. */
+#define VXPART_LOCALE 10u  /**< The locale and its collation. */
+/** @} */
+/** One entry of VXSettingTable().  Every setting is read from the settings
+ * section, with the fallback to "VXDefault". */
 typedef struct VXSettingInfo {
     const char *key;    /**< The key, as the kernel spells it (keys match without regard
                              to case). */
     uint16_t kind;      /**< VXSETTING_... */
     uint16_t size;      /**< The buffer of a text and of its "+" lines, NUL included. */
     uint16_t continued; /**< 1: "+" lines follow the key. */
+    uint16_t part;      /**< VXPART_...: whose set-up takes it. */
     int32_t number;     /**< The default of a BOOL or INT setting. */
     const char *text;   /**< The default of a TEXT setting. */
 } VXSettingInfo;
@@ -801,6 +840,86 @@ typedef struct VXSettingInfo {
  *
  * @return a constant table, ended by an entry whose key is null. */
 VXAPI const VXSettingInfo *VXSettingTable(void);
+
+/** @name Where a setting's value came from (VXSettingValue::origin)
+ * @{ */
+/** The default: the table's, or the one start-up decides (see
+ * VXSettingTable()); TempDir's on Windows when no variable names it. */
+#define VXORIGIN_DEFAULT 0u
+#define VXORIGIN_SECTION 1u   /**< The settings section. */
+#define VXORIGIN_VXDEFAULT 2u /**< "VXDefault", for a key the settings section lacks. */
+#define VXORIGIN_OPTION 3u /**< A start-up option: #VXSTART_CONSOLE_ON or #VXSTART_CONSOLE_OFF. */
+#define VXORIGIN_ENVIRONMENT 4u /**< An environment variable: "TEMP" or "TMPDIR" for TempDir. */
+/** @} */
+/** One setting as the outermost start-up read it. */
+typedef struct VXSettingValue {
+    uint32_t origin;   /**< VXORIGIN_... */
+    int32_t number;    /**< The value of a BOOL (0 or 1) or INT setting. */
+    char text[256];    /**< The value of a TEXT setting, cut to the table's size; a default
+                            that start-up decides stands as start-up used it (TempDir as a
+                            full path). */
+    char found_in[80]; /**< The section header that held the key, as the file writes it
+                            (`TOOL*`), cut to 79 characters; "" when the value is not the
+                            file's. */
+} VXSettingValue;
+
+/** @name How the kernel ini was looked for (VXStartupRecord::ini_how)
+ * Whether it was found, and where, VXStartupRecord::ini_place tells.
+ * @{ */
+#define VXINI_NONE 0u   /**< Before the first start-up. */
+#define VXINI_NAMED 1u  /**< The name given to VXStartup(). */
+#define VXINI_VXINI 2u  /**< The name in `VXINI`. */
+#define VXINI_BASE 3u   /**< The search for `PROGRAM.ini` (VXStartState::ini_base). */
+#define VXINI_COMMON 4u /**< The search for "vxcommon.ini", after `PROGRAM.ini` was not found. */
+/** @} */
+/** @name Where a file search found its file (VXStartupRecord::ini_place)
+ * The kernel ini and "vxapi.ini" are looked for in this order; the last
+ * three places only on Linux and not with #VXSTART_PROGDIR_INI, which
+ * leaves the program directory alone.
+ * @{ */
+#define VXPLACE_NONE 0u        /**< Not found. */
+#define VXPLACE_AS_NAMED 1u    /**< As named: a full path, or against the current directory. */
+#define VXPLACE_PROG_DIR 2u    /**< The program directory. */
+#define VXPLACE_PATH 3u        /**< A directory of "PATH". */
+#define VXPLACE_EXE_DIR 4u     /**< Linux: the directory of the running executable. */
+#define VXPLACE_CONFIG_HOME 5u /**< Linux: `$XDG_CONFIG_HOME` when absolute, else `~/.config`. */
+#define VXPLACE_SYSTEM 6u      /**< Linux: `/etc`. */
+/** @} */
+/** @name How the settings section was chosen (VXStartupRecord::section_how)
+ * @{ */
+#define VXSECTION_PROGRAM 0u  /**< The program name. */
+#define VXSECTION_GIVEN 1u    /**< The section spec given to VXStartup(). */
+#define VXSECTION_VXINI 2u    /**< The section named in `VXINI`. */
+#define VXSECTION_FALLBACK 3u /**< "VXDefault": no section answers the name asked. */
+/** @} */
+/** What the outermost start-up read and how it came to it
+ * (VXStartupSettings()). */
+typedef struct VXStartupRecord {
+    uint32_t recorded;            /**< 1 once an outermost start-up has read its settings;
+                                       0 before the first one (nothing else is filled). */
+    uint32_t ini_how;             /**< VXINI_... */
+    uint32_t ini_place;           /**< VXPLACE_...: where the search found the file;
+                                       #VXPLACE_NONE when it found none. */
+    char ini_asked[256];          /**< The name looked for: the one given or in `VXINI`, or for
+                                       the search the base name (then "vxcommon"). */
+    char ini_path[256];           /**< The full path of the file, "" when none was found. */
+    uint32_t section_how;         /**< VXSECTION_... */
+    char section_asked[80];       /**< The section asked for before the fallback. */
+    uint32_t count;               /**< Entries of values: those of VXSettingTable(); 0 before
+                                       the first start-up. */
+    const VXSettingValue *values; /**< Entry i is the setting of VXSettingTable() entry i. */
+} VXStartupRecord;
+/** Every setting as the outermost start-up read it, with where each value
+ * came from, and how it found the kernel ini and the settings section.
+ * Start-up reads every setting of VXSettingTable() through this record, also
+ * those that a failure earlier in it leaves unused.  Any thread, at any
+ * time, also before the first start-up (recorded is then 0) and after the
+ * final VXShutdown() (the record of the last start-up stays); read it while
+ * no start-up runs.
+ *
+ * @return the kernel's one record, valid for the life of the process and
+ *         rewritten by every outermost start-up; never null. */
+VXAPI const VXStartupRecord *VXStartupSettings(void);
 /** @} */
 
 /** @} */
@@ -1052,7 +1171,9 @@ VXAPI int32_t VXFileWriteText(VXFile file, const char *text);
 VXAPI int32_t VXFileExists(char *out, const char *dir, const char *name, const char *ext);
 /** Looks for a file as named (against HomeDir or the current directory),
  * then in the program directory, then in each directory of a path list;
- * with #VXSTART_PROGDIR_INI in the program directory only.
+ * with #VXSTART_PROGDIR_INI in the program directory only.  The kernel's
+ * own searches for its ini and "vxapi.ini" go on, on Linux, in the places
+ * past "PATH" (#VXPLACE_EXE_DIR); this one does not.
  *
  * @param out null, or a #VX_PATH_SIZE buffer for the full path found.
  * @param name the file's name.

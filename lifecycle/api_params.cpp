@@ -6,7 +6,6 @@
 #include <stdio.h>
 #include <string.h>
 
-#include "charset/charset.h"
 #include "charset/text_copy.h"
 #include "core/kernel.h"
 #include "lifecycle/api_trace.h"
@@ -61,7 +60,7 @@ int32_t VXApiReturn(int32_t code) {
 void VXApiStrIn(const char *label, const char *text, char *buffer, uint16_t size) {
     if (size) {
         buffer[0] = 0;
-        const uint32_t oem = vx_oem_charset;
+        const uint32_t oem = VXCharsetOem();
         // Text of a host whose character set is the kernel's is copied.
         if (text && ((oem ^ VXCHARSET_ANSI) & ~VXCHARSET_NODIACRITICS) == 0)
             vx_text_copy(reinterpret_cast<unsigned char *>(buffer),
@@ -76,7 +75,7 @@ void VXApiStrOut(const char *label, char *buffer, uint16_t language, const char 
                  uint16_t size) {
     if (tracing()) trace_text(label ? label : "", "<-", text ? text : "<NULL>");
     if (!buffer || size == 0) return;
-    const uint32_t oem = vx_oem_charset;
+    const uint32_t oem = VXCharsetOem();
     const char *source = text ? text : "";
     if (oem & VXCHARSET_NODIACRITICS) {
         VXPlainText(0, language ? language : vx_start.language, buffer, size, source, 0xFFFF);

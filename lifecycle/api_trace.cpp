@@ -60,7 +60,7 @@ static int read_setting(char *line, int *afresh) {
 // Returns 1 when any of the keys was found: tracing is then on.
 static int read_settings(int *afresh) {
     char path[VX_PATH_SIZE];
-    if (!VXFileSearch(path, "vxapi", "ini", "PATH")) return 0;
+    if (vx_config_file_search(path, "vxapi", "ini") == VXPLACE_NONE) return 0;
     VXFile file;
     if (VXFileOpen(nullptr, nullptr, path, nullptr, VXFILE_SILENT | VXFILE_SEQUENTIAL, &file) != 0)
         return 0;

@@ -4,6 +4,7 @@
 #include "lifecycle/crash.h"
 
 #include <stdio.h>
+#include <string.h>
 
 #include "core/kernel.h"
 #include "errors/errors.h"
@@ -32,15 +33,20 @@ PlatDumpWriter *load_writer(void) {
 // own: one of zeros would be every such crash's, each emptying the last.
 // The platform opens the file without the kernel's file lock, which the
 // faulting thread or another may hold, and without a trace line.
+// The name of the dump directory of a crash at `stamp`.
+void dump_dir_name(char (&name)[VX_PATH_SIZE], const char *stamp) {
+    snprintf(name, sizeof name, "%s-%s-%s", vx_start.program, vx_start.version, stamp);
+}
+
 VXFile open_dump(void) {
     VXDate date;
     VXTime time;
     VXDateToday(&date);
     VXTimeNow(&time);
-    char name[VX_PATH_SIZE];
-    snprintf(name, sizeof name, "%s-%s-%04u-%02u-%02u-%02u-%02u-%02u", vx_start.program,
-             vx_start.version, date.year, date.month, date.day, time.hour, time.minute,
-             time.second);
+    char stamp[64], name[VX_PATH_SIZE];
+    snprintf(stamp, sizeof stamp, "%04u-%02u-%02u-%02u-%02u-%02u", date.year, date.month, date.day,
+             time.hour, time.minute, time.second);
+    dump_dir_name(name, stamp);
     VXFile file = VXFILE_INVALID;
     if (date.month != 0) file = plat_dump_file_open(vx_start.home_dir, name, "Error.mdmp");
     if (file == VXFILE_INVALID)
@@ -50,7 +56,28 @@ VXFile open_dump(void) {
     return file;
 }
 
+// dir\name into a VX_PATH_SIZE buffer, cut to fit; dir's trailing
+// backslash (a root's) is not doubled.
+void join(char *out, const char *dir, const char *name) {
+    vx_copy(out, dir, VX_PATH_SIZE);
+    size_t n = strlen(out);
+    if (n == 0 || out[n - 1] != '\\') vx_copy(out + n, "\\", VX_PATH_SIZE - n);
+    n = strlen(out);
+    vx_copy(out + n, name, VX_PATH_SIZE - n);
+}
+
 }  // namespace
+
+int32_t VXCrashDumpPlace(uint16_t n, char *out) {
+    char name[VX_PATH_SIZE], file[VX_PATH_SIZE];
+    dump_dir_name(name, "YYYY-MM-DD-HH-MM-SS");
+    join(file, name, "Error.mdmp");
+    if (n == 0) join(out, vx_start.home_dir, file);
+    if (n == 1) join(out, vx_start.home_dir, "Error.mdmp");
+    if (n == 2) join(out, vx_start.temp_dir, "Error.mdmp");
+    if (n > 2) out[0] = 0;
+    return n <= 2;
+}
 
 void VXCrashFilterInstall(void) {
     if (plat_debugger_present()) return;

@@ -24,7 +24,7 @@ void VXShutdown(int32_t code) {
     if (--vx_start_count() > 0) return;
 
     VXLocaleShutdown();
-    vx_log.console = 0;
+    vx_log_stop_console();
     vx_datadir_release();
     VXMemShutdown();
     VXLogClose();

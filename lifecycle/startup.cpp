@@ -5,6 +5,7 @@
 #include <string.h>
 
 #include "config/datadir.h"
+#include "config/files.h"
 #include "config/settings.h"
 #include "core/kernel.h"
 #include "core/lock.h"
@@ -31,7 +32,7 @@ struct Result {
 
 uint32_t flag(VXSettingId id) { return vx_setting_number(id) != 0; }
 
-int search_ini(char *out, const char *name) { return VXFileSearch(out, name, "ini", "PATH"); }
+uint32_t search_ini(char *out, const char *name) { return vx_config_file_search(out, name, "ini"); }
 
 // Returns false when the library's own path does not fit a path buffer;
 // `own` then holds what fits of it.
@@ -61,25 +62,42 @@ void read_vxini(void) {
         char *second = strchr(comma + 1, ',');
         if (second) *second = 0;
         vx_copy(vx_start.section, comma + 1);
+        if (vx_start.section[0]) vx_settings_record()->section_how = VXSECTION_VXINI;
     }
 }
 
+// Records in the start-up record how the file was found.
 void search_kernel_ini(void) {
+    VXStartupRecord *record = vx_settings_record();
     vx_start.ini_searched = 1;
+    uint32_t how = VXINI_NAMED;
     if (!vx_start.ini_path[0]) {
         if (!(vx_start.options & VXSTART_PROGDIR_INI)) read_vxini();
+        how = VXINI_VXINI;
         if (!vx_start.ini_path[0]) {
             char found[VX_PATH_SIZE];
-            vx_start.ini_found =
-                search_ini(found, vx_start.ini_base) || search_ini(found, "vxcommon");
+            vx_copy(record->ini_asked, vx_start.ini_base);
+            how = VXINI_BASE;
+            uint32_t place = search_ini(found, vx_start.ini_base);
+            if (place == VXPLACE_NONE) {
+                how = VXINI_COMMON;
+                place = search_ini(found, "vxcommon");
+            }
+            vx_start.ini_found = place != VXPLACE_NONE;
             if (vx_start.ini_found) vx_copy(vx_start.ini_path, found);
+            record->ini_how = how;
+            record->ini_place = place;
             return;
         }
     }
     char found[VX_PATH_SIZE];
+    vx_copy(record->ini_asked, vx_start.ini_path);
     vx_start.options &= ~VXSTART_INI_OPTIONAL;
-    vx_start.ini_found = static_cast<uint32_t>(search_ini(found, vx_start.ini_path));
+    uint32_t place = search_ini(found, vx_start.ini_path);
+    vx_start.ini_found = place != VXPLACE_NONE;
     if (vx_start.ini_found) vx_copy(vx_start.ini_path, found);
+    record->ini_how = how;
+    record->ini_place = place;
 }
 
 int32_t open_kernel_ini(const char *name) {
@@ -90,26 +108,39 @@ int32_t open_kernel_ini(const char *name) {
 }
 
 void choose_section(void) {
-    if (!vx_start.section[0]) vx_copy(vx_start.section, vx_start.program);
+    VXStartupRecord *record = vx_settings_record();
+    if (!vx_start.section[0]) {
+        vx_copy(vx_start.section, vx_start.program);
+        record->section_how = VXSECTION_PROGRAM;
+    }
+    vx_copy(record->section_asked, vx_start.section);
     if (!VXConfigSectionExists(vx_start.section)) vx_copy(vx_start.section, "VXDefault");
+    if (strcmp(record->section_asked, vx_start.section) != 0)
+        record->section_how = VXSECTION_FALLBACK;
 }
 
-void decide_console(void) {
+// The options VXSTART_CONSOLE_OFF and VXSTART_CONSOLE_ON win over the
+// setting, which VXSTART_CONSOLE_DEFAULT gives a default of 1.
+uint32_t decide_console(void) {
     uint32_t options = vx_start.options;
-    if (options & VXSTART_CONSOLE_OFF)
-        vx_log.console = 0;
-    else if (options & VXSTART_CONSOLE_ON)
-        vx_log.console = 1;
-    else
-        vx_log.console =
-            vx_setting_number(VX_SET_LOG_CONSOLE, (options & VXSTART_CONSOLE_DEFAULT) ? 1 : 0) != 0;
+    uint32_t console =
+        vx_setting_number(VX_SET_LOG_CONSOLE, (options & VXSTART_CONSOLE_DEFAULT) ? 1 : 0) != 0;
+    if (options & (VXSTART_CONSOLE_OFF | VXSTART_CONSOLE_ON)) {
+        console = !(options & VXSTART_CONSOLE_OFF);
+        vx_setting_decided(VX_SET_LOG_CONSOLE, VXORIGIN_OPTION, static_cast<int32_t>(console),
+                           nullptr);
+    }
+    return console;
 }
 
-void read_log_options(void) {
-    vx_log.debugger = flag(VX_SET_LOG_DEBUGGER);
-    if (flag(VX_SET_LOG_TIME_STAMP)) vx_log.options |= VXLOG_TIMESTAMP;
-    if (flag(VX_SET_LOG_MILLISECS)) vx_log.options |= VXLOG_MILLISECS;
-    if (flag(VX_SET_LOG_THREAD_ID)) vx_log.options |= VXLOG_THREADID;
+void set_up_log(void) {
+    uint32_t console = decide_console();
+    uint32_t debugger = flag(VX_SET_LOG_DEBUGGER);
+    uint16_t options = 0;
+    if (flag(VX_SET_LOG_TIME_STAMP)) options |= VXLOG_TIMESTAMP;
+    if (flag(VX_SET_LOG_MILLISECS)) options |= VXLOG_MILLISECS;
+    if (flag(VX_SET_LOG_THREAD_ID)) options |= VXLOG_THREADID;
+    vx_log_setup(console, debugger, options);
 }
 
 void request_handles(void) {
@@ -140,18 +171,25 @@ void set_prog_dir(Result &result) {
     if (vx_setting_text(VX_SET_PROG_DIR, value, sizeof value)) {
         vx_copy(vx_start.prog_dir, value);
         result.keep(VXDirCheck(vx_start.prog_dir, 0));
-    } else if (!vx_start.prog_dir[0]) {
+        return;
+    }
+    if (!vx_start.prog_dir[0]) {
         char dir[VX_PATH_SIZE];
         if (VXPathSplit(vx_start.ini_path, dir, nullptr, nullptr) == 0 && dir[0])
             vx_copy(vx_start.prog_dir, dir);
     }
+    vx_setting_decided(VX_SET_PROG_DIR, VXORIGIN_DEFAULT, 0, vx_start.prog_dir);
 }
 
 void set_temp_dir(Result &result) {
-    if (!vx_setting_text(VX_SET_TEMP_DIR, vx_start.temp_dir, sizeof vx_start.temp_dir))
-        plat_temp_dir(vx_start.temp_dir, sizeof vx_start.temp_dir);
+    const bool from_file =
+        vx_setting_text(VX_SET_TEMP_DIR, vx_start.temp_dir, sizeof vx_start.temp_dir);
+    uint32_t origin = VXORIGIN_DEFAULT;
+    if (!from_file && plat_temp_dir(vx_start.temp_dir, sizeof vx_start.temp_dir) == 2)
+        origin = VXORIGIN_ENVIRONMENT;
     if (VXDirCheck(vx_start.temp_dir, 1) != 0)
         result.raise_if_first(VXERR_TEMP_DIR_CREATE, vx_start.temp_dir);
+    if (!from_file) vx_setting_decided(VX_SET_TEMP_DIR, origin, 0, vx_start.temp_dir);
 }
 
 void set_data_dirs(Result &result) {
@@ -164,7 +202,8 @@ void set_data_dirs(Result &result) {
         result.raise_if_first(VXERR_INVALID_DATA_DIR, line);
         break;
     }
-    char *first = vx_datadirs.count ? vx_datadirs.entry[0] : vx_start.data_dir;
+    char *first = vx_datadir_first();
+    if (!first) first = vx_start.data_dir;
     if (VXDirCheck(first, 0) != 0) result.raise_if_first(VXERR_INVALID_DATA_DIR, first);
 }
 
@@ -174,7 +213,7 @@ int32_t nested_startup(uint32_t options, const char *ini_name) {
     if (options & VXSTART_KEEP_INI) {
         char name[VX_PATH_SIZE];
         if (ini_name && *ini_name) {
-            if (!search_ini(name, ini_name)) name[0] = 0;
+            if (search_ini(name, ini_name) == VXPLACE_NONE) name[0] = 0;
         } else {
             vx_copy(name, vx_start.ini_path);
         }
@@ -195,6 +234,7 @@ int32_t VXStartup(const char *program, const char *version, const char *revision
 
     Result result;
     vx_state_reset();
+    vx_settings_record_begin();
     char own[VX_PATH_SIZE];
     bool own_fits = take_identity(program, version, options, own);
     VXErrorLogOpen(VXERRLOG_LOCKED);
@@ -205,10 +245,12 @@ int32_t VXStartup(const char *program, const char *version, const char *revision
     if (section_spec) {
         vx_copy(vx_start.section, section_spec);
         if (char *comma = strchr(vx_start.section, ',')) *comma = 0;
+        if (vx_start.section[0]) vx_settings_record()->section_how = VXSECTION_GIVEN;
     }
     search_kernel_ini();
     result.keep(open_kernel_ini(vx_start.ini_path));
     if (!vx_start.ini_found) vx_start.ini_path[0] = 0;
+    vx_copy(vx_settings_record()->ini_path, vx_start.ini_path);
     choose_section();
 
     vx_start.language = static_cast<uint16_t>(vx_setting_number(VX_SET_LANGUAGE));
@@ -216,8 +258,7 @@ int32_t VXStartup(const char *program, const char *version, const char *revision
     if (!vx_settings.dump_on_exception) VXCrashFilterRemove();
     vx_settings.dump_type = static_cast<uint32_t>(
         vx_setting_number(VX_SET_MINI_DUMP_TYPE, static_cast<int32_t>(vx_settings.dump_type)));
-    decide_console();
-    read_log_options();
+    set_up_log();
     VXTimeSetup();
     vx_settings.log_errors = flag(VX_SET_LOG_ERRORS);
     uint32_t break_on_start = flag(VX_SET_BREAK_ON_START);
@@ -242,6 +283,7 @@ int32_t VXStartup(const char *program, const char *version, const char *revision
     if (result.code == 0) result.keep(VXLocaleSetup());
     if (result.code == 0) result.keep(vx_modules_call(0, true));
 
+    vx_settings_record_end();
     if (!(vx_start.options & VXSTART_KEEP_INI)) VXConfigClose();
     vx_start.options &= ~VXSTART_QUIET_DIRS;
     vx_start.start_result = result.code;

@@ -27,9 +27,19 @@ void plat_lock_destroy(PlatMutex *m);
 int plat_env_get(const char *name, char *out, size_t size);
 
 // The temporary directory that the system names, for a TempDir the settings
-// leave empty: "TEMP", else (as Linux programs expect) "TMPDIR", else /tmp;
-// 1 when one is named, else 0 and out is empty.
+// leave empty: "TEMP", else (as Linux programs expect) "TMPDIR", else /tmp
+// (on Windows the system's own choice); 2 when an environment variable
+// named it, 1 when the system's default did, else 0 and out is empty.
 int plat_temp_dir(char *out, size_t size);
+
+// The places past "PATH" where the kernel looks for its ini and vxapi.ini,
+// in that order: on Linux the running executable's directory,
+// $XDG_CONFIG_HOME (ignored unless absolute, as XDG says) else ~/.config,
+// and /etc; Windows has none.
+enum PlatSearchPlace { PLAT_PLACE_EXE_DIR, PLAT_PLACE_CONFIG_HOME, PLAT_PLACE_SYSTEM, PLAT_PLACES };
+// The directory of a place, Windows view: 1 when out holds it, 0 when the
+// system has no such place or cannot tell it (out is then empty).
+int plat_search_place(int place, char *out, size_t size);
 
 // Full path of the kernel library's own file, Windows view: a PlatFsResult
 // (platform/fs.h), PLAT_FS_NOT_FOUND when the platform cannot tell it and

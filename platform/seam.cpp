@@ -53,6 +53,7 @@ static std::atomic<int> clock_fails{0};
 static int debugger_state = -1;
 static std::atomic<uint32_t> breaks{0};
 static const char *module_path;
+static const char *search_places[PLAT_PLACES];
 static int dump_helper_time = -1;
 
 // The heap's inline path (platform/heap.h) looks at one flag while the seam
@@ -122,6 +123,9 @@ void seam_note_break(void) { ++breaks; }
 
 void seam_module_path(const char *path) { module_path = path; }
 const char *seam_module_path_override(void) { return module_path; }
+
+void seam_search_place(int place, const char *dir) { search_places[place] = dir; }
+const char *seam_search_place_override(int place) { return search_places[place]; }
 
 void seam_dump_helper_time(int milliseconds) { dump_helper_time = milliseconds; }
 int seam_dump_helper_time_override(void) { return dump_helper_time; }

@@ -58,6 +58,10 @@ void seam_note_break(void);
 // one, empty text: the platform cannot tell).
 void seam_module_path(const char *path);
 const char *seam_module_path_override(void);
+// Search places: a replacement for the Linux directory of a PlatSearchPlace
+// (null: the real one, empty text: there is none).
+void seam_search_place(int place, const char *dir);
+const char *seam_search_place_override(int place);
 
 // Dump helper: how long the fault filter waits for it, in milliseconds
 // (-1: the real limit).

@@ -11,6 +11,7 @@ void seam_reset(void) {
     seam_fail_clock(0);
     seam_debugger(-1);
     seam_module_path(nullptr);
+    for (int place = 0; place < PLAT_PLACES; ++place) seam_search_place(place, nullptr);
     seam_dump_helper_time(-1);
     seam_fix_tick_count(nullptr);
     seam_fix_perf_counter(nullptr);

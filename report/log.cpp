@@ -304,6 +304,14 @@ void VXLogClose(void) {
     close_file();
 }
 
+void vx_log_setup(uint32_t console, uint32_t debugger, uint16_t options) {
+    vx_log.console = console;
+    vx_log.debugger = debugger;
+    vx_log.options |= options;
+}
+
+void vx_log_stop_console(void) { vx_log.console = 0; }
+
 void VXLogStatus(VXLogInfo *info) {
     if (!info) return;
     {

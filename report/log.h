@@ -26,6 +26,11 @@ extern VXLock vx_console_lock;
 // to standard output.
 void vx_log_reset(void);
 
+// Start-up's choice of the outputs and the line prefixes (VXLOG_..., added
+// to those set); shutdown's end of console logging.
+void vx_log_setup(uint32_t console, uint32_t debugger, uint16_t options);
+void vx_log_stop_console(void);
+
 // Writes a text of whole lines to a file (as VXFileWriteText does) so that
 // the file keeps only whole lines: a write that fails part way leaves the
 // file as it was before the text.

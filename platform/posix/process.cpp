@@ -26,9 +26,48 @@ int plat_env_get(const char *name, char *out, size_t size) {
 int plat_temp_dir(char *out, size_t size) {
     const char *value = getenv("TEMP");
     if (!value || !*value) value = getenv("TMPDIR");
-    if (!value || !*value) value = "/tmp";
-    vx_copy(out, value, size);
-    return 1;
+    const int named = value && *value ? 2 : 1;
+    vx_copy(out, named == 2 ? value : "/tmp", size);
+    return named;
+}
+
+// The Linux directory of a search place into dir; false when there is none.
+static bool search_place_dir(int place, char (&dir)[4096]) {
+    if (const char *fake = seam_search_place_override(place)) {
+        vx_copy(dir, fake);
+        return fake[0] != 0;
+    }
+    if (place == PLAT_PLACE_EXE_DIR) {
+        ssize_t n = readlink("/proc/self/exe", dir, sizeof dir - 1);
+        if (n <= 0) return false;
+        dir[n] = 0;
+        char *slash = strrchr(dir, '/');
+        if (!slash) return false;
+        slash[slash == dir] = 0;  // the root keeps its slash
+        return true;
+    }
+    if (place == PLAT_PLACE_CONFIG_HOME) {
+        const char *config = getenv("XDG_CONFIG_HOME");
+        const char *home = getenv("HOME");
+        if (config && config[0] == '/')
+            vx_copy(dir, config);
+        else if (home && home[0] == '/')
+            snprintf(dir, sizeof dir, "%s/.config", home);
+        else
+            return false;
+        return true;
+    }
+    vx_copy(dir, "/etc");
+    return place == PLAT_PLACE_SYSTEM;
+}
+
+int plat_search_place(int place, char *out, size_t size) {
+    char dir[4096];
+    vx_copy(out, "", size);
+    if (!search_place_dir(place, dir)) return 0;
+    if (plat_path_from_host(dir, out, size) == PLAT_FS_OK) return 1;
+    vx_copy(out, "", size);
+    return 0;
 }
 
 int plat_module_path(char *out, size_t size) {

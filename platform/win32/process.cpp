@@ -39,8 +39,8 @@ void *plat_module_handle(void) {
 int plat_temp_dir(char *out, size_t size) {
     // TEMP, else TMPDIR as on Linux, else the system's own choice (TMP, the
     // user's profile, the Windows directory).
-    if (plat_env_get("TEMP", out, size) && out[0]) return 1;
-    if (plat_env_get("TMPDIR", out, size) && out[0]) return 1;
+    if (plat_env_get("TEMP", out, size) && out[0]) return 2;
+    if (plat_env_get("TMPDIR", out, size) && out[0]) return 2;
     char path[MAX_PATH + 1];
     DWORD n = GetTempPathA(sizeof path, path);
     if (n == 0 || n >= sizeof path || n >= size) {
@@ -50,6 +50,13 @@ int plat_temp_dir(char *out, size_t size) {
     if (n > 3 && path[n - 1] == '\\') path[n - 1] = 0;  // a root keeps its backslash
     vx_copy(out, path, size);
     return 1;
+}
+
+// Windows keeps its search as it is: nothing past "PATH".
+int plat_search_place(int place, char *out, size_t size) {
+    (void)place;
+    vx_copy(out, "", size);
+    return 0;
 }
 
 int plat_module_path(char *out, size_t size) {

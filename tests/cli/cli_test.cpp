@@ -339,6 +339,9 @@ void prepare(const TempDir &dir, Prepare what) {
     dir.write("nolog.ini", "[VXRT]\nLogFile=nodir\\x.log\n");
     dir.write("oem.ini", oem_ini);
     dir.write("locale.ini", "[VXRT]\nProgDir=" + dir.path() + "\nLocale=049\n");
+    dir.write("limit.ini",
+              "[VXRT]\nMemAllocator=Plain NoStats\nMemLimit=5000\nDebugDumpOnException=0\n");
+    dir.write("unknown.ini", "[VXRT]\nProgDir=" + dir.path() + "\nLocale=zz-ZZ\n");
     dir.write("vxlcl.txt", read_file(VXRT_LOCALE_EXAMPLE ".txt"));
     dir.write("vxlcl.dat", read_file(VXRT_LOCALE_EXAMPLE ".dat"));
     dir.write("bad.dat", "locale\r\n" + std::string(40, '\0'));
@@ -470,6 +473,7 @@ title           example {version}
 options         0x0000
 ini file        {dir}\example.ini ({path}/example.ini)
 ini found by    the name given to VXStartup (example.ini)
+ini found in    as named
 section         EXAMPLE
 section from    the program name
 
@@ -496,7 +500,7 @@ OemCodePage           default       0
 LogFile               [EXAMPLE]     example
 ProgDir               default       {lib}
 HomeDir               default       ""
-TempDir               default       {dir}
+TempDir               environment   {dir}
 DebugAlloc            default       0
 MemAllocator          default       Plain NoStats
 MemBlocks             default       0
@@ -520,8 +524,11 @@ log debugger    off
 log prefixes    none
 log errors      on
 log trace       1
+crash dump      {dir}\EXAMPLE-{version}-YYYY-MM-DD-HH-MM-SS\Error.mdmp ({path}/EXAMPLE-{version}-YYYY-MM-DD-HH-MM-SS/Error.mdmp)
+crash dump      {dir}\Error.mdmp ({path}/Error.mdmp)
+crash dump      {dir}\Error.mdmp ({path}/Error.mdmp)
 allocator       plain, statistics off
-allocated       0 bytes in 0 blocks, limit 4294967295
+allocated       0 bytes in 0 blocks, limit none
 pools           7 classes, 0 chunks, 0 blocks in use
 start-up        0 OK
 error           none
@@ -541,7 +548,8 @@ const char json_env[] = R"({
     "path": "{jdir}\\json.ini",
     "linux_path": "{path}/json.ini",
     "found_by": "named",
-    "asked": "json.ini"
+    "asked": "json.ini",
+    "place": "as named"
   },
   "section": {
     "name": "JSON",
@@ -684,7 +692,7 @@ const char json_env[] = R"({
     {
       "key": "TempDir",
       "value": "{jdir}",
-      "source": "default",
+      "source": "environment",
       "found_in": null
     },
     {
@@ -768,6 +776,14 @@ const char json_env[] = R"({
     "errors": false,
     "trace": 0
   },
+  "crash_dumps": {
+    "on": true,
+    "places": [
+      "{jdir}\\JSON-{version}-YYYY-MM-DD-HH-MM-SS\\Error.mdmp",
+      "{jdir}\\Error.mdmp",
+      "{jdir}\\Error.mdmp"
+    ]
+  },
   "allocator": {
     "mode": "plain",
     "statistics": false,
@@ -783,7 +799,8 @@ const char json_env[] = R"({
     "text": "OK"
   },
   "errors": [],
-  "warnings": []
+  "warnings": [],
+  "setup_warnings": []
 }
 )";
 
@@ -815,7 +832,7 @@ const Case cases[] = {
      .lines = {"usage: vxrt date parse TEXT [--lang LANGUAGE] [--json]"}},
     {.name = "env_help",
      .words = {"env", "--help"},
-     .lines = {"usage: vxrt env [--program NAME] [--ini FILE] [--section SECTION]"}},
+     .lines = {"usage: vxrt env [--program NAME] [--host-version VERSION] [--ini FILE]"}},
     {.name = "ini_help",
      .words = {"ini", "-h"},
      .lines =
@@ -927,7 +944,7 @@ const Case cases[] = {
      .lines = {"ini file        {dir}\\tool.ini ({path}/tool.ini)",
                "ini found by    the name in VXINI (tool.ini)", "section         TOOLS",
                "section from    the section in VXINI",
-               "TempDir               default       {dir}\\sub",
+               "TempDir               environment   {dir}\\sub",
                "TempDir         {dir}\\sub ({path}/sub)", "language        49 German",
                "start-up        0 OK"},
      .env = {"VXINI=tool.ini,TOOLS,ignored", "TEMP={path}/sub"}},
@@ -946,7 +963,7 @@ const Case cases[] = {
                "ini found by    the common name vxcommon (NOSUCH.ini, vxcommon.ini)",
                "section         VXDefault",
                "section from    the fallback: no section answers NOSUCH",
-               "LogTrace              [VXDefault]   3"},
+               "LogTrace              [VXDefault]   3", "ini found in    PATH"},
      .env = {"PATH={path}/common"},
      .prepare = COMMON_INI},
     {.name = "env_no_ini_fails",
@@ -981,6 +998,15 @@ const Case cases[] = {
                "oem charset     Dos NoDiacritics 850 (0x02800352)",
                "allocator       pooled, statistics on",
                "pools           2 classes, 1 chunks, 1 blocks in use"}},
+    {.name = "env_host_version",
+     .words = {"env", "--program", "example", "--ini", "example.ini", "--host-version", "4.2b"},
+     .lines = {"title           example 4.2b",
+               "crash dump      {dir}\\EXAMPLE-4.2b-YYYY-MM-DD-HH-MM-SS\\Error.mdmp "
+               "({path}/EXAMPLE-4.2b-YYYY-MM-DD-HH-MM-SS/Error.mdmp)"}},
+    {.name = "env_memory_limit_set",
+     .words = {"env", "--ini", "limit"},
+     .lines = {"allocated       0 bytes in 0 blocks, limit 5000",
+               "crash dumps     off (DebugDumpOnException)"}},
     {.name = "env_bad_options",
      .words = {"env", "--options", "KEEP_INI,FAST"},
      .status = 1,
@@ -1706,6 +1732,10 @@ const Case cases[] = {
      .words = {"env", "--ini", "locale"},
      .lines = {"Locale                [VXRT]        049", "LocaleCollation       default       049",
                "locale          de-DE Deutsch (Deutschlan, with its collation"}},
+    {.name = "env_locale_that_names_no_locale",
+     .words = {"env", "--ini", "unknown"},
+     .lines = {"locale          none",
+               "warning         Locale \"zz-ZZ\" names no locale in the locale file"}},
     {.name = "env_locale_file_missing",
      .words = {"env", "--ini", "locale"},
      .status = 1,

@@ -117,6 +117,10 @@ int main(int argc, char **argv) {
     }
     auto startup = kernel_function<decltype(VXStartup)>("VXStartup");
     raise_error = kernel_function<decltype(VXErrorRaise)>("VXErrorRaise");
+    // A kernel never started has an empty start-up record, not a missing one.
+    auto settings = kernel_function<decltype(VXStartupSettings)>("VXStartupSettings");
+    if (!settings || settings()->recorded != 0 || settings()->count != 0 || !settings()->values)
+        return 2;
     if (!startup || !raise_error || startup("report", "2.1", "", 0, argv[2], nullptr) != 0)
         return 2;
     pthread_t thread;
