@@ -31,3 +31,6 @@ extern const unsigned char vx_dos850_to_ansi[256];
 extern const unsigned char vx_ansi_to_dos850[256];
 extern const unsigned char vx_ebcdic37_to_ansi[256];
 extern const unsigned char vx_ansi_to_ebcdic37[256];
+// The Unicode code points of the Windows-1252 bytes 0x80 to 0x9F, 0 for the
+// five that the code page leaves undefined.
+extern const uint16_t vx_ansi_high_unicode[32];

@@ -23,10 +23,15 @@ const char charset_usage[] =
     "\"OemCharacterSet\" setting takes them: Ansi (Windows-1252), Ascii\n"
     "(Windows-1252 in plain letters), Dos (code page 850) or Ebcdic (code page\n"
     "37), in any case, optionally followed by NoDiacritics and a code page\n"
-    "number (\"Dos 850\", \"ebcdic 37\").  Other words and code pages without a\n"
-    "table are refused here, where the setting falls back to Windows-1252 and\n"
-    "to the set's own code page.  The bytes are taken as they are: UTF-8 text\n"
-    "goes through iconv -t cp1252 first.\n"
+    "number (\"Dos 850\", \"ebcdic 37\"); or UTF-8 (also utf8, any case).\n"
+    "Other words and code pages without a table are refused here, where the\n"
+    "setting falls back to Windows-1252 and to the set's own code page.\n"
+    "\n"
+    "UTF-8 goes to and from the others through Windows-1252, character by\n"
+    "character and without a substitute: a character that Windows-1252 lacks,\n"
+    "text that is no well-formed UTF-8, and the five bytes that Windows-1252\n"
+    "leaves undefined (81, 8D, 8F, 90, 9D) stop the translation with their\n"
+    "byte offset in the input (exit status 1; OUT is then left as it was).\n"
     "\n"
     "When TO carries the no-diacritics flag (Ascii, NoDiacritics), the text is\n"
     "reduced to plain letters on its way, as text handed to a host is; --lang\n"
@@ -102,9 +107,13 @@ bool spelling_language(const char *command, const Args &args, uint16_t *language
     return read_language(command, text, language);
 }
 
+// The set "UTF-8", which is no kernel descriptor (none is 0).
+constexpr uint32_t utf8_set = 0;
+
 // A character set as written for "OemCharacterSet": its kind, NoDiacritics
 // and a code page, each word whole.  The kernel's reading gives the
 // descriptor; a word it would skip or a code page it would drop is refused.
+// Or UTF-8 alone.
 bool read_charset(const std::string &text, uint32_t *charset) {
     static const char *const kinds[] = {"Ansi", "Ascii", "Dos", "Ebcdic"};
     std::vector<std::string> words;
@@ -112,6 +121,11 @@ bool read_charset(const std::string &text, uint32_t *charset) {
         size_t end = text.find_first_of(" \t", at);
         words.push_back(text.substr(at, end - at));
         at = end;
+    }
+    if (words.size() == 1 &&
+        (strcasecmp(words[0].c_str(), "UTF-8") == 0 || strcasecmp(words[0].c_str(), "utf8") == 0)) {
+        *charset = utf8_set;
+        return true;
     }
     size_t n = 0;
     bool kind = false;
@@ -125,6 +139,49 @@ bool read_charset(const std::string &text, uint32_t *charset) {
     if (n < words.size()) return false;
     *charset = VXCharsetParse(text.c_str());
     return page == 0 || (*charset & 0xFFFF) == page;
+}
+
+// The length of text without a UTF-8 sequence that its end cuts short.
+size_t complete_utf8(const std::string &text) {
+    size_t lead = text.size();
+    while (lead > 0 && text.size() - lead < 3 && (text[lead - 1] & 0xC0) == 0x80) --lead;
+    if (lead == 0) return text.size();
+    unsigned char c = static_cast<unsigned char>(text[lead - 1]);
+    size_t length = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC0 ? 2 : 1;
+    return length > text.size() - lead + 1 ? lead - 1 : text.size();
+}
+
+// One run without NUL bytes from the set from to the set to, in place;
+// false with *at the run's offset of a byte or sequence without a
+// translation (only UTF-8 on either side has them).
+bool convert(std::string *run, uint32_t from, uint32_t to, bool to_plain, uint16_t language,
+             uint32_t *at) {
+    if (from != utf8_set && to != utf8_set) {
+        *run = to_plain ? translate(plain(translate(*run, VXCHARSET_ANSI, from), 0, language), to,
+                                    VXCHARSET_ANSI)
+                        : translate(*run, to, from);
+        return true;
+    }
+    std::string ansi;
+    if (from == utf8_set) {
+        ansi.assign(run->size() + 1, '\0');
+        int32_t n =
+            VXTextFromUtf8(ansi.data(), static_cast<uint32_t>(ansi.size()), run->c_str(), at);
+        if (n < 0) return false;
+        ansi.resize(static_cast<size_t>(n));
+    } else {
+        ansi = translate(*run, VXCHARSET_ANSI, from);
+    }
+    if (to == utf8_set) {
+        run->assign(3 * ansi.size() + 1, '\0');
+        int32_t n = VXTextToUtf8(run->data(), static_cast<uint32_t>(run->size()), ansi.c_str(), at);
+        if (n < 0) return false;
+        run->resize(static_cast<size_t>(n));
+    } else {
+        *run = to_plain ? translate(plain(ansi, 0, language), to, VXCHARSET_ANSI)
+                        : translate(ansi, to, VXCHARSET_ANSI);
+    }
+    return true;
 }
 
 // Where the translation goes: standard output, or a scratch file beside OUT
@@ -190,7 +247,7 @@ int charset_command(int argc, char **argv) {
         return fail("charset: not a character set with a table: %s", args.operands[0].c_str());
     if (!read_charset(args.operands[1], &to))
         return fail("charset: not a character set with a table: %s", args.operands[1].c_str());
-    bool to_plain = to & VXCHARSET_NODIACRITICS;
+    bool to_plain = to != utf8_set && (to & VXCHARSET_NODIACRITICS);
     std::vector<std::string> files(args.operands.begin() + 2, args.operands.end());
     if (files.empty()) files.push_back("-");
     if (start_kernel(44)) return 1;
@@ -198,31 +255,38 @@ int charset_command(int argc, char **argv) {
     if (!output.open(args.get("-o"))) return 1;
 
     for (const std::string &name : files) {
+        const char *shown = name == "-" ? "standard input" : name.c_str();
         int fd = name == "-" ? STDIN_FILENO : open(name.c_str(), O_RDONLY);
         if (fd < 0) return fail("charset: %s: %s", name.c_str(), strerror(errno));
         std::string piece;
-        bool error;
-        while (read_more(fd, &piece, &error)) {
-            for (size_t start = 0; start <= piece.size();) {
+        bool error, more = true;
+        unsigned long long base = 0;  // the input's offset of the piece
+        while (more) {
+            more = read_more(fd, &piece, &error);
+            if (!more && piece.empty()) break;
+            // A UTF-8 sequence cut at the end of a piece waits for the next.
+            size_t cut = more && from == utf8_set ? complete_utf8(piece) : piece.size();
+            for (size_t start = 0; start <= cut;) {
                 size_t nul = piece.find('\0', start);
-                size_t end = nul == std::string::npos ? piece.size() : nul;
+                size_t end = nul == std::string::npos || nul > cut ? cut : nul;
                 std::string run = piece.substr(start, end - start);
-                if (to_plain)
-                    run = translate(plain(translate(run, VXCHARSET_ANSI, from), 0, language), to,
-                                    VXCHARSET_ANSI);
-                else
-                    run = translate(run, to, from);
-                if (nul != std::string::npos) run += '\0';
+                uint32_t at;
+                if (!convert(&run, from, to, to_plain, language, &at)) {
+                    if (fd != STDIN_FILENO) close(fd);
+                    return fail("charset: %s: byte offset %llu: %s", shown, base + start + at,
+                                from == utf8_set ? "no Windows-1252 character for this UTF-8"
+                                                 : "no UTF-8 for this byte");
+                }
+                if (end < cut) run += '\0';
                 fwrite(run.data(), 1, run.size(), output.stream());
                 start = end + 1;
             }
-            piece.clear();
+            base += cut;
+            piece.erase(0, cut);
         }
         int saved = errno;
         if (fd != STDIN_FILENO) close(fd);
-        if (error)
-            return fail("charset: %s: %s", name == "-" ? "standard input" : name.c_str(),
-                        strerror(saved));
+        if (error) return fail("charset: %s: %s", shown, strerror(saved));
     }
     return output.finish();
 }
@@ -262,7 +326,7 @@ int plain_command(int argc, char **argv) {
             else if (lead > 0 && static_cast<unsigned char>(pending[lead - 1]) >= 0xC0)
                 cut = lead - 1;
         }
-        std::string text = utf8(plain(cp1252(pending.substr(0, cut)), mode, language));
+        std::string text = to_utf8(plain(cp1252(pending.substr(0, cut)), mode, language));
         fwrite(text.data(), 1, text.size(), out);
         pending.erase(0, cut);
     }

@@ -69,10 +69,15 @@ bool read_language(const char *command, const char *text, uint16_t *language);
 // The name of a catalogue language, or null.
 const char *language_name(uint16_t number);
 
-// Kernel text (8-bit Windows-1252) for a UTF-8 terminal: multi-byte UTF-8
-// sequences pass unchanged, every other byte above 127 is read as
-// Windows-1252.  So paths of the Linux file system and the kernel's message
-// texts both come out right.
+// Kernel text (8-bit Windows-1252) as UTF-8: multi-byte UTF-8 sequences
+// pass unchanged, every other byte above 127 is read as Windows-1252.  So
+// paths of the Linux file system and the kernel's message texts both come
+// out right.  JSON and vxrt plain always take this.
+std::string to_utf8(std::string_view text);
+// The global option --raw: kernel texts and ini values are printed as the
+// bytes they are.
+extern bool raw_output;
+// Kernel text as the command prints it: to_utf8, or with --raw unchanged.
 std::string utf8(std::string_view text);
 void print_text(const char *text);  // utf8 of text to out
 // The other way, for text that the kernel reads (a date format): UTF-8

@@ -2,6 +2,8 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include <initializer_list>
+
 #include "cli/cli.h"
 #include "cli/json.h"
 
@@ -13,11 +15,12 @@ const char date_usage[] =
     "       vxrt date diff FIRST SECOND [--json]\n"
     "\n"
     "A DATE is day, month and year as the kernel reads them (25/12/2025,\n"
-    "25 12 2025, 25:12:25), or \"today\"; a text that is no such date, lacks\n"
-    "a number or goes on after the year is refused.  Two-digit years 00 to 79\n"
+    "25 12 2025, 25:12:25), an ISO date (2025-12-25), or \"today\"; a text\n"
+    "that is no such date, lacks a number, goes on after the year or has a\n"
+    "sign between its digits (1-2-2025) is refused.  Two-digit years 00 to 79\n"
     "are 2000 to 2079, 80 to 99 are 1980 to 1999.  A day or month out of range\n"
-    "is corrected as the kernel corrects it, and the correction is reported on\n"
-    "standard error.\n"
+    "and a year from 100 to 1899 (which becomes 1900) are corrected as the\n"
+    "kernel corrects them, and the correction is reported on standard error.\n"
     "\n"
     "  parse   the numbers read, the date they make, its day number (days\n"
     "          since 1 January 1980) and weekday, and any text after the year;\n"
@@ -54,10 +57,45 @@ bool today(const char *command, VXDate *date) {
     return false;
 }
 
-// A date operand: "today", or the kernel's reading of three numbers with
-// nothing after them.
+bool digit(char c) { return c >= '0' && c <= '9'; }
+
+// An ISO date, yyyy-mm-dd (month and day of one or two digits), into date.
+bool iso_date(const std::string &text, VXDate *date) {
+    int year = 0, month = 0, day = 0;
+    size_t at = 0;
+    auto number = [&](size_t min, size_t max, int *value) {
+        size_t start = at;
+        while (at < text.size() && digit(text[at]) && at - start < max)
+            *value = 10 * *value + (text[at++] - '0');
+        return at - start >= min;
+    };
+    if (!number(4, 4, &year) || at == text.size() || text[at++] != '-') return false;
+    if (!number(1, 2, &month) || at == text.size() || text[at++] != '-') return false;
+    if (!number(1, 2, &day) || at != text.size()) return false;
+    *date = VXDate{static_cast<uint16_t>(day), static_cast<uint16_t>(month),
+                   static_cast<uint16_t>(year)};
+    return true;
+}
+
+// A "+" or "-" with digits before and after it, which the kernel's reading
+// would take as the sign of a number (2026-01-31 as the day 2026).
+bool sign_between_digits(const std::string &text) {
+    size_t first = text.find_first_of("0123456789");
+    size_t last = text.find_last_of("0123456789");
+    if (first == std::string::npos) return false;
+    size_t sign = text.find_first_of("+-", first);
+    return sign != std::string::npos && sign < last;
+}
+
+// A date operand: "today", an ISO date, or the kernel's reading of three
+// numbers with nothing after them and no sign between them.
 bool read_date(const char *command, const std::string &text, VXDate *date) {
     if (text == "today") return today(command, date);
+    if (iso_date(text, date)) return true;
+    if (sign_between_digits(text)) {
+        fail("%s: not a date (a sign between its numbers): %s", command, text.c_str());
+        return false;
+    }
     const char *rest = VXDateParse(date, text.c_str());
     if (rest && numbers_read(text.c_str(), rest) < 3) rest = nullptr;
     while (rest && *rest == ' ') ++rest;
@@ -86,9 +124,14 @@ std::string formatted(const char *format, VXDate date) {
 }
 
 // The kernel raises VXERR_INVALID_DATE for each field it corrects: those records, oldest
-// first.
-std::vector<std::string> corrections(uint16_t records_before) {
+// first.  A year from 100 to 1899, which validation makes 1900 without a
+// raise, comes first.
+std::vector<std::string> corrections(uint16_t records_before,
+                                     std::initializer_list<uint16_t> years) {
     std::vector<std::string> list;
+    for (uint16_t year : years)
+        if (year >= 100 && year < 1900)
+            list.push_back("the year " + std::to_string(year) + " is before 1900: taken as 1900");
     uint16_t now = error_record_count();
     for (uint16_t n = now - records_before; n-- > 0;) list.push_back(VXErrorChainText(1, n));
     return list;
@@ -132,7 +175,7 @@ int parse(const Args &args) {
     VXDate read = date;
     uint16_t before = error_record_count();
     VXDateValidate(&date, 80);
-    std::vector<std::string> corrected = corrections(before);
+    std::vector<std::string> corrected = corrections(before, {read.year});
     const char *missing = numbers == 1 ? "month and year" : numbers == 2 ? "year" : nullptr;
     if (args.has("--json")) {
         Json j(out);
@@ -178,6 +221,7 @@ int format(const Args &args) {
     if (!operand_count("date format", args, style ? 2 : 3, style ? 2 : 3)) return 1;
     VXDate date;
     if (!read_date("date format", args.operands[1], &date)) return 1;
+    uint16_t year = date.year;
     long long n = 0;
     if (style && !parse_int(args.get("--style"), 1, 3, &n))
         return fail("date format: --style takes 1, 2 or 3, not %s", args.get("--style"));
@@ -190,7 +234,7 @@ int format(const Args &args) {
     } else {
         text = formatted(cp1252(args.operands[2]).c_str(), date);
     }
-    print_result(args, "date format", "text", text, corrections(before));
+    print_result(args, "date format", "text", text, corrections(before, {year}));
     return 0;
 }
 
@@ -201,9 +245,10 @@ int add(const Args &args) {
     if (!read_date("date add", args.operands[1], &date)) return 1;
     for (size_t i = 2; i < args.operands.size(); ++i)
         if (!read_offset("date add", args.operands[i], &offset[i - 2])) return 1;
-    uint16_t before = error_record_count();
+    uint16_t before = error_record_count(), year = date.year;
     VXDateAdd(&date, offset[0], offset[1], offset[2]);
-    print_result(args, "date add", "date", formatted("dd/mm/yyyy", date), corrections(before));
+    print_result(args, "date add", "date", formatted("dd/mm/yyyy", date),
+                 corrections(before, {year}));
     return 0;
 }
 
@@ -212,9 +257,9 @@ int diff(const Args &args) {
     VXDate first, second;
     if (!read_date("date diff", args.operands[1], &first)) return 1;
     if (!read_date("date diff", args.operands[2], &second)) return 1;
-    uint16_t before = error_record_count();
+    uint16_t before = error_record_count(), first_year = first.year, second_year = second.year;
     std::string days = std::to_string(VXDateDiff(&first, &second));
-    print_result(args, "date diff", "days", days, corrections(before));
+    print_result(args, "date diff", "days", days, corrections(before, {first_year, second_year}));
     return 0;
 }
 

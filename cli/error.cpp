@@ -8,7 +8,9 @@ const char error_usage[] =
     "usage: vxrt error CODE... [--lang LANGUAGE] [--json]\n"
     "\n"
     "Prints the text of each error code, one line per code: the code, two\n"
-    "blanks and the text.  Codes the kernel has no text for read \"Error CODE\".\n"
+    "blanks and the text.  A code the kernel has no text for (where a host\n"
+    "gets \"Error CODE\") is named on standard error instead, and the exit\n"
+    "status is 1.\n"
     "\n"
     "  --lang LANGUAGE  44 (the default), 1, 31, 33, 34, 49, a tag (en-gb, en-us,\n"
     "                   nl, fr, es, de), or all: one line per language, with the\n"
@@ -17,7 +19,8 @@ const char error_usage[] =
     "                   UK English for them).\n"
     "  --json           an array of {\"code\", \"name\", \"language\", \"text\"}\n"
     "                   instead, the name as vxrt.h spells it (VXERR_OK), null\n"
-    "                   for a code without one\n";
+    "                   for a code without one, and the text null for a code\n"
+    "                   without a text\n";
 
 const char errors_usage[] =
     "usage: vxrt errors [--lang LANGUAGE] [--json]\n"
@@ -36,6 +39,14 @@ struct CodeName {
 #define CODE_NAME(name, code, text) {code, #name},
 const CodeName code_names[] = {VXERR_MAP(CODE_NAME)};
 #undef CODE_NAME
+
+// Whether the kernel's message table has a text for the code (the UK
+// English table, which holds every code; other languages fall back to it).
+bool has_text(int32_t code) {
+    if (code < INT16_MIN || code > INT16_MAX) return false;
+    VXMsgTable table = (VXMsgTable)VXLanguageSelect(VXMsgTables, 44);
+    return table && table(static_cast<int16_t>(code));
+}
 
 const char *name_of(int32_t code) {
     for (const CodeName &row : code_names)
@@ -66,8 +77,9 @@ public:
     ~Printer() {
         if (as_json_) json_.end_array();
     }
-    void print(int32_t code, uint16_t language) {
-        const char *text = VXErrorTextLang(code, language);
+    // false for a code without a text, which the text form leaves out.
+    bool print(int32_t code, uint16_t language) {
+        const char *text = has_text(code) ? VXErrorTextLang(code, language) : nullptr;
         if (as_json_) {
             json_.begin_object();
             json_.number("code", code);
@@ -76,16 +88,21 @@ public:
             else
                 json_.null("name");
             json_.number("language", language);
-            json_.string("text", text ? text : "");
+            if (text)
+                json_.string("text", text);
+            else
+                json_.null("text");
             json_.end_object();
-            return;
+            return text != nullptr;
         }
+        if (!text) return false;
         if (all_)
             fprintf(out, "%*d  %2u  ", width_, static_cast<int>(code), language);
         else
             fprintf(out, "%*d  ", width_, static_cast<int>(code));
         print_text(text);
         fputc('\n', out);
+        return true;
     }
 
 private:
@@ -116,9 +133,13 @@ int error_command(int argc, char **argv) {
     }
     if (start_kernel(44)) return 1;
     Printer printer(args.has("--json"), all, 0);
-    for (int32_t code : codes)
-        for (uint16_t language : list) printer.print(code, language);
-    return 0;
+    int status = 0;
+    for (int32_t code : codes) {
+        bool found = true;
+        for (uint16_t language : list) found = printer.print(code, language) && found;
+        if (!found) status = fail("error: the kernel has no text for the code %d", code);
+    }
+    return status;
 }
 
 int errors_command(int argc, char **argv) {

@@ -11,7 +11,7 @@ const char ini_usage[] =
     "usage: vxrt ini get FILE SECTION KEY [--default TEXT] [--as text|int|bool] [--json]\n"
     "       vxrt ini sections FILE [--json]\n"
     "       vxrt ini keys FILE SECTION [--json]\n"
-    "       vxrt ini check FILE [SECTION] [--json]\n"
+    "       vxrt ini check FILE [SECTION] [--host-keys FILE | --strict] [--json]\n"
     "       vxrt ini set FILE SECTION KEY VALUE\n"
     "       vxrt ini del FILE SECTION KEY\n"
     "\n"
@@ -39,26 +39,45 @@ const char ini_usage[] =
     "  check     what the kernel reads otherwise than meant: a UTF-8 byte-order\n"
     "            mark, keys with leading or trailing blanks, a key given twice\n"
     "            in a section, lines that hold no key or that no lookup reaches,\n"
-    "            and keys that are no kernel setting (with the nearest one:\n"
-    "            LogFlie, did you mean LogFile?) in the sections that answer\n"
-    "            SECTION and \"VXDefault\", or in every section without SECTION.\n"
-    "            One line per warning, FILE:LINE: text; exit status 1 when there\n"
-    "            is one\n"
+    "            keys that are a near miss of a kernel setting (LogFlie, did you\n"
+    "            mean LogFile?) and a \"MemAllocator\" whose first word is neither\n"
+    "            Plain nor Pool, in the sections that answer SECTION and\n"
+    "            \"VXDefault\", or in every section without SECTION.  One line per\n"
+    "            warning, FILE:LINE: text; exit status 1 when there is one.\n"
+    "            Other keys that are no kernel setting are the host's own: each\n"
+    "            gets a line FILE:LINE: note: text, which leaves the exit status\n"
+    "            0.  --host-keys FILE names the host's keys, one a line (blank\n"
+    "            lines and lines that begin with \";\" or \"#\" aside, any case):\n"
+    "            those pass without a word, every other key is a warning.\n"
+    "            --strict makes every key that is no kernel setting a warning\n"
     "  del       deletes KEY and its continuation lines; exit status 1 when\n"
     "            the section has no such key\n"
     "\n"
     "A changed file is written whole, every line ending with CR LF; the other\n"
     "lines keep their bytes.  Sections, keys and values hold no line breaks; a\n"
     "key holds no \"=\" and does not begin with \"[\" or \"+\", and a section\n"
-    "name holds no \"]\".  Values are printed and written as bytes, unchanged.\n"
+    "name holds no \"]\".  Values, sections and keys are printed as UTF-8 (the\n"
+    "file's bytes with vxrt --raw) and written as the bytes given.  A FILE that\n"
+    "is a directory is refused.\n"
     "Files larger than 16 MiB and files holding NUL bytes are refused.  Messages\n"
     "name FILE as given, then the file the kernel took, in its Windows form and\n"
     "as a Linux path.  --json prints the value (with \"continuation\"), the\n"
-    "names or the warnings as JSON.\n";
+    "names or the warnings as JSON (a note has the kind \"host-key\").\n";
 
 namespace {
 
 constexpr uint32_t size_limit = 16u << 20;
+
+bool is_directory(const std::string &name) {
+    struct stat st;
+    return stat(name.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+// The system's name of a kernel path (on Windows the path itself).
+std::string system_path(const char *kernel_path) {
+    std::string linux = linux_path(kernel_path);
+    return linux.empty() ? kernel_path : linux;
+}
 constexpr uint16_t value_size = 65535;  // the getters' largest buffer
 
 // An ini file loaded through VXIniOpen, after a check that the file is there,
@@ -83,6 +102,7 @@ public:
                             strerror(errno));
             kernel_name = stdin_copy_.path + ".";
         } else {
+            if (is_directory(name)) return fail("ini: %s: is a directory", name);
             // A name that is a file as it stands is taken so (a trailing "."
             // asks the kernel for the name without an extension), whether the
             // kernel can open it or not.
@@ -120,6 +140,8 @@ private:
             missing = true;
             return 0;
         }
+        if (code && path[0] && is_directory(system_path(path)))
+            return fail("ini: %s: is a directory", shown().c_str());
         if (code) return fail("ini: %s: %s", shown().c_str(), utf8(VXErrorText(code)).c_str());
         constexpr uint32_t chunk = 1 << 16;
         std::vector<char> buffer(chunk);
@@ -140,7 +162,7 @@ private:
 // A list of names, one a line or as a JSON array.
 void print_names(const Args &args, const std::vector<std::string> &names) {
     if (!args.has("--json")) {
-        for (const std::string &name : names) fprintf(out, "%s\n", name.c_str());
+        for (const std::string &name : names) fprintf(out, "%s\n", utf8(name).c_str());
         return;
     }
     Json j(out);
@@ -223,8 +245,9 @@ int get(const Args &args) {
         fprintf(out, "%d\n", static_cast<int>(VXIniGetBool(h, section, key, 0)));
     } else {
         VXIniGetString(h, section, key, "", value.data(), value_size);
-        fprintf(out, "%s\n", value.data());
-        while (VXIniNextLine(h, value.data(), value_size)) fprintf(out, "%s\n", value.data());
+        fprintf(out, "%s\n", utf8(value.data()).c_str());
+        while (VXIniNextLine(h, value.data(), value_size))
+            fprintf(out, "%s\n", utf8(value.data()).c_str());
     }
     return 0;
 }
@@ -281,20 +304,54 @@ int keys(const Args &args) {
     return 0;
 }
 
+// The keys of a --host-keys file: one a line, blanks around it dropped;
+// blank lines and comments (";", "#") aside.
+bool read_host_keys(const char *name, std::vector<std::string> *keys) {
+    std::string text;
+    if (is_directory(name)) return !fail("ini check: %s: is a directory", name);
+    if (!read_input(name, size_limit, &text))
+        return !fail("ini check: %s: %s", name, strerror(errno));
+    for (size_t at = 0; at < text.size();) {
+        size_t eol = text.find('\n', at);
+        if (eol == std::string::npos) eol = text.size();
+        std::string line = text.substr(at, eol - at);
+        at = eol + 1;
+        size_t start = line.find_first_not_of(" \t\r");
+        if (start == std::string::npos || line[start] == ';' || line[start] == '#') continue;
+        keys->push_back(line.substr(start, line.find_last_not_of(" \t\r") - start + 1));
+    }
+    return true;
+}
+
 int check(const Args &args) {
     if (!operand_count("ini check", args, 2, 3)) return 1;
+    IniCheckOptions options;
+    options.other_keys = OtherKeys::note;
+    if (args.has("--host-keys") && args.has("--strict"))
+        return fail("ini check: --host-keys and --strict exclude each other");
+    if (args.has("--host-keys")) {
+        const char *keys = args.get("--host-keys");
+        if (strcmp(keys, "-") == 0 && args.operands[1] == "-")
+            return fail("ini check: standard input cannot be the file and the host's keys");
+        if (!read_host_keys(keys, &options.host_keys)) return 1;
+        options.other_keys = OtherKeys::warn;
+    }
+    if (args.has("--strict")) options.other_keys = OtherKeys::warn;
     IniFile ini;
     if (ini.load(args.operands[1].c_str())) return 1;
     const char *section = args.operands.size() == 3 ? args.operands[2].c_str() : nullptr;
-    std::vector<IniWarning> warnings = check_ini(&ini.handle, section);
+    std::vector<IniWarning> warnings = check_ini(&ini.handle, section, options);
     if (args.has("--json")) {
         Json j(out);
         json_warnings(j, warnings);
     } else {
         for (const IniWarning &w : warnings)
-            fprintf(out, "%s:%u: %s\n", ini.given.c_str(), w.line, utf8(w.text).c_str());
+            fprintf(out, "%s:%u: %s%s\n", ini.given.c_str(), w.line, w.note ? "note: " : "",
+                    utf8(w.text).c_str());
     }
-    return warnings.empty() ? 0 : 1;
+    for (const IniWarning &w : warnings)
+        if (!w.note) return 1;
+    return 0;
 }
 
 // Names and values that the written line would not give back: a line break
@@ -364,7 +421,11 @@ int del(const Args &args) {
 
 int ini_command(int argc, char **argv) {
     Args args;
-    std::vector<Option> options = {{"--default", true}, {"--as", true}, {"--json", false}};
+    std::vector<Option> options = {{"--default", true},
+                                   {"--as", true},
+                                   {"--json", false},
+                                   {"--host-keys", true},
+                                   {"--strict", false}};
     if (!parse_args("ini", argc, argv, options, &args)) return 1;
     if (args.help) {
         fputs(ini_usage, out);
@@ -374,6 +435,8 @@ int ini_command(int argc, char **argv) {
     const std::string &what = args.operands[0];
     if (what != "get" && (args.has("--default") || args.has("--as")))
         return fail("ini %s: --default and --as belong to ini get", what.c_str());
+    if (what != "check" && (args.has("--host-keys") || args.has("--strict")))
+        return fail("ini %s: --host-keys and --strict belong to ini check", what.c_str());
     if ((what == "set" || what == "del") && args.has("--json"))
         return fail("ini %s: prints nothing to give as JSON", what.c_str());
     if (start_kernel(44)) return 1;

@@ -37,32 +37,79 @@ const VXSettingInfo *setting_named(std::string_view key) {
     return nullptr;
 }
 
-// The kernel setting that a key not among them most likely meant: within two
-// edits, and fewer than a third of its letters.
-const VXSettingInfo *nearest_setting(std::string_view key) {
-    const VXSettingInfo *best = nullptr;
+bool same_key(std::string_view a, std::string_view b) {
+    return a.size() == b.size() && strncasecmp(a.data(), b.data(), a.size()) == 0;
+}
+
+// The name among the kernel's settings (and the host's keys) that a key not
+// among them most likely meant: within two edits, and fewer than a third of
+// its letters; "" when there is none.
+std::string nearest_name(std::string_view key, const std::vector<std::string> &host_keys) {
+    std::string best;
     size_t best_distance = 3;
-    for (const VXSettingInfo *s = VXSettingTable(); s->key; ++s) {
-        size_t d = distance(key, s->key);
-        if (d < best_distance && 3 * d < strlen(s->key)) {
-            best = s;
+    auto consider = [&](std::string_view name) {
+        size_t d = distance(key, name);
+        if (d < best_distance && 3 * d < name.size()) {
+            best = name;
             best_distance = d;
         }
-    }
+    };
+    for (const VXSettingInfo *s = VXSettingTable(); s->key; ++s) consider(s->key);
+    for (const std::string &name : host_keys) consider(name);
     return best;
 }
 
 std::string quoted(std::string_view text) { return "\"" + std::string(text) + "\""; }
 
 struct Checker {
+    const IniCheckOptions &options;
     std::vector<IniWarning> warnings;
-    void add(unsigned line, const char *kind, std::string text) {
-        warnings.push_back({line, kind, std::move(text)});
+    void add(unsigned line, const char *kind, std::string text, bool note = false) {
+        warnings.push_back({line, kind, std::move(text), note});
+    }
+
+    bool host_key(std::string_view key) const {
+        for (const std::string &name : options.host_keys)
+            if (same_key(key, name)) return true;
+        return false;
+    }
+
+    // The allocator's mode is its first word as the kernel takes it (at most
+    // nine letters, memory/configure.cpp): "Plain", else the pools.  Any word
+    // but the two that the documentation names is most likely a slip.
+    void allocator(unsigned line, std::string_view value) {
+        std::string text(value);
+        char word[10];
+        VXStrToken(word, text.c_str(), sizeof word, ' ');
+        if (!*word || strcasecmp(word, "Plain") == 0 || strcasecmp(word, "Pool") == 0) return;
+        add(line, "value",
+            "\"MemAllocator\" begins with " + quoted(word) +
+                ", which is neither \"Plain\" nor \"Pool\": the kernel takes the size-class "
+                "pools");
+    }
+
+    // A key of a settings section that is no kernel setting.
+    void other_key(unsigned line, std::string_view bare) {
+        if (host_key(bare)) return;
+        std::string near = nearest_name(bare, options.host_keys);
+        bool warn = options.other_keys == OtherKeys::warn;
+        if (!near.empty())
+            add(line, "setting",
+                quoted(bare) + " is not a kernel setting" +
+                    (options.host_keys.empty() ? "" : " or a key of the host's") +
+                    ": did you mean " + quoted(near) + "?");
+        else if (warn)
+            add(line, "setting",
+                quoted(bare) + " is not a kernel setting" +
+                    (options.host_keys.empty() ? "" : " or a key of the host's"));
+        else if (options.other_keys == OtherKeys::note)
+            add(line, "host-key",
+                quoted(bare) + " is not a kernel setting: taken as a key of the host's own", true);
     }
 
     // One key line of a section: its blanks, an earlier key of the same name
     // and, in a settings section, the kernel's own keys.
-    void key(unsigned line, std::string_view key, bool settings,
+    void key(unsigned line, std::string_view key, std::string_view value, bool settings,
              std::vector<std::pair<std::string, unsigned>> &seen) {
         size_t start = key.find_first_not_of(' ');
         size_t end = key.find_last_not_of(' ');
@@ -73,8 +120,7 @@ struct Checker {
                 "the key " + quoted(key) + " holds its blanks: a lookup of " + quoted(bare) +
                     " does not find it");
         for (const auto &[name, first] : seen) {
-            if (name.size() == key.size() &&
-                strncasecmp(name.data(), key.data(), key.size()) == 0) {
+            if (same_key(name, key)) {
                 add(line, "duplicate",
                     "the key " + quoted(key) + " is also on line " + std::to_string(first) +
                         ", which the kernel reads instead");
@@ -82,21 +128,18 @@ struct Checker {
             }
         }
         seen.emplace_back(key, line);
-        if (!settings || bare.empty() || setting_named(key) ||
-            (bare.size() != key.size() && setting_named(bare)))
-            return;
-        if (const VXSettingInfo *s = nearest_setting(bare))
-            add(line, "setting",
-                quoted(bare) + " is not a kernel setting: did you mean " + quoted(s->key) + "?");
-        else
-            add(line, "setting", quoted(bare) + " is not a kernel setting");
+        if (!settings || bare.empty()) return;
+        if (same_key(key, "MemAllocator")) allocator(line, value);
+        if (!setting_named(key) && !(bare.size() != key.size() && setting_named(bare)))
+            other_key(line, bare);
     }
 };
 
 }  // namespace
 
-std::vector<IniWarning> check_ini(VXIniHandle *h, const char *settings_section) {
-    Checker c;
+std::vector<IniWarning> check_ini(VXIniHandle *h, const char *settings_section,
+                                  const IniCheckOptions &options) {
+    Checker c{options, {}};
     std::string_view text(h->text, h->length);
     if (text.starts_with("\xEF\xBB\xBF"))
         c.add(1, "byte-order-mark",
@@ -161,7 +204,7 @@ std::vector<IniWarning> check_ini(VXIniHandle *h, const char *settings_section) 
                       quoted(line.substr(0, equals)));
             continue;
         }
-        c.key(n, line.substr(0, equals), settings_here, seen);
+        c.key(n, line.substr(0, equals), line.substr(equals + 1), settings_here, seen);
     }
     return c.warnings;
 }

@@ -6,7 +6,7 @@
 
 void Json::quoted(std::string_view text) {
     fputc('"', file_);
-    for (char ch : utf8(text)) {
+    for (char ch : to_utf8(text)) {
         unsigned char c = static_cast<unsigned char>(ch);
         switch (c) {
             case '"':

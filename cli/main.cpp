@@ -71,7 +71,7 @@ const Command commands[] = {
 
 void print_usage(FILE *file) {
     fputs(
-        "usage: vxrt COMMAND [ARGUMENTS]\n"
+        "usage: vxrt [--raw] COMMAND [ARGUMENTS]\n"
         "       vxrt COMMAND --help\n"
         "\n"
         "The runtime kernel's services from the shell.\n"
@@ -86,7 +86,13 @@ void print_usage(FILE *file) {
         "Options:\n"
         "  -h, --help  this text\n"
         "  --version   the command's version and the kernel library's\n"
+        "  --raw       kernel texts and ini values as the bytes they are\n"
+        "              (Windows-1252), in front of the command\n"
         "\n"
+        "The kernel's texts and ini values are printed as UTF-8, on a terminal\n"
+        "and into a pipe or file alike; bytes that already form UTF-8 (a Linux\n"
+        "path) pass unchanged, other bytes above 127 are read as Windows-1252.\n"
+        "JSON is UTF-8 always, with --raw too.\n"
         "Log lines that the kernel writes to its console go to standard error.\n"
         "Exit status: 0 on success, 1 on failure (with a message on standard error).\n",
         file);
@@ -145,6 +151,11 @@ const Command *find_command(const char *name) {
 }
 
 int run(int argc, char **argv) {
+    if (argc >= 2 && strcmp(argv[1], "--raw") == 0) {
+        raw_output = true;
+        --argc;
+        ++argv;
+    }
     if (argc < 2) {
         print_usage(stderr);
         return 1;

@@ -1,4 +1,4 @@
-// Kernel text on a UTF-8 terminal.
+// Kernel text on a UTF-8 terminal, and UTF-8 text for the kernel.
 #include "cli/cli.h"
 
 // Unicode of the Windows-1252 bytes 0x80 to 0x9F; the five bytes the code
@@ -37,7 +37,11 @@ static void append_code_point(std::string &s, uint32_t u) {
     s += static_cast<char>(0x80 | (u & 0x3F));
 }
 
-std::string utf8(std::string_view text) {
+bool raw_output = false;
+
+std::string utf8(std::string_view text) { return raw_output ? std::string(text) : to_utf8(text); }
+
+std::string to_utf8(std::string_view text) {
     std::string s;
     s.reserve(text.size());
     for (size_t i = 0; i < text.size();) {

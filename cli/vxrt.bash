@@ -9,8 +9,12 @@ _vxrt_files() {
 
 _vxrt() {
     local cur=${COMP_WORDS[COMP_CWORD]} prev=${COMP_WORDS[COMP_CWORD-1]} words="" files=""
+    # The global option --raw stands before the command: the words after it
+    # complete as without it.
+    local at=1
+    [[ ${COMP_WORDS[1]} == --raw && $COMP_CWORD -gt 1 ]] && at=2
     case $prev in
-    --ini | -o) _vxrt_files "$cur"; return ;;
+    --ini | -o | --host-keys) _vxrt_files "$cur"; return ;;
     --lang) words="44 1 31 33 34 49 en-gb en-us nl fr es de all" ;;
     --as) words="text int bool" ;;
     --case) words="keep lower upper words" ;;
@@ -29,16 +33,18 @@ _vxrt() {
     --program | --section | --default) return ;;
     esac
     if [ -z "$words" ]; then
-        case $COMP_CWORD:${COMP_WORDS[1]}:${COMP_WORDS[2]} in
-        1:*) words="env ini error errors date charset plain locale dump help --help --version" ;;
+        case $((COMP_CWORD - at + 1)):${COMP_WORDS[at]}:${COMP_WORDS[at + 1]} in
+        1:*) words="env ini error errors date charset plain locale dump help --help --version"
+            [ $at = 1 ] && words="$words --raw" ;;
         2:help:*) words="env ini error errors date charset plain locale dump --man" ;;
         2:ini:*) words="get sections keys check set del --help" ;;
         3:ini:*) files=1 ;;
+        *:ini:check) words="--host-keys --strict --json" ;;
         *:ini:*) words="--default --as --json" ;;
         2:date:*) words="parse format add diff --help" ;;
         *:date:*) words="today --lang --style --json" ;;
         *:env:*) words="--program --ini --section --options --open-log --json --help" ;;
-        2:charset:* | 3:charset:*) words="Ansi Ascii Dos Ebcdic" ;;
+        2:charset:* | 3:charset:*) words="Ansi Ascii Dos Ebcdic UTF-8" ;;
         *:charset:*) [[ $cur == -* ]] && words="-o --lang --help" || files=1 ;;
         2:locale:*) words="list show build --help" ;;
         3:locale:show) words="--json" ;;  # a tag: nothing to offer

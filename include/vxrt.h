@@ -2247,8 +2247,10 @@ VXAPI void VXDateFormatStyle(char *out, uint16_t style, VXDate *date);
 /** @name Character sets
  * Kernel text is Windows-1252; the host's text may be in the OEM character
  * set that start-up chose from "OemCharacterSet" and "OemCodePage"
- * (VXCharsetOem()).  Nothing here fails or raises an error; the tables are
- * constant and the routines may run on any thread.
+ * (VXCharsetOem()).  Nothing here raises an error, and only the
+ * translations to and from UTF-8 fail, with their code as the result; the
+ * tables are constant and the routines may run on any thread, before
+ * VXStartup() too.
  * @{ */
 
 /** Charset descriptor: the kind in bits 24 to 30 (1 Ansi, 2 Dos, 3 Ebcdic),
@@ -2321,6 +2323,57 @@ VXAPI uint16_t VXPlainText(uint32_t mode, uint16_t language, char *out, uint16_t
  * @return negative, 0 or positive (bytes that stay at 0x80 or above after
  *         folding sort before ASCII). */
 VXAPI int32_t VXFoldCompare(const char *a, const char *b, uint32_t n);
+/** Translates Windows-1252 text into UTF-8, character by character; never
+ * substitutes a character.
+ *
+ * Bytes below 0x80 stay as they are, 0xA0 to 0xFF are their own code points
+ * and 0x80 to 0x9F are the code page's characters (0x80 is U+20AC, three
+ * bytes of UTF-8).  The five bytes the code page leaves undefined, 0x81,
+ * 0x8D, 0x8F, 0x90 and 0x9D, have no translation.  Raises no error.
+ *
+ * @param out size bytes: the translation and a NUL; never a part of a
+ *        character's sequence.  Null only with size 0.  Must not overlap in.
+ * @param size out's size; 0 writes nothing.  A size above 1 GiB counts as
+ *        1 GiB, so that every length and offset fits its type.
+ * @param in the text, read up to its NUL; null is "".
+ * @param offset null, or where a byte offset into in is stored: on success
+ *        the offset of in's NUL, on a failure the offset of the byte that
+ *        has no translation or of the first character that did not fit.
+ * @return the length written without the NUL (0 or more), or
+ *         -1096 VXERR_INVALID_INPUT for a byte without a translation,
+ *         -1097 VXERR_SHORT_BUFFER when out cannot hold the translation
+ *         and the NUL.  The first of them in the text is the result, and out
+ *         then holds the translation of the text in front of the offset,
+ *         with its NUL (nothing for size 0). */
+VXAPI int32_t VXTextToUtf8(char *out, uint32_t size, const char *in, uint32_t *offset);
+/** Translates UTF-8 text into Windows-1252, character by character; never
+ * substitutes a character.
+ *
+ * U+0000 to U+007F and U+00A0 to U+00FF are their own bytes; the 27
+ * characters of the bytes 0x80 to 0x9F (U+20AC, U+201A, ...) are those
+ * bytes.  Every other code point, the C1 controls U+0080 to U+009F among
+ * them, has no translation, and nor has text that is no well-formed UTF-8:
+ * an overlong form, a surrogate (U+D800 to U+DFFF), a code point above
+ * U+10FFFF, a sequence cut short, a continuation byte without a lead byte, or
+ * the bytes 0xC0, 0xC1 and 0xF5 to 0xFF.  A byte-order mark is U+FEFF, which
+ * has no translation either.  Raises no error.
+ *
+ * @param out size bytes: the translation and a NUL.  Null only with size 0.
+ *        Must not overlap in.
+ * @param size out's size; 0 writes nothing.  A size above 1 GiB counts as
+ *        1 GiB, so that every length and offset fits its type.
+ * @param in the UTF-8 text, read up to its NUL; null is "".
+ * @param offset null, or where a byte offset into in is stored: on success
+ *        the offset of in's NUL, on a failure the offset of the first byte of
+ *        the sequence that has no translation or of the first character that
+ *        did not fit.
+ * @return the length written without the NUL (0 or more), or
+ *         -1096 VXERR_INVALID_INPUT for a sequence without a translation,
+ *         -1097 VXERR_SHORT_BUFFER when out cannot hold the translation
+ *         and the NUL.  The first of them in the text is the result, and out
+ *         then holds the translation of the text in front of the offset,
+ *         with its NUL (nothing for size 0). */
+VXAPI int32_t VXTextFromUtf8(char *out, uint32_t size, const char *in, uint32_t *offset);
 
 /** @} */
 

@@ -333,6 +333,12 @@ void prepare(const TempDir &dir, Prepare what) {
     dir.write("bom.ini", "\xEF\xBB\xBF[App]\nName=x\n");
     dir.write("gitconfig", "[core]\n\teditor = vi\nEditor=ed\n");
     dir.write("latin.txt", "M\xFCller\n");
+    dir.write("latin.ini",
+              "[Gr\xFC\xDF"
+              "e]\nName=Gr\xFC\xDF Gott \x80\nPath=/home/M\xC3\xBCller\n\xC4rger=1\n");
+    dir.write("host.ini", "[App]\nLanguage=44\nHostSetting=1\nMemAllocator=pool NoStats\n");
+    dir.write("host-keys.txt", "; the host's own keys\n\n  hostsetting  \r\n");
+    dir.write("near-keys.txt", "HostSetings\n");
     dir.write("json.ini", json_ini);
     dir.write("logs.ini", logs_ini);
     dir.write("append.ini", append_ini);
@@ -824,8 +830,12 @@ sequence 2 ll 211 5 2
 
 const Case cases[] = {
     // The command and its help.
-    {.name = "no_command", .words = {}, .status = 1, .out = "", .err = "usage: vxrt COMMAND"},
-    {.name = "help", .words = {"--help"}, .lines = {"usage: vxrt COMMAND [ARGUMENTS]"}},
+    {.name = "no_command",
+     .words = {},
+     .status = 1,
+     .out = "",
+     .err = "usage: vxrt [--raw] COMMAND"},
+    {.name = "help", .words = {"--help"}, .lines = {"usage: vxrt [--raw] COMMAND [ARGUMENTS]"}},
     {.name = "version", .words = {"--version"}, .out = "vxrt {version}, library {version}\n"},
     {.name = "help_command",
      .words = {"help", "date"},
@@ -1160,7 +1170,26 @@ const Case cases[] = {
      .words = {"ini", "sections", "folder.ini"},
      .status = 1,
      .out = "",
-     .err = "ini: folder.ini ({dir}\\folder.ini, {path}/folder.ini): File access denied"},
+     .err = "ini: folder.ini: is a directory"},
+    // Every ini command refuses a directory, by its name or the one the
+    // kernel makes of it, and set creates nothing beside it.
+    {.name = "ini_set_directory",
+     .words = {"ini", "set", "sub", "A", "B", "C"},
+     .status = 1,
+     .out = "",
+     .err = "vxrt: ini: sub: is a directory\n",
+     .file = "sub.ini",
+     .content = ""},
+    {.name = "ini_directory_by_the_kernel_name",
+     .words = {"ini", "keys", "folder", "A"},
+     .status = 1,
+     .out = "",
+     .err = "ini: folder ({dir}\\folder.ini, {path}/folder.ini): is a directory"},
+    {.name = "ini_check_directory",
+     .words = {"ini", "check", "sub"},
+     .status = 1,
+     .out = "",
+     .err = "ini: sub: is a directory"},
     {.name = "ini_empty_name",
      .words = {"ini", "sections", ""},
      .status = 1,
@@ -1240,6 +1269,41 @@ const Case cases[] = {
      .status = 1,
      .out = "",
      .err = "ini set: standard input cannot be written"},
+    // Windows-1252 values, sections and keys come out as UTF-8, UTF-8 (a
+    // Linux path) as it is; --raw gives the bytes.
+    {.name = "ini_get_utf8",
+     .words = {"ini", "get", "latin",
+               "Gr\xFC\xDF"
+               "e",
+               "Name"},
+     .out = "Grüß Gott €\n"},
+    {.name = "ini_get_utf8_passes",
+     .words = {"ini", "get", "latin",
+               "Gr\xFC\xDF"
+               "e",
+               "Path"},
+     .out = "/home/Müller\n"},
+    {.name = "ini_get_raw",
+     .words = {"--raw", "ini", "get", "latin",
+               "Gr\xFC\xDF"
+               "e",
+               "Name"},
+     .out = "Gr\xFC\xDF Gott \x80\n"},
+    {.name = "ini_names_utf8",
+     .words = {"ini", "keys", "latin",
+               "Gr\xFC\xDF"
+               "e"},
+     .out = "Name\nPath\nÄrger\n"},
+    {.name = "ini_names_raw",
+     .words = {"--raw", "ini", "sections", "latin"},
+     .out = "Gr\xFC\xDF"
+            "e\n"},
+    {.name = "ini_get_raw_json_stays_utf8",
+     .words = {"--raw", "ini", "get", "latin",
+               "Gr\xFC\xDF"
+               "e",
+               "Name", "--json"},
+     .lines = {"  \"value\": \"Grüß Gott €\","}},
     {.name = "ini_get_json",
      .words = {"ini", "get", "app", "App", "List", "--json"},
      .out = "{\n  \"value\": \"a\",\n  \"default\": false,\n  \"continuation\": [\n    \"b\",\n    "
@@ -1274,14 +1338,16 @@ const Case cases[] = {
             "does not find it\n"
             "check.ini:6: the key \"language\" is also on line 5, which the kernel reads "
             "instead\n"
-            "check.ini:7: \"HostSetting\" is not a kernel setting\n"
+            "check.ini:7: note: \"HostSetting\" is not a kernel setting: taken as a key of the "
+            "host's own\n"
             "check.ini:8: a line without \"=\", which holds no key\n"
             "check.ini:9: a comment holding \"=\" is a key to the kernel: \"; LogTrace\"\n"
             "check.ini:13: a \"+\" line that follows no key\n"},
     {.name = "ini_check_every_section",
      .words = {"ini", "check", "check.ini"},
      .status = 1,
-     .lines = {"check.ini:14: \"Unchecked\" is not a kernel setting"}},
+     .lines = {"check.ini:14: note: \"Unchecked\" is not a kernel setting: taken as a key of "
+               "the host's own"}},
     {.name = "ini_check_clean", .words = {"ini", "check", "example.ini"}, .out = ""},
     {.name = "ini_check_byte_order_mark_json",
      .words = {"ini", "check", "-", "App", "--json"},
@@ -1291,6 +1357,52 @@ const Case cases[] = {
          "begins with a UTF-8 byte-order mark, but the kernel reads its texts as "
          "Windows-1252\"\n  }\n]\n",
      .input = "\xEF\xBB\xBF[App]\nLanguage=49\n"},
+    {.name = "ini_check_host_keys_are_notes",
+     .words = {"ini", "check", "host.ini", "App"},
+     .out = "host.ini:3: note: \"HostSetting\" is not a kernel setting: taken as a key of the "
+            "host's own\n"},
+    {.name = "ini_check_host_key_note_json",
+     .words = {"ini", "check", "host.ini", "App", "--json"},
+     .lines = {"    \"kind\": \"host-key\","}},
+    {.name = "ini_check_strict",
+     .words = {"ini", "check", "host.ini", "App", "--strict"},
+     .status = 1,
+     .out = "host.ini:3: \"HostSetting\" is not a kernel setting\n"},
+    {.name = "ini_check_host_keys_file",
+     .words = {"ini", "check", "host.ini", "App", "--host-keys", "host-keys.txt"},
+     .out = ""},
+    {.name = "ini_check_host_keys_from_standard_input",
+     .words = {"ini", "check", "host.ini", "App", "--host-keys", "-"},
+     .out = "",
+     .input = "HostSetting\n"},
+    {.name = "ini_check_key_outside_the_host_keys",
+     .words = {"ini", "check", "host.ini", "App", "--host-keys", "near-keys.txt"},
+     .status = 1,
+     .out = "host.ini:3: \"HostSetting\" is not a kernel setting or a key of the host's: did you "
+            "mean \"HostSetings\"?\n"},
+    {.name = "ini_check_host_keys_missing",
+     .words = {"ini", "check", "host.ini", "--host-keys", "none.txt"},
+     .status = 1,
+     .out = "",
+     .err = "ini check: none.txt: No such file or directory"},
+    {.name = "ini_check_host_keys_and_strict",
+     .words = {"ini", "check", "host.ini", "--host-keys", "host-keys.txt", "--strict"},
+     .status = 1,
+     .out = "",
+     .err = "--host-keys and --strict exclude each other"},
+    {.name = "ini_check_options_elsewhere",
+     .words = {"ini", "get", "host.ini", "App", "Language", "--strict"},
+     .status = 1,
+     .out = "",
+     .err = "ini get: --host-keys and --strict belong to ini check"},
+    // "Pooled" selects the pools as any word but "Plain" does, but the
+    // documentation names only "Pool" (host.ini's "pool NoStats" passes).
+    {.name = "ini_check_allocator_word",
+     .words = {"ini", "check", "oem", "VXRT"},
+     .status = 1,
+     .out = "oem:3: \"MemAllocator\" begins with \"Pooled\", which is neither \"Plain\" nor "
+            "\"Pool\": the kernel takes the size-class pools\n"},
+
     {.name = "env_warnings",
      .words = {"env", "--program", "check", "--ini", "check.ini"},
      .lines = {"warning         line 3: \"LogFlie\" is not a kernel setting: did you mean "
@@ -1303,7 +1415,27 @@ const Case cases[] = {
     // error, errors: texts in each language.
     {.name = "error_codes",
      .words = {"error", "-1010", "0", "-1004", "-2000"},
-     .out = "-1010  File not found\n0  OK\n-1004  Error -1004\n-2000  Error -2000\n"},
+     .status = 1,
+     .out = "-1010  File not found\n0  OK\n",
+     .err = "vxrt: error: the kernel has no text for the code -1004\n"
+            "vxrt: error: the kernel has no text for the code -2000\n"},
+    {.name = "error_without_text",
+     .words = {"error", "5", "-5000", "--lang", "all"},
+     .status = 1,
+     .out = "",
+     .err = "vxrt: error: the kernel has no text for the code 5\n"
+            "vxrt: error: the kernel has no text for the code -5000\n"},
+    {.name = "error_raw",
+     .words = {"--raw", "error", "-1001", "--lang", "de"},
+     .out = "-1001  Nicht gen\xFCgend Arbeitsspeicher\n"},
+    {.name = "error_raw_json_stays_utf8",
+     .words = {"--raw", "error", "-1001", "--lang", "de", "--json"},
+     .lines = {"    \"text\": \"Nicht genügend Arbeitsspeicher\""}},
+    {.name = "raw_without_command",
+     .words = {"--raw"},
+     .status = 1,
+     .out = "",
+     .err = "usage: vxrt [--raw] COMMAND"},
     {.name = "error_lang_tag",
      .words = {"error", "0", "-1076", "--lang", "es"},
      .out = "0  Aceptar\n-1076  Idioma/país desconocido\n"},
@@ -1345,8 +1477,10 @@ const Case cases[] = {
             "\"language\": 33,\n    \"text\": \"Fichier introuvable\"\n  }\n]\n"},
     {.name = "error_json_without_name",
      .words = {"error", "-1004", "--json"},
+     .status = 1,
      .out = "[\n  {\n    \"code\": -1004,\n    \"name\": null,\n    \"language\": 44,\n    "
-            "\"text\": \"Error -1004\"\n  }\n]\n"},
+            "\"text\": null\n  }\n]\n",
+     .err = "vxrt: error: the kernel has no text for the code -1004\n"},
     {.name = "errors_json",
      .words = {"errors", "--json"},
      .lines = {"    \"code\": -1097,", "    \"name\": \"VXERR_SHORT_BUFFER\",",
@@ -1442,6 +1576,42 @@ const Case cases[] = {
      .status = 1,
      .out = "",
      .err = "--style takes 1, 2 or 3"},
+    {.name = "date_format_iso",
+     .words = {"date", "format", "2026-01-31", "dd/mm/yyyy"},
+     .out = "31/01/2026\n"},
+    {.name = "date_add_iso", .words = {"date", "add", "2024-2-28", "1"}, .out = "29/02/2024\n"},
+    {.name = "date_format_iso_corrected",
+     .words = {"date", "format", "2026-02-30", "dd/mm/yyyy"},
+     .out = "28/02/2026\n",
+     .err = "corrected: > Invalid time/date (Day > 28)"},
+    {.name = "date_format_sign_between_numbers",
+     .words = {"date", "format", "31/12/-5", "yyyy"},
+     .status = 1,
+     .out = "",
+     .err = "vxrt: date format: not a date (a sign between its numbers): 31/12/-5\n"},
+    {.name = "date_diff_sign_between_numbers",
+     .words = {"date", "diff", "1/1/2000", "1-2-2000"},
+     .status = 1,
+     .out = "",
+     .err = "not a date (a sign between its numbers): 1-2-2000"},
+    {.name = "date_format_iso_with_more_refused",
+     .words = {"date", "format", "2026-01-31x", "yyyy"},
+     .status = 1,
+     .out = "",
+     .err = "not a date"},
+    {.name = "date_format_year_corrected",
+     .words = {"date", "format", "1/1/1850", "yyyy"},
+     .out = "1900\n",
+     .err = "vxrt: date format: corrected: the year 1850 is before 1900: taken as 1900\n"},
+    {.name = "date_diff_years_corrected_json",
+     .words = {"date", "diff", "1/1/1850", "1/1/1899", "--json"},
+     .out = "{\n  \"days\": 0,\n  \"corrected\": [\n    \"the year 1850 is before 1900: taken as "
+            "1900\",\n    \"the year 1899 is before 1900: taken as 1900\"\n  ]\n}\n",
+     .err = "corrected: the year 1899 is before 1900"},
+    {.name = "date_parse_year_corrected",
+     .words = {"date", "parse", "1/1/150"},
+     .lines = {"read        1 1 150", "date        01/01/1900"},
+     .err = "vxrt: date parse: corrected: the year 150 is before 1900: taken as 1900\n"},
     {.name = "date_format_not_a_date",
      .words = {"date", "format", "5/3/2026x", "d"},
      .status = 1,
@@ -1561,6 +1731,63 @@ const Case cases[] = {
      .words = {"charset", "ansi", "ascii"},
      .out = "Elan ss\n",
      .input = "\xC9lan \xDF\n"},
+    // UTF-8 on either side, through Windows-1252 and never substituting.
+    {.name = "charset_to_utf8",
+     .words = {"charset", "ansi", "UTF-8"},
+     .out = "Müller € ™\n",
+     .input = "M\xFCller \x80 \x99\n"},
+    {.name = "charset_utf8_to_dos",
+     .words = {"charset", "utf8", "Dos"},
+     .out = "M\x81ller\n",
+     .input = "Müller\n"},
+    {.name = "charset_ebcdic_to_utf8",
+     .words = {"charset", "Ebcdic", "utf-8"},
+     .out = "[a]\n",
+     .input = "\xAD\x81\xBD\x15"},
+    {.name = "charset_utf8_in_plain_letters",
+     .words = {"charset", "UTF8", "ascii", "--lang", "49"},
+     .out = "Muellers Strasse\n",
+     .input = "Müllers Straße\n"},
+    {.name = "charset_utf8_nul_bytes",
+     .words = {"charset", "utf-8", "ansi"},
+     .out = std::string("\xE9\0\x80", 3),
+     .input = std::string("é\0€", 6)},
+    {.name = "charset_utf8_foreign_character",
+     .words = {"charset", "UTF-8", "ansi"},
+     .status = 1,
+     .err = "vxrt: charset: standard input: byte offset 4: no Windows-1252 character for this "
+            "UTF-8\n",
+     .input = "ab\xC3\xBC\xE2\x82\xAD"},
+    {.name = "charset_utf8_ill_formed",
+     .words = {"charset", "UTF-8", "ansi", "latin.txt"},
+     .status = 1,
+     .out = "",
+     .err = "vxrt: charset: latin.txt: byte offset 1: no Windows-1252 character for this UTF-8\n"},
+    {.name = "charset_undefined_byte_to_utf8",
+     .words = {"charset", "ansi", "UTF-8", "-o", "latin.txt"},
+     .status = 1,
+     .out = "",
+     .err = "vxrt: charset: standard input: byte offset 2: no UTF-8 for this byte\n",
+     .input = "ab\x81",
+     .file = "latin.txt",
+     .content = "M\xFCller\n"},
+    // A character across the end of the command's first piece of input
+    // (32767 bytes), and the offset counted across pieces.
+    {.name = "charset_utf8_across_pieces",
+     .words = {"charset", "UTF-8", "ansi"},
+     .out = std::string(32766, 'a') + "\x80\x80\n",
+     .input = std::string(32766, 'a') + "€€\n"},
+    {.name = "charset_utf8_offset_across_pieces",
+     .words = {"charset", "UTF-8", "ansi", "-o", "out.txt"},
+     .status = 1,
+     .out = "",
+     .err = "byte offset 40000: no Windows-1252",
+     .input = std::string(40000, 'a') + "\xC4\x80"},
+    {.name = "charset_utf8_with_more_refused",
+     .words = {"charset", "UTF-8 NoDiacritics", "ansi"},
+     .status = 1,
+     .out = "",
+     .err = "charset: not a character set with a table: UTF-8 NoDiacritics"},
     {.name = "charset_missing_operand",
      .words = {"charset", "ansi"},
      .status = 1,
@@ -1826,6 +2053,14 @@ TEST(Completion, OffersCommandsSubcommandsAndValues) {
     EXPECT_EQ("int\n", complete("vxrt ini get x.ini A B --as i"));
     EXPECT_EQ("Dos\n", complete("vxrt charset Ansi D"));
     EXPECT_EQ("--json\n", complete("vxrt locale list --j"));
+}
+
+TEST(Completion, CompletesBehindTheGlobalOption) {
+    EXPECT_EQ("--raw\n", complete("vxrt --r"));
+    EXPECT_EQ("sections|set\n", complete("vxrt --raw ini s"));
+    EXPECT_EQ("UTF-8\n", complete("vxrt --raw charset Ansi U"));
+    EXPECT_EQ("--strict\n", complete("vxrt ini check x.ini --st"));
+    EXPECT_EQ("my file.ini\n", complete("vxrt ini check x.ini --host-keys m"));
 }
 
 TEST(Completion, KeepsNamesWithBlanksWhole) {
