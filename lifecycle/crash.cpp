@@ -4,11 +4,13 @@
 #include "lifecycle/crash.h"
 
 #include <stdio.h>
+#include <string.h>
 
 #include "core/kernel.h"
 #include "errors/errors.h"
 #include "platform/crash.h"
 #include "platform/fs.h"
+#include "platform/output.h"
 #include "platform/platform.h"
 
 uint32_t vx_crash_filter_installed;
@@ -31,8 +33,9 @@ PlatDumpWriter *load_writer(void) {
 // Without the local time (a date of 0/0/0) there is no name of this crash's
 // own: one of zeros would be every such crash's, each emptying the last.
 // The platform opens the file without the kernel's file lock, which the
-// faulting thread or another may hold, and without a trace line.
-VXFile open_dump(void) {
+// faulting thread or another may hold, and without a trace line; `path`
+// receives where it is.
+VXFile open_dump(char *path, size_t path_size) {
     VXDate date;
     VXTime time;
     VXDateToday(&date);
@@ -42,12 +45,28 @@ VXFile open_dump(void) {
              vx_start.version, date.year, date.month, date.day, time.hour, time.minute,
              time.second);
     VXFile file = VXFILE_INVALID;
-    if (date.month != 0) file = plat_dump_file_open(vx_start.home_dir, name, "Error.mdmp");
+    if (date.month != 0)
+        file = plat_dump_file_open(vx_start.home_dir, name, "Error.mdmp", path, path_size);
     if (file == VXFILE_INVALID)
-        file = plat_dump_file_open(vx_start.home_dir, nullptr, "Error.mdmp");
+        file = plat_dump_file_open(vx_start.home_dir, nullptr, "Error.mdmp", path, path_size);
     if (file == VXFILE_INVALID)
-        file = plat_dump_file_open(vx_start.temp_dir, nullptr, "Error.mdmp");
+        file = plat_dump_file_open(vx_start.temp_dir, nullptr, "Error.mdmp", path, path_size);
     return file;
+}
+
+// The line that tells where a dump went, "vxrt: crash dump written to
+// PATH", in a buffer of its own: open_dump puts the path behind the words,
+// and the line is written in one piece, asking the heap and the C library's
+// streams for nothing.
+constexpr char dump_words[] = "vxrt: crash dump written to ";
+constexpr size_t dump_path_at = sizeof dump_words - 1;
+char dump_line[dump_path_at + PLAT_DUMP_PATH_SIZE + 1];  // and the line end
+
+void tell_dump_place(void) {
+    memcpy(dump_line, dump_words, dump_path_at);
+    const size_t end = dump_path_at + strlen(dump_line + dump_path_at);
+    dump_line[end] = '\n';
+    plat_stderr_write(dump_line, end + 1);
 }
 
 }  // namespace
@@ -73,14 +92,16 @@ int32_t VXCrashFilter(void *exception_pointers) {
     // that cannot be made or a file that does not open leave no dump.
     vx_quiet_begin();
     PlatDumpWriter *writer = load_writer();
-    VXFile file = writer ? open_dump() : VXFILE_INVALID;
+    VXFile file =
+        writer ? open_dump(dump_line + dump_path_at, PLAT_DUMP_PATH_SIZE) : VXFILE_INVALID;
     vx_quiet_end();
     if (file != VXFILE_INVALID) {
         PlatDumpException exception = {
             plat_thread_id(), plat_dump_fault(static_cast<PlatFault *>(exception_pointers)), 0};
-        plat_dump_writer_write(writer, file, static_cast<int32_t>(vx_settings.dump_type),
-                               &exception);
+        const int32_t written = plat_dump_writer_write(
+            writer, file, static_cast<int32_t>(vx_settings.dump_type), &exception);
         plat_file_close(file);
+        if (written == 1) tell_dump_place();
     }
     if (writer) plat_dump_writer_free(writer);
     return 1;
