@@ -76,16 +76,17 @@ struct Checker {
 
     // The allocator's mode is its first word as the kernel takes it (at most
     // nine letters, memory/configure.cpp): "Plain", else the pools.  Any word
-    // but the two that the documentation names is most likely a slip.
+    // but those the documentation names is most likely a slip.
     void allocator(unsigned line, std::string_view value) {
         std::string text(value);
         char word[10];
         VXStrToken(word, text.c_str(), sizeof word, ' ');
-        if (!*word || strcasecmp(word, "Plain") == 0 || strcasecmp(word, "Pool") == 0) return;
+        for (const char *named : {"", "Plain", "Pool", "Pooled"})
+            if (strcasecmp(word, named) == 0) return;
         add(line, "value",
             "\"MemAllocator\" begins with " + quoted(word) +
-                ", which is neither \"Plain\" nor \"Pool\": the kernel takes the size-class "
-                "pools");
+                ", which is none of \"Plain\", \"Pool\" and \"Pooled\": the kernel takes the "
+                "size-class pools");
     }
 
     // A key of a settings section that is no kernel setting.

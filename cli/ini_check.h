@@ -32,7 +32,7 @@ struct IniCheckOptions {
 // against the kernel's settings (VXSettingTable) in the section that answers
 // settings_section and in "VXDefault", or in every section when it is null:
 // a near miss of a setting's name and a "MemAllocator" whose first word is
-// neither "Plain" nor "Pool" are warnings.  Leaves no section current.
+// none of "Plain", "Pool" and "Pooled" are warnings.  Leaves no section current.
 std::vector<IniWarning> check_ini(VXIniHandle *h, const char *settings_section,
                                   const IniCheckOptions &options = {});
 

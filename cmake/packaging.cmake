@@ -28,8 +28,9 @@ set(CPACK_DEBIAN_LIBRARY_PACKAGE_NAME ${VXRT_LIBRARY_PACKAGE})
 set(CPACK_DEBIAN_LIBRARY_PACKAGE_SECTION libs)
 set(CPACK_DEBIAN_LIBRARY_PACKAGE_DEPENDS "libc6, libstdc++6, libgcc-s1")
 # The user-interface library beside the kernel is loaded only when something
-# is shown, and shows nothing without GTK.
-set(CPACK_DEBIAN_LIBRARY_PACKAGE_SUGGESTS "libgtk-3-0")
+# is shown, and shows nothing without GTK 3: recommended, so that a default
+# install shows the error dialog, yet a server may go without.
+set(CPACK_DEBIAN_LIBRARY_PACKAGE_RECOMMENDS "libgtk-3-0")
 set(CPACK_DEBIAN_DEVELOPMENT_PACKAGE_NAME libvxrt${VXRT_BITS}-dev)
 set(CPACK_DEBIAN_DEVELOPMENT_PACKAGE_SECTION libdevel)
 set(CPACK_DEBIAN_DEVELOPMENT_PACKAGE_DEPENDS

@@ -45,14 +45,6 @@
  * The settings that start-up reads are listed in docs/settings.md and by
  * VXSettingTable().
  */
-/**
- * @mainpage vxrt
- * The reference of the runtime kernel's public header, vxrt.h (what holds
- * for every operation is said there), by subsystem: @ref lifecycle,
- * @ref settings, @ref files, @ref errors, @ref memory, @ref dates,
- * @ref charsets, @ref crash and @ref ui, and apart from them the
- * @ref internal.
- */
 #ifndef VXRT_H
 #define VXRT_H
 
@@ -109,7 +101,8 @@ extern "C" {
  * letters, accent-blind comparison and the locale file.
  *
  * @defgroup crash Crash dumps
- * The filter that writes a minidump when a fault reaches no handler.
+ * The filter that writes a minidump when a fault reaches no handler, and
+ * says on standard error where it is.
  *
  * @defgroup ui User interface
  * The error dialog and message boxes, off until the host turns the user
@@ -395,10 +388,14 @@ VXAPI const char *VXLibraryVersion(void);
  * HomeDir, which a clock that cannot tell the local time skips, else in
  * HomeDir, else in TempDir) with the dump type of
  * "MiniDumpType", and lets the process end with the fault's default action.
- * Nothing is reported or logged.  On Windows the writer is the system's
- * dbghelp.dll (MiniDumpWriteDump).  On Linux it is libvxdump64.so or
- * libvxdump32.so, loaded by the helper program vxdump64 or vxdump32 (from
- * ProgDir, else beside the kernel library), which writes the dump from a
+ * Nothing is reported or logged; once a dump is written the filter writes
+ * one line to standard error, `vxrt: crash dump written to PATH` with the
+ * file's full path in the system's form (one write of a buffer held ready;
+ * on Linux a standard error that nobody reads raises no SIGPIPE).  On
+ * Windows the writer is the system's dbghelp.dll (MiniDumpWriteDump).  On
+ * Linux it is libvxdump64.so or libvxdump32.so, loaded by the helper
+ * program vxdump64 or vxdump32 (from ProgDir, else beside the kernel
+ * library), which writes the dump from a
  * process of its own, so that a corrupted heap still gives one; without a
  * helper the writer is loaded into the failing process.  The writer and the
  * helper are taken from a directory only where they and the directory
@@ -1812,10 +1809,13 @@ VXAPI void VXApiTrace(const char *line);
 /** @name Allocator
  * Start-up chooses the mode from the settings: debug ("DebugAlloc", the
  * system's global memory), plain (the default, "MemAllocator=Plain
- * NoStats": the C heap with a size header) or pooled (size classes of
- * "MemBlocks", by default 8 to 512 bytes).  With statistics on (a
- * "MemAllocator" value without "NoStats") the raw layer counts what is
- * outstanding and refuses what would reach "MemLimit".  The mode is fixed
+ * NoStats": the C heap with a size header) or pooled ("MemAllocator=Pool",
+ * or "Pooled": size classes of "MemBlocks", by default 8 to 512 bytes).
+ * The first word of "MemAllocator" decides, without regard to case: "Plain"
+ * is the plain mode and any other word (an empty value too) the pooled one.
+ * With statistics on (a "MemAllocator" value whose rest is not "NoStats")
+ * the raw layer counts what is outstanding and refuses what would reach
+ * "MemLimit"; docs/settings.md has every setting.  The mode is fixed
  * from VXStartup() to the final VXShutdown(); a block goes back in the mode
  * it came from.  Allocation fails with a null result and raises nothing: the
  * caller reports -1001 "Out of memory" where it must.  Any thread.
@@ -1823,8 +1823,10 @@ VXAPI void VXApiTrace(const char *line);
 #define VXMEM_ZERO 0x0001u /**< Allocation flag: the block is zero-filled. */
 /** @} */
 
-/** Configures the allocator from the settings section: start-up calls it; a
- * host does not (the mode must not change while blocks are out).
+/** Configures the allocator from the settings section ("MemAllocator":
+ * "Plain" or "Pool", with "NoStats" or without; "MemBlocks"; "MemLimit"):
+ * start-up calls it; a host does not (the mode must not change while blocks
+ * are out).
  *
  * @return 0, -1001 "Out of memory" (no class table), or -1033 "Invalid
  *         memory configuration" with the reason as detail ("MemBlocks" rows

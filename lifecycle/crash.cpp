@@ -10,6 +10,7 @@
 #include "errors/errors.h"
 #include "platform/crash.h"
 #include "platform/fs.h"
+#include "platform/output.h"
 #include "platform/platform.h"
 
 uint32_t vx_crash_filter_installed;
@@ -28,17 +29,18 @@ PlatDumpWriter *load_writer(void) {
                                  PLAT_DUMP_LIBRARY "." PLAT_DUMP_LIBRARY_EXT);
 }
 
-// The dump directory of this crash in HomeDir, else HomeDir, else TempDir.
-// Without the local time (a date of 0/0/0) there is no name of this crash's
-// own: one of zeros would be every such crash's, each emptying the last.
-// The platform opens the file without the kernel's file lock, which the
-// faulting thread or another may hold, and without a trace line.
 // The name of the dump directory of a crash at `stamp`.
 void dump_dir_name(char (&name)[VX_PATH_SIZE], const char *stamp) {
     snprintf(name, sizeof name, "%s-%s-%s", vx_start.program, vx_start.version, stamp);
 }
 
-VXFile open_dump(void) {
+// The dump directory of this crash in HomeDir, else HomeDir, else TempDir.
+// Without the local time (a date of 0/0/0) there is no name of this crash's
+// own: one of zeros would be every such crash's, each emptying the last.
+// The platform opens the file without the kernel's file lock, which the
+// faulting thread or another may hold, and without a trace line; `path`
+// receives where it is.
+VXFile open_dump(char *path, size_t path_size) {
     VXDate date;
     VXTime time;
     VXDateToday(&date);
@@ -48,11 +50,12 @@ VXFile open_dump(void) {
              time.hour, time.minute, time.second);
     dump_dir_name(name, stamp);
     VXFile file = VXFILE_INVALID;
-    if (date.month != 0) file = plat_dump_file_open(vx_start.home_dir, name, "Error.mdmp");
+    if (date.month != 0)
+        file = plat_dump_file_open(vx_start.home_dir, name, "Error.mdmp", path, path_size);
     if (file == VXFILE_INVALID)
-        file = plat_dump_file_open(vx_start.home_dir, nullptr, "Error.mdmp");
+        file = plat_dump_file_open(vx_start.home_dir, nullptr, "Error.mdmp", path, path_size);
     if (file == VXFILE_INVALID)
-        file = plat_dump_file_open(vx_start.temp_dir, nullptr, "Error.mdmp");
+        file = plat_dump_file_open(vx_start.temp_dir, nullptr, "Error.mdmp", path, path_size);
     return file;
 }
 
@@ -64,6 +67,21 @@ void join(char *out, const char *dir, const char *name) {
     if (n == 0 || out[n - 1] != '\\') vx_copy(out + n, "\\", VX_PATH_SIZE - n);
     n = strlen(out);
     vx_copy(out + n, name, VX_PATH_SIZE - n);
+}
+
+// The line that tells where a dump went, "vxrt: crash dump written to
+// PATH", in a buffer of its own: open_dump puts the path behind the words,
+// and the line is written in one piece, asking the heap and the C library's
+// streams for nothing.
+constexpr char dump_words[] = "vxrt: crash dump written to ";
+constexpr size_t dump_path_at = sizeof dump_words - 1;
+char dump_line[dump_path_at + PLAT_DUMP_PATH_SIZE + 1];  // and the line end
+
+void tell_dump_place(void) {
+    memcpy(dump_line, dump_words, dump_path_at);
+    const size_t end = dump_path_at + strlen(dump_line + dump_path_at);
+    dump_line[end] = '\n';
+    plat_stderr_write(dump_line, end + 1);
 }
 
 }  // namespace
@@ -100,14 +118,16 @@ int32_t VXCrashFilter(void *exception_pointers) {
     // that cannot be made or a file that does not open leave no dump.
     vx_quiet_begin();
     PlatDumpWriter *writer = load_writer();
-    VXFile file = writer ? open_dump() : VXFILE_INVALID;
+    VXFile file =
+        writer ? open_dump(dump_line + dump_path_at, PLAT_DUMP_PATH_SIZE) : VXFILE_INVALID;
     vx_quiet_end();
     if (file != VXFILE_INVALID) {
         PlatDumpException exception = {
             plat_thread_id(), plat_dump_fault(static_cast<PlatFault *>(exception_pointers)), 0};
-        plat_dump_writer_write(writer, file, static_cast<int32_t>(vx_settings.dump_type),
-                               &exception);
+        const int32_t written = plat_dump_writer_write(
+            writer, file, static_cast<int32_t>(vx_settings.dump_type), &exception);
         plat_file_close(file);
+        if (written == 1) tell_dump_place();
     }
     if (writer) plat_dump_writer_free(writer);
     return 1;

@@ -5,6 +5,7 @@
 // dump-writer library builds on this header too.
 #pragma once
 
+#include <stddef.h>
 #include <stdint.h>
 
 #include "vxrt.h"
@@ -136,8 +137,14 @@ int plat_process_dumpable(void);
 // only when it is a regular file of that user's that no group or other may
 // open, with no other link, and never through a link; no name is looked up
 // twice (openat through the directory's descriptor).  VXFILE_INVALID when
-// there is no such file; plat_file_close closes it.
-VXFile plat_dump_file_open(const char *dir, const char *own_dir, const char *name);
+// there is no such file; plat_file_close closes it.  `path` receives the
+// file's full path in the system's own form (a Linux path on Linux), cut to
+// path_size - 1 characters, for the line that tells where the dump is.
+VXFile plat_dump_file_open(const char *dir, const char *own_dir, const char *name, char *path,
+                           size_t path_size);
+
+// A buffer that holds the dump file's path on either system.
+#define PLAT_DUMP_PATH_SIZE 4096
 
 // The current process as the writer takes it, and its id.
 void *plat_current_process(void);

@@ -1,10 +1,17 @@
 // Debugger output and the event log.
 #pragma once
 
+#include <stddef.h>
 #include <stdint.h>
 
 // Debugger output (OutputDebugString): standard error on Linux.
 void plat_debug_output(const char *text);
+
+// Writes `size` bytes of text to standard error, for the fault filter: one
+// write of the caller's buffer, without the heap, a lock or the C library's
+// streams.  On Linux a standard error whose reader has gone raises no
+// SIGPIPE; on Windows a process without standard error writes nothing.
+void plat_stderr_write(const char *text, size_t size);
 
 // Before the kernel writes to standard output: what the C library still
 // holds of the host's own output there goes out first, so that the host's

@@ -19,6 +19,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include "core/text.h"
 #include "platform/crash.h"
 #include "platform/fs.h"
 #include "platform/platform.h"
@@ -124,14 +125,32 @@ bool users_own(int fd, mode_t kind) {
 
 int open_dir(const char *host) { return open(host, O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NOCTTY); }
 
+// `dir`, `own_dir` (null for none) and `name` joined with slashes into
+// path, as much as fits.
+void join_dump_path(char *path, size_t size, const char *dir, const char *own_dir,
+                    const char *name) {
+    vx_copy(path, dir, size);
+    const char *parts[] = {own_dir, name};
+    for (const char *part : parts) {
+        if (!part) continue;
+        size_t n = strlen(path);
+        if (n && path[n - 1] != '/' && n + 1 < size) path[n++] = '/';
+        vx_copy(path + n, part, size - n);
+    }
+}
+
 }  // namespace
 
-VXFile plat_dump_file_open(const char *dir, const char *own_dir, const char *name) {
+VXFile plat_dump_file_open(const char *dir, const char *own_dir, const char *name, char *path,
+                           size_t path_size) {
+    vx_copy(path, "", path_size);
+    // The current directory by its name, so that the path told is a full one.
     char host[DRIVE_HOST_MAX];
-    if (!*dir)
-        strcpy(host, ".");
-    else if (drive_host_path(dir, host, sizeof host) != PLAT_FS_OK)
+    if (!*dir) {
+        if (!getcwd(host, sizeof host)) strcpy(host, ".");
+    } else if (drive_host_path(dir, host, sizeof host) != PLAT_FS_OK) {
         return VXFILE_INVALID;
+    }
     int at = open_dir(host);
     if (at < 0 && errno == ENOENT && mkdir(host, 0700) == 0) at = open_dir(host);
     if (at < 0) return VXFILE_INVALID;
@@ -161,7 +180,9 @@ VXFile plat_dump_file_open(const char *dir, const char *own_dir, const char *nam
         }
     }
     close(at);
-    return fd < 0 ? VXFILE_INVALID : fd;
+    if (fd < 0) return VXFILE_INVALID;
+    join_dump_path(path, path_size, host, own_dir, name);
+    return fd;
 }
 
 // The dump writer.  Everything here runs in the fault filter: system calls

@@ -17,6 +17,8 @@
 #include <atomic>
 #include <type_traits>
 
+#include "core/text.h"
+
 namespace {
 
 // The writer's entry and its exception information as dbghelp declares them:
@@ -88,8 +90,11 @@ bool join(char *out, const char *dir, const char *name) {
 
 }  // namespace
 
-// The directories made when missing, the file created or emptied.
-VXFile plat_dump_file_open(const char *dir, const char *own_dir, const char *name) {
+// The directories made when missing, the file created or emptied; its path
+// made full, as the current directory stands for an empty `dir`.
+VXFile plat_dump_file_open(const char *dir, const char *own_dir, const char *name, char *out,
+                           size_t out_size) {
+    if (out_size) out[0] = 0;
     char place[MAX_PATH], path[MAX_PATH];
     if (!join(place, dir, "")) return VXFILE_INVALID;
     if (*place) CreateDirectoryA(place, nullptr);
@@ -101,7 +106,10 @@ VXFile plat_dump_file_open(const char *dir, const char *own_dir, const char *nam
     if (!join(path, place, name)) return VXFILE_INVALID;
     HANDLE file = CreateFileA(path, GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
                               FILE_ATTRIBUTE_NORMAL, nullptr);
-    return file == INVALID_HANDLE_VALUE ? VXFILE_INVALID : reinterpret_cast<VXFile>(file);
+    if (file == INVALID_HANDLE_VALUE) return VXFILE_INVALID;
+    const DWORD n = GetFullPathNameA(path, MAX_PATH, place, nullptr);
+    vx_copy(out, n > 0 && n < MAX_PATH ? place : path, out_size);
+    return reinterpret_cast<VXFile>(file);
 }
 
 PlatDumpWriter *plat_dump_writer_load(const char *path, const char *name) {

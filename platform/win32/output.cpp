@@ -16,6 +16,13 @@ void plat_debug_output(const char *text) {
 
 void plat_stdout_flush(void) { fflush(stdout); }
 
+void plat_stderr_write(const char *text, size_t size) {
+    HANDLE error = GetStdHandle(STD_ERROR_HANDLE);
+    if (error == nullptr || error == INVALID_HANDLE_VALUE) return;
+    DWORD written = 0;
+    WriteFile(error, text, static_cast<DWORD>(size), &written, nullptr);
+}
+
 int plat_event_report(const char *source, uint16_t type, uint16_t category, uint32_t id,
                       const char *text, uint32_t *error) {
     *error = 0;

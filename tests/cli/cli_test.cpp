@@ -344,6 +344,7 @@ void prepare(const TempDir &dir, Prepare what) {
     dir.write("append.ini", append_ini);
     dir.write("nolog.ini", "[VXRT]\nLogFile=nodir\\x.log\n");
     dir.write("oem.ini", oem_ini);
+    dir.write("alloc.ini", "[VXRT]\nMemAllocator=Pools NoStats\n");
     dir.write("locale.ini", "[VXRT]\nProgDir=" + dir.path() + "\nLocale=049\n");
     dir.write("limit.ini",
               "[VXRT]\nMemAllocator=Plain NoStats\nMemLimit=5000\nDebugDumpOnException=0\n");
@@ -1395,13 +1396,15 @@ const Case cases[] = {
      .status = 1,
      .out = "",
      .err = "ini get: --host-keys and --strict belong to ini check"},
-    // "Pooled" selects the pools as any word but "Plain" does, but the
-    // documentation names only "Pool" (host.ini's "pool NoStats" passes).
+    // "Pools" selects the pools as any word but "Plain" does, but the
+    // documentation names only "Pool" and "Pooled" (host.ini's "pool
+    // NoStats" and oem.ini's "Pooled" pass).
     {.name = "ini_check_allocator_word",
-     .words = {"ini", "check", "oem", "VXRT"},
+     .words = {"ini", "check", "alloc", "VXRT"},
      .status = 1,
-     .out = "oem:3: \"MemAllocator\" begins with \"Pooled\", which is neither \"Plain\" nor "
-            "\"Pool\": the kernel takes the size-class pools\n"},
+     .out = "alloc:2: \"MemAllocator\" begins with \"Pools\", which is none of \"Plain\", "
+            "\"Pool\" and \"Pooled\": the kernel takes the size-class pools\n"},
+    {.name = "ini_check_allocator_pooled", .words = {"ini", "check", "oem", "VXRT"}, .out = ""},
 
     {.name = "env_warnings",
      .words = {"env", "--program", "check", "--ini", "check.ini"},

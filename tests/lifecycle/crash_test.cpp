@@ -13,6 +13,7 @@
 #if defined(_WIN32)
 #include <windows.h>
 #else
+#include <fcntl.h>
 #include <linux/filter.h>
 #include <linux/seccomp.h>
 #include <signal.h>
@@ -118,6 +119,55 @@ std::string read_file(const std::string &path) {
     return s.str();
 }
 
+// Standard error sent to a file while it lives, as the kernel's platform
+// layer writes it: the descriptor on Linux, the process's handle on Windows.
+class StderrToFile {
+public:
+    explicit StderrToFile(const std::string &path) {
+#if defined(_WIN32)
+        saved_ = GetStdHandle(STD_ERROR_HANDLE);
+        file_ = CreateFileA(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                            nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+        EXPECT_NE(INVALID_HANDLE_VALUE, file_);
+        SetStdHandle(STD_ERROR_HANDLE, file_);
+#else
+        saved_ = dup(2);
+        const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+        EXPECT_LE(0, fd);
+        dup2(fd, 2);
+        close(fd);
+#endif
+    }
+    ~StderrToFile() {
+#if defined(_WIN32)
+        SetStdHandle(STD_ERROR_HANDLE, saved_);
+        CloseHandle(file_);
+#else
+        dup2(saved_, 2);
+        close(saved_);
+#endif
+    }
+    StderrToFile(const StderrToFile &) = delete;
+    StderrToFile &operator=(const StderrToFile &) = delete;
+
+private:
+#if defined(_WIN32)
+    HANDLE saved_, file_;
+#else
+    int saved_;
+#endif
+};
+
+// The path named by what the filter wrote to standard error, which must be
+// the one line "vxrt: crash dump written to PATH"; "" when it is not.
+std::string told_path(const std::string &written) {
+    const std::string words = "vxrt: crash dump written to ";
+    const bool one_line = written.starts_with(words) && written.ends_with("\n") &&
+                          written.find('\n') == written.size() - 1;
+    EXPECT_TRUE(one_line) << "standard error: '" << written << "'";
+    return one_line ? written.substr(words.size(), written.size() - words.size() - 1) : "";
+}
+
 // A kernel ini in a directory of its own (also the current directory), with
 // HomeDir, TempDir and an empty "prog" inside the directory.  ProgDir is, by
 // default, the build's writer on Linux and "prog" on Windows, where the
@@ -169,12 +219,15 @@ struct CrashHome {
         return VXStartup("report", "2.1", "", 0, file("app.ini").c_str(), nullptr);
     }
 
+    // The child's standard error goes to the file "stderr" (told() reads it).
     int crash(void (*fault)()) const {
         return vxtest::crash_in_child([&] {
+            StderrToFile to(file("stderr"));
             EXPECT_EQ(0, start());
             fault();
         });
     }
+    std::string told() const { return read_file(file("stderr")); }
 
     std::string dump_path() const { return home + "/" + dump_dir + "/Error.mdmp"; }
 };
@@ -182,6 +235,19 @@ struct CrashHome {
 bool exists(const std::string &path) {
     struct stat st;
     return stat(path.c_str(), &st) == 0;
+}
+
+// The filter's line on standard error names the dump at `expected` by its
+// full path: on Linux as the kernel composed it, on Windows the same file.
+void expect_told(const std::string &written, const std::string &expected) {
+    const std::string told = told_path(written);
+#if defined(_WIN32)
+    EXPECT_TRUE(std::filesystem::path(told).is_absolute()) << told;
+    std::error_code error;
+    EXPECT_TRUE(std::filesystem::equivalent(told, expected, error)) << told << " for " << expected;
+#else
+    EXPECT_EQ(expected, told);
+#endif
 }
 
 int entries(const std::string &dir) {
@@ -354,11 +420,13 @@ TEST(CrashFilter, AFaultEndsTheChildWithItsSignalAndADump) {
         SCOPED_TRACE(c.name);
         CrashHome setup;
         int status = vxtest::crash_in_child([&] {
+            StderrToFile to(setup.file("stderr"));
             EXPECT_EQ(0, setup.start());
             c.fault();
         });
         EXPECT_TRUE(ended_by(status, static_cast<uint32_t>(c.signal))) << "status " << status;
         ASSERT_TRUE(exists(setup.dump_path()));
+        expect_told(setup.told(), setup.dump_path());
         struct stat st;
         ASSERT_EQ(0, stat(setup.dump_path().c_str(), &st));
         EXPECT_EQ(0600u, st.st_mode & 0777);
@@ -519,6 +587,7 @@ TEST(CrashFilter, AProcessThatIsNotDumpableLeavesNoDumpAndStartsNoHelper) {
         if (c.helper) put_marking_helper(prog.dir.path(), mark);
         CrashHome setup("", prog.dir.path());
         int status = vxtest::crash_in_child([&] {
+            StderrToFile to(setup.file("stderr"));
             EXPECT_EQ(0, setup.start());
             ASSERT_EQ(0, prctl(PR_SET_DUMPABLE, 0L, 0L, 0L, 0L));
             if (c.refused) refuse_memory_reads();
@@ -528,6 +597,7 @@ TEST(CrashFilter, AProcessThatIsNotDumpableLeavesNoDumpAndStartsNoHelper) {
         EXPECT_EQ(0, entries(setup.home));
         EXPECT_EQ(0, entries(setup.temp));
         EXPECT_FALSE(exists(mark));
+        EXPECT_EQ("", setup.told());
     }
 }
 
@@ -613,6 +683,7 @@ TEST(CrashFilter, ADumpPlaceThatAnotherUserCouldHaveMadeIsPassedOver) {
         EXPECT_TRUE(read(dump).has_exception);
         EXPECT_EQ(0600u, st.st_mode & 0777);
         EXPECT_EQ(getuid(), st.st_uid);
+        expect_told(setup.told(), dump);
         // What the other user made is left as it was.
         if (exists(setup.file("theirs"))) {
             EXPECT_EQ(0, entries(setup.file("theirs")));
@@ -792,6 +863,7 @@ TEST(CrashFilter, WithoutTheFilterTheFaultTakesTheDefaultAction) {
     EXPECT_TRUE(ended_by(setup.crash(crash_null), null_fault));
     EXPECT_EQ(0, entries(setup.home));
     EXPECT_EQ(0, entries(setup.temp));
+    EXPECT_EQ("", setup.told());
 }
 
 namespace {
@@ -818,6 +890,7 @@ TEST(CrashFilter, AHomeDirThatTakesNoFilesMovesTheDumpToTempDir) {
     EXPECT_TRUE(ended_by(setup.crash(crash_null), null_fault));
     ASSERT_TRUE(exists(setup.temp + "/Error.mdmp"));
     EXPECT_TRUE(read(setup.temp + "/Error.mdmp").has_exception);
+    expect_told(setup.told(), setup.temp + "/Error.mdmp");
 }
 
 // The dump directory is named for the local time of the crash on the real
@@ -853,6 +926,7 @@ TEST(CrashFilter, AClockThatCannotTellTheTimeMovesTheDumpToHomeDir) {
     SKIP_WHERE_SIGNALS_ARE_TAKEN();
     CrashHome setup;
     int status = vxtest::crash_in_child([&] {
+        StderrToFile to(setup.file("stderr"));
         EXPECT_EQ(0, setup.start());
         seam_fail_clock(1);
         crash_null();
@@ -861,6 +935,7 @@ TEST(CrashFilter, AClockThatCannotTellTheTimeMovesTheDumpToHomeDir) {
     EXPECT_EQ(1, entries(setup.home));
     ASSERT_TRUE(exists(setup.home + "/Error.mdmp"));
     EXPECT_TRUE(read(setup.home + "/Error.mdmp").has_exception);
+    expect_told(setup.told(), setup.home + "/Error.mdmp");
 }
 
 // Linux's: links and permission bits, the writer's library search path.
@@ -874,6 +949,7 @@ TEST(CrashFilter, ADumpIsNeverWrittenThroughALink) {
     EXPECT_TRUE(ended_by(setup.crash(crash_null), SIGSEGV));
     EXPECT_EQ("keep", read_file(setup.file("victim")));
     ASSERT_TRUE(exists(setup.home + "/Error.mdmp")) << "the dump goes to HomeDir instead";
+    expect_told(setup.told(), setup.home + "/Error.mdmp");
     struct stat st;
     ASSERT_EQ(0, lstat((setup.home + "/Error.mdmp").c_str(), &st));
     EXPECT_TRUE(S_ISREG(st.st_mode));
@@ -894,6 +970,7 @@ TEST(CrashFilter, NoWriterLibraryLeavesNoDumpAndNoLogLine) {
         EXPECT_EQ(0, entries(setup.home));
         EXPECT_EQ(0, entries(setup.temp));
         EXPECT_EQ("", logs.exists("crash.log") ? logs.read("crash.log") : "");
+        EXPECT_EQ("", setup.told()) << "no dump, no line";
     }
 }
 
@@ -975,6 +1052,7 @@ bool system_dbghelp_hidden() {
 // dereferenced null.
 int crash_noting_ids(const CrashHome &setup) {
     return vxtest::crash_in_child([&] {
+        StderrToFile to(setup.file("stderr"));
         EXPECT_EQ(0, setup.start());
         write_file(setup.file("ids"), std::to_string(GetCurrentProcessId()) + " " +
                                           std::to_string(GetCurrentThreadId()));
@@ -993,6 +1071,7 @@ TEST(CrashFilter, ANullDereferenceEndsTheChildWithAnAccessViolationAndADump) {
     CrashHome setup;
     EXPECT_EQ(EXCEPTION_ACCESS_VIOLATION, static_cast<uint32_t>(crash_noting_ids(setup)));
     ASSERT_TRUE(exists(setup.dump_path()));
+    expect_told(setup.told(), setup.dump_path());
     EXPECT_EQ("MDMP", read_file(setup.dump_path()).substr(0, 4));
     Dump dump = read(setup.dump_path());
     EXPECT_EQ(MD_VERSION, dump.version & 0xffff);
@@ -1055,6 +1134,7 @@ TEST(CrashFilter, NoDbghelpLeavesNoDumpAndNoLogLine) {
     EXPECT_EQ(0, entries(setup.home));
     EXPECT_EQ(0, entries(setup.temp));
     EXPECT_EQ("", read_file(setup.file("crash.log")));
+    EXPECT_EQ("", setup.told());
 }
 #endif
 
@@ -1068,7 +1148,10 @@ TEST(CrashFilter, BreakOnStartWithoutADebuggerWritesADumpAndStartUpGoesOn) {
     seam_module_path(own.c_str());
 #endif
     uint32_t breaks = seam_break_count();
-    ASSERT_EQ(0, setup.start());
+    {
+        StderrToFile to(setup.file("stderr"));
+        ASSERT_EQ(0, setup.start());
+    }
     EXPECT_EQ(breaks + 1, seam_break_count());
     EXPECT_EQ(1u, vx_crash_filter_installed);
     EXPECT_STRNE("", vx_start.temp_dir) << "start-up ran to its end";
@@ -1076,6 +1159,7 @@ TEST(CrashFilter, BreakOnStartWithoutADebuggerWritesADumpAndStartUpGoesOn) {
     // directory, which an empty HomeDir stands for.
     const std::string path = setup.file(std::string(dump_dir) + "/Error.mdmp");
     ASSERT_TRUE(exists(path));
+    expect_told(setup.told(), path);  // by its full path
     Dump dump = read(path);
     ASSERT_TRUE(dump.has_exception);
     EXPECT_EQ(break_fault, dump.signal);
@@ -1086,7 +1170,41 @@ TEST(CrashFilter, BreakOnErrorWithoutADebuggerWritesADumpAndTheRaiseGoesOn) {
     SKIP_WHERE_SIGNALS_ARE_TAKEN();
     CrashHome setup("BreakOnError=1\n");
     ASSERT_EQ(0, setup.start());
-    EXPECT_EQ(-1010, VXErrorRaise(-1010, "x", VXERR_ORIGIN));
+    {
+        StderrToFile to(setup.file("stderr"));
+        EXPECT_EQ(-1010, VXErrorRaise(-1010, "x", VXERR_ORIGIN));
+    }
     ASSERT_TRUE(exists(setup.dump_path()));
     EXPECT_EQ(break_fault, read(setup.dump_path()).signal);
+    expect_told(setup.told(), setup.dump_path());
 }
+
+#if !defined(_WIN32)
+TEST(CrashFilter, AStandardErrorThatNobodyReadsChangesNothing) {
+    SKIP_WHERE_SIGNALS_ARE_TAKEN();
+    // The line goes to a pipe whose reader has gone, SIGPIPE at its default
+    // action: the breakpoint's dump lets the raise go on with no SIGPIPE
+    // waiting or held back, and the fault still ends the child with its own
+    // signal and its dump (in the same place, as the clock stands still).
+    CrashHome setup("BreakOnError=1\n");
+    int status = vxtest::crash_in_child([&] {
+        signal(SIGPIPE, SIG_DFL);
+        int ends[2];
+        ASSERT_EQ(0, pipe(ends));
+        dup2(ends[1], 2);
+        close(ends[0]);
+        close(ends[1]);
+        EXPECT_EQ(0, setup.start());
+        EXPECT_EQ(-1010, VXErrorRaise(-1010, "x", VXERR_ORIGIN));
+        sigset_t waiting, held;
+        sigpending(&waiting);
+        pthread_sigmask(SIG_BLOCK, nullptr, &held);
+        EXPECT_FALSE(sigismember(&waiting, SIGPIPE));
+        EXPECT_FALSE(sigismember(&held, SIGPIPE));
+        crash_null();  // its dump takes the breakpoint's place
+    });
+    EXPECT_TRUE(ended_by(status, SIGSEGV)) << "status " << status;
+    ASSERT_TRUE(exists(setup.dump_path()));
+    EXPECT_EQ(static_cast<uint32_t>(SIGSEGV), read(setup.dump_path()).signal);
+}
+#endif
