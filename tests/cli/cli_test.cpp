@@ -1256,7 +1256,7 @@ const Case cases[] = {
      .words = {"ini", "check", "check.ini"},
      .status = 1,
      .lines = {"check.ini:14: \"Unchecked\" is not a kernel setting"}},
-    {.name = "ini_check_clean", .words = {"ini", "check", "example.ini"}, .out = ""},
+    {.name = "ini_check_clean", .words = {"ini", "check", "example.ini", "EXAMPLE"}, .out = ""},
     {.name = "ini_check_byte_order_mark_json",
      .words = {"ini", "check", "-", "App", "--json"},
      .status = 1,
