@@ -1349,7 +1349,7 @@ const Case cases[] = {
      .status = 1,
      .lines = {"check.ini:14: note: \"Unchecked\" is not a kernel setting: taken as a key of "
                "the host's own"}},
-    {.name = "ini_check_clean", .words = {"ini", "check", "example.ini"}, .out = ""},
+    {.name = "ini_check_clean", .words = {"ini", "check", "example.ini", "EXAMPLE"}, .out = ""},
     {.name = "ini_check_byte_order_mark_json",
      .words = {"ini", "check", "-", "App", "--json"},
      .status = 1,
