@@ -62,7 +62,10 @@ TEST_F(CxxMemory, ARefusedRequestThrowsBadAlloc) {
     std::pmr::memory_resource *r = vx::memory_resource();
     EXPECT_THROW((void)r->allocate(1 << 20, 8), std::bad_alloc);
     EXPECT_THROW((void)r->allocate(1 << 20, 256), std::bad_alloc);
-    EXPECT_THROW((void)r->allocate(SIZE_MAX - 8, 64), std::bad_alloc);
+    // Read at run time: allocate() declares its size argument an object
+    // size, which the compiler refuses as a constant this large.
+    volatile std::size_t huge = SIZE_MAX - 8;
+    EXPECT_THROW((void)r->allocate(huge, 64), std::bad_alloc);
     void *p = r->allocate(100, 8);
     EXPECT_NE(nullptr, p);
     r->deallocate(p, 100, 8);
