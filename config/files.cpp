@@ -38,8 +38,9 @@ uint32_t effective_mode(uint32_t mode, const char **name) {
     return mode;
 }
 
-// Opens one composed path with an effective mode.
-int32_t open_plain(const char *path, uint32_t mode, VXFile *file) {
+// Opens one composed path with an effective mode; a reading open takes
+// *kept (a handle already open on path) instead when there is one.
+int32_t open_plain(const char *path, uint32_t mode, VXFile *file, VXFile *kept) {
     uint32_t flags = mode & VXFILE_SEQUENTIAL ? PLAT_OPEN_SEQUENTIAL : 0;
     uint32_t share = mode & VXFILE_SHARE_WRITE  ? PLAT_SHARE_READ | PLAT_SHARE_WRITE
                      : mode & VXFILE_SHARE_READ ? PLAT_SHARE_READ
@@ -52,7 +53,12 @@ int32_t open_plain(const char *path, uint32_t mode, VXFile *file) {
                               file);
     else if (mode & VXFILE_READWRITE)
         kind = plat_file_open(path, read_write, share, PLAT_OPEN_EXISTING, flags, file);
-    else
+    else if (kept && *kept != VXFILE_INVALID) {
+        kind = plat_file_reopen(kept, path, PLAT_ACCESS_READ,
+                                PLAT_SHARE_READ | (share & PLAT_SHARE_WRITE), flags);
+        *file = *kept;
+        *kept = VXFILE_INVALID;
+    } else
         kind = plat_file_open(path, PLAT_ACCESS_READ, PLAT_SHARE_READ | (share & PLAT_SHARE_WRITE),
                               PLAT_OPEN_EXISTING, flags, file);
 
@@ -79,11 +85,11 @@ int32_t open_plain(const char *path, uint32_t mode, VXFile *file) {
 }
 
 // A device name is opened without its final ":".
-int32_t open_path(char *path, uint32_t mode, VXFile *file) {
-    if (!vx_is_device_name(path)) return open_plain(path, mode, file);
+int32_t open_path(char *path, uint32_t mode, VXFile *file, VXFile *kept = nullptr) {
+    if (!vx_is_device_name(path)) return open_plain(path, mode, file, kept);
     size_t n = strlen(path);
     path[n - 1] = 0;
-    int32_t result = open_plain(path, mode, file);
+    int32_t result = open_plain(path, mode, file, kept);
     path[n - 1] = ':';
     return result;
 }
@@ -125,10 +131,25 @@ void trace_open(const char *path, VXFile file, int32_t result) {
     vx_log_line(line);
 }
 
+// The kept handle when the open of path reads only and path is the kept
+// one; otherwise it is closed now, before an open whose sharing it could
+// refuse.
+VXFile *usable_kept(VXKeptFile *kept, const char *path, uint32_t mode) {
+    if (!kept) return nullptr;
+    if (kept->file != VXFILE_INVALID && path && !(mode & writing_modes) &&
+        strcmp(path, kept->path) == 0)
+        return &kept->file;
+    plat_file_close(kept->file);
+    kept->file = VXFILE_INVALID;
+    return nullptr;
+}
+
 }  // namespace
 
-int32_t VXFileOpen(char *out, const char *dir, const char *name, const char *ext, uint32_t mode,
-                   VXFile *handle) {
+// VXFileOpen, whose first open of the composed path takes kept->file, or
+// closes it when that open would not read kept->path only.
+static int32_t open_file(char *out, const char *dir, const char *name, const char *ext,
+                         uint32_t mode, VXFile *handle, VXKeptFile *kept) {
     char own[VX_PATH_SIZE];
     if (!out) out = own;
     VXFile file = VXFILE_INVALID;
@@ -141,12 +162,14 @@ int32_t VXFileOpen(char *out, const char *dir, const char *name, const char *ext
         if (!name || !*name) {
             out[0] = 0;
             result = VXERR_FILE_NOT_FOUND;
+            usable_kept(kept, nullptr, mode);
         } else {
             result = VXFileMakePath(out, dir, name, ext);
+            VXFile *reuse = usable_kept(kept, result == 0 ? out : nullptr, mode);
             if (result == 0 && out[0] == '$' && vx_datadirs.count > 0) {
                 result = search_data_dirs(out, mode, &file);
             } else {
-                if (result == 0) result = open_path(out, mode, &file);
+                if (result == 0) result = open_path(out, mode, &file, reuse);
                 while ((result == VXERR_FILE_NOT_FOUND || result == VXERR_INVALID_DIR) &&
                        !(mode & VXFILE_NO_PROMPT) && VXDiskPrompt(out)) {
                     result = VXFileMakePath(out, dir, name, ext);
@@ -165,6 +188,16 @@ int32_t VXFileOpen(char *out, const char *dir, const char *name, const char *ext
     if (mode & VXFILE_SILENT) return result;
     if (vx_settings.log_trace & VX_LOGTRACE_FILES) trace_open(out, file, result);
     return result ? VXErrorRaise(result, out, VXERR_ORIGIN) : 0;
+}
+
+int32_t VXFileOpen(char *out, const char *dir, const char *name, const char *ext, uint32_t mode,
+                   VXFile *handle) {
+    return open_file(out, dir, name, ext, mode, handle, nullptr);
+}
+
+int32_t vx_file_open_kept(char *out, const char *name, const char *ext, uint32_t mode,
+                          VXKeptFile *kept, VXFile *handle) {
+    return open_file(out, nullptr, name, ext, mode, handle, kept);
 }
 
 void VXFileClose(VXFile file) {
@@ -320,21 +353,30 @@ int32_t VXFileWriteText(VXFile file, const char *text) {
     return 0;
 }
 
-int32_t VXFileExists(char *out, const char *dir, const char *name, const char *ext) {
+// VXFileExists, which leaves the file open in *kept when kept is given.
+static int32_t exists(char *out, const char *dir, const char *name, const char *ext, VXFile *kept) {
     VXFile file;
     if (VXFileOpen(out, dir, name, ext, VXFILE_SILENT | VXFILE_NO_PROMPT | VXFILE_SHARE_WRITE,
                    &file) != 0)
         return 0;
-    VXFileClose(file);
+    if (kept)
+        *kept = file;
+    else
+        VXFileClose(file);
     return 1;
 }
 
+int32_t VXFileExists(char *out, const char *dir, const char *name, const char *ext) {
+    return exists(out, dir, name, ext, nullptr);
+}
+
 // Where the search finds the file: a VXPLACE_..., VXPLACE_NONE when nowhere.
-static uint32_t search(char *out, const char *name, const char *ext, const char *variable) {
+static uint32_t search(char *out, const char *name, const char *ext, const char *variable,
+                       VXFile *kept) {
     if (vx_start.options & VXSTART_PROGDIR_INI)
-        return VXFileExists(out, vx_start.prog_dir, name, ext) ? VXPLACE_PROG_DIR : VXPLACE_NONE;
-    if (VXFileExists(out, nullptr, name, ext)) return VXPLACE_AS_NAMED;
-    if (vx_start.prog_dir[0] && VXFileExists(out, vx_start.prog_dir, name, ext))
+        return exists(out, vx_start.prog_dir, name, ext, kept) ? VXPLACE_PROG_DIR : VXPLACE_NONE;
+    if (exists(out, nullptr, name, ext, kept)) return VXPLACE_AS_NAMED;
+    if (vx_start.prog_dir[0] && exists(out, vx_start.prog_dir, name, ext, kept))
         return VXPLACE_PROG_DIR;
 
     // An element that cannot be used is passed over, never cut, and so is
@@ -347,24 +389,25 @@ static uint32_t search(char *out, const char *name, const char *ext, const char 
         char dir[VX_PATH_SIZE];
         int usable = plat_path_list_next(&p, dir, sizeof dir);
         if (!p && cut) return VXPLACE_NONE;
-        if (usable && VXFileExists(out, dir, name, ext)) return VXPLACE_PATH;
+        if (usable && exists(out, dir, name, ext, kept)) return VXPLACE_PATH;
     }
     return VXPLACE_NONE;
 }
 
 int32_t VXFileSearch(char *out, const char *name, const char *ext, const char *variable) {
     char own[VX_PATH_SIZE];
-    return search(out ? out : own, name, ext, variable) != VXPLACE_NONE;
+    return search(out ? out : own, name, ext, variable, nullptr) != VXPLACE_NONE;
 }
 
-uint32_t vx_config_file_search(char *out, const char *name, const char *ext) {
-    uint32_t place = search(out, name, ext, "PATH");
+uint32_t vx_config_file_search(char *out, const char *name, const char *ext, VXFile *kept) {
+    if (kept) *kept = VXFILE_INVALID;
+    uint32_t place = search(out, name, ext, "PATH", kept);
     if (place != VXPLACE_NONE || (vx_start.options & VXSTART_PROGDIR_INI)) return place;
     // A place that is the program directory has been looked at already.
     for (int n = 0; n < PLAT_PLACES; ++n) {
         char dir[VX_PATH_SIZE];
         if (plat_search_place(n, dir, sizeof dir) && !vx_same_path(dir, vx_start.prog_dir) &&
-            VXFileExists(out, dir, name, ext))
+            exists(out, dir, name, ext, kept))
             return VXPLACE_EXE_DIR + static_cast<uint32_t>(n);
     }
     return VXPLACE_NONE;

@@ -47,5 +47,21 @@ uint32_t vx_file_read_line(VXFile file, char *buffer, uint16_t size, VXWholeRead
 // then, unless VXSTART_PROGDIR_INI, the system's places past it (on Linux
 // the executable's directory, the user's and the system's configuration).
 // Where it found the file into out (a VX_PATH_SIZE buffer); the VXPLACE_...
-// of the place, VXPLACE_NONE when none has it.
-uint32_t vx_config_file_search(char *out, const char *name, const char *ext);
+// of the place, VXPLACE_NONE when none has it.  With `kept`, the open that
+// found the file stays open there (VXFILE_INVALID when none found it), for
+// vx_file_open_kept.
+uint32_t vx_config_file_search(char *out, const char *name, const char *ext,
+                               VXFile *kept = nullptr);
+
+// A file that a search has found and holds open at `path`.
+struct VXKeptFile {
+    char path[VX_PATH_SIZE];
+    VXFile file;
+};
+// VXFileOpen(out, nullptr, name, ext, mode, handle) for a caller that holds
+// the file open from its search: when the open reads only and its path is
+// the kept one, the kept handle becomes the open's (plat_file_reopen), with
+// the same results as an open of its own.  The kept handle is taken or
+// closed in every case.
+int32_t vx_file_open_kept(char *out, const char *name, const char *ext, uint32_t mode,
+                          VXKeptFile *kept, VXFile *handle);

@@ -14,6 +14,12 @@ constexpr uint32_t VX_INI_KEY_MAX = 39;
 // Empties the kernel ini handle, discarding any text it still holds.
 void vx_config_reset(void);
 
+struct VXKeptFile;
+// VXIniOpen and VXConfigOpen on a file that the search holds open in *kept
+// (vx_file_open_kept), which is taken or closed in every case.
+int32_t vx_ini_open_kept(VXIniHandle *ini, const char *name, VXKeptFile *kept);
+int32_t vx_config_open_kept(const char *name, VXKeptFile *kept);
+
 // Where the first line begins: behind a UTF-8 byte-order mark, if any.
 char *vx_ini_first_line(char *text);
 // Whether the section header from "[" open to "]" close answers name: its

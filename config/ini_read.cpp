@@ -90,9 +90,14 @@ static int32_t read_stream(VXIniHandle *ini, VXFile file, const char *path) {
 }
 
 int32_t VXIniOpen(VXIniHandle *ini, const char *name) {
+    return vx_ini_open_kept(ini, name, nullptr);
+}
+
+int32_t vx_ini_open_kept(VXIniHandle *ini, const char *name, VXKeptFile *kept) {
     *ini = VXIniHandle{};
     ini->open_count = 1;
     if (!name) {
+        if (kept) VXFileClose(kept->file);
         char *buffer = static_cast<char *>(VXRawAlloc(TAIL_SIZE));
         if (!buffer) return VXErrorRaise(VXERR_OUT_OF_MEMORY, nullptr, VXERR_ORIGIN);
         load(ini, buffer, TAIL_SIZE, 0);
@@ -100,7 +105,7 @@ int32_t VXIniOpen(VXIniHandle *ini, const char *name) {
     }
     char path[VX_PATH_SIZE];
     VXFile file;
-    int32_t rc = VXFileOpen(path, nullptr, name, "ini", VXFILE_SEQUENTIAL, &file);
+    int32_t rc = vx_file_open_kept(path, name, "ini", VXFILE_SEQUENTIAL, kept, &file);
     if (rc) return rc;
     uint32_t size;
     bool stream;

@@ -1,5 +1,6 @@
 // The kernel ini: one global handle that start-up opens on the ini file it
 // has found, with an open count so that nested opens share one text.
+#include "config/files.h"
 #include "config/ini.h"
 #include "core/kernel.h"
 #include "vxrt.h"
@@ -10,12 +11,15 @@ VXIniHandle *VXConfigHandle(void) { return &kernel_ini; }
 
 void vx_config_reset(void) { VXIniClose(&kernel_ini); }
 
-int32_t VXConfigOpen(const char *name) {
+int32_t VXConfigOpen(const char *name) { return vx_config_open_kept(name, nullptr); }
+
+int32_t vx_config_open_kept(const char *name, VXKeptFile *kept) {
     if (kernel_ini.open_count) {
+        if (kept) VXFileClose(kept->file);
         kernel_ini.open_count++;
         return 0;
     }
-    return VXIniOpen(&kernel_ini, name);
+    return vx_ini_open_kept(&kernel_ini, name, kept);
 }
 
 void VXConfigClose(void) {

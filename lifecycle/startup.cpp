@@ -6,6 +6,7 @@
 
 #include "config/datadir.h"
 #include "config/files.h"
+#include "config/ini.h"
 #include "config/settings.h"
 #include "core/kernel.h"
 #include "core/lock.h"
@@ -32,7 +33,9 @@ struct Result {
 
 uint32_t flag(VXSettingId id) { return vx_setting_number(id) != 0; }
 
-uint32_t search_ini(char *out, const char *name) { return vx_config_file_search(out, name, "ini"); }
+uint32_t search_ini(char *out, const char *name, VXFile *kept = nullptr) {
+    return vx_config_file_search(out, name, "ini", kept);
+}
 
 // Returns false when the library's own path does not fit a path buffer;
 // `own` then holds what fits of it.
@@ -66,8 +69,9 @@ void read_vxini(void) {
     }
 }
 
-// Records in the start-up record how the file was found.
-void search_kernel_ini(void) {
+// Records in the start-up record how the file was found; the open that
+// found it stays in *kept for the load.
+void search_kernel_ini(VXKeptFile *kept) {
     VXStartupRecord *record = vx_settings_record();
     vx_start.ini_searched = 1;
     uint32_t how = VXINI_NAMED;
@@ -78,13 +82,14 @@ void search_kernel_ini(void) {
             char found[VX_PATH_SIZE];
             vx_copy(record->ini_asked, vx_start.ini_base);
             how = VXINI_BASE;
-            uint32_t place = search_ini(found, vx_start.ini_base);
+            uint32_t place = search_ini(found, vx_start.ini_base, &kept->file);
             if (place == VXPLACE_NONE) {
                 how = VXINI_COMMON;
-                place = search_ini(found, "vxcommon");
+                place = search_ini(found, "vxcommon", &kept->file);
             }
             vx_start.ini_found = place != VXPLACE_NONE;
             if (vx_start.ini_found) vx_copy(vx_start.ini_path, found);
+            vx_copy(kept->path, found);
             record->ini_how = how;
             record->ini_place = place;
             return;
@@ -93,15 +98,16 @@ void search_kernel_ini(void) {
     char found[VX_PATH_SIZE];
     vx_copy(record->ini_asked, vx_start.ini_path);
     vx_start.options &= ~VXSTART_INI_OPTIONAL;
-    uint32_t place = search_ini(found, vx_start.ini_path);
+    uint32_t place = search_ini(found, vx_start.ini_path, &kept->file);
     vx_start.ini_found = place != VXPLACE_NONE;
     if (vx_start.ini_found) vx_copy(vx_start.ini_path, found);
+    vx_copy(kept->path, found);
     record->ini_how = how;
     record->ini_place = place;
 }
 
-int32_t open_kernel_ini(const char *name) {
-    int32_t rc = VXConfigOpen(name);
+int32_t open_kernel_ini(const char *name, VXKeptFile *kept = nullptr) {
+    int32_t rc = vx_config_open_kept(name, kept);
     if (rc != VXERR_FILE_NOT_FOUND) return rc;
     if (vx_start.options & VXSTART_INI_OPTIONAL) return 0;
     return VXErrorRaise(VXERR_INI_NOT_FOUND, name, 0);
@@ -233,6 +239,9 @@ int32_t VXStartup(const char *program, const char *version, const char *revision
     vx_start_count() = 1;
 
     Result result;
+    // Start-up resolves names against the current directory and checks the
+    // same directories more than once: the system is asked once each.
+    plat_fs_memo_begin();
     vx_state_reset();
     vx_settings_record_begin();
     char own[VX_PATH_SIZE];
@@ -247,8 +256,9 @@ int32_t VXStartup(const char *program, const char *version, const char *revision
         if (char *comma = strchr(vx_start.section, ',')) *comma = 0;
         if (vx_start.section[0]) vx_settings_record()->section_how = VXSECTION_GIVEN;
     }
-    search_kernel_ini();
-    result.keep(open_kernel_ini(vx_start.ini_path));
+    VXKeptFile kept;
+    search_kernel_ini(&kept);
+    result.keep(open_kernel_ini(vx_start.ini_path, &kept));
     if (!vx_start.ini_found) vx_start.ini_path[0] = 0;
     vx_copy(vx_settings_record()->ini_path, vx_start.ini_path);
     choose_section();
@@ -281,6 +291,7 @@ int32_t VXStartup(const char *program, const char *version, const char *revision
     if (ini->text) VXRawUncount(ini->capacity, 1);  // acts only with statistics off
     set_data_dirs(result);
     if (result.code == 0) result.keep(VXLocaleSetup());
+    plat_fs_memo_end();  // the modules are the host's code, which may change directory
     if (result.code == 0) result.keep(vx_modules_call(0, true));
 
     vx_settings_record_end();

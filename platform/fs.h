@@ -65,6 +65,16 @@ int plat_drive_type(const char *root);
 #define PLAT_ATTR_NORMAL 0x80u
 int plat_file_attributes(const char *path, uint32_t *attributes);
 
+// A scope in which the calling thread asks the system for the current
+// directory once, and for the attributes of a directory once per path, for
+// one operation of the kernel (start-up) and never longer: a host may change
+// directory between calls.  A directory this layer makes or removes in the
+// scope forgets what was seen.  Scopes do not nest.  On Windows the current
+// directory is the process's own, no system call, and the scope keeps
+// nothing.
+void plat_fs_memo_begin(void);
+void plat_fs_memo_end(void);
+
 int plat_dir_create(const char *path);
 int plat_dir_remove(const char *path);  // an empty directory only
 int plat_file_delete(const char *path);
@@ -87,6 +97,15 @@ enum PlatDisposition {
 int plat_file_open(const char *path, uint32_t access, uint32_t share, PlatDisposition disposition,
                    uint32_t flags, VXFile *file);
 void plat_file_close(VXFile file);
+// Gives an open handle what plat_file_open(path, access, share,
+// PLAT_OPEN_EXISTING, flags) would give, for a caller that opened `path` and
+// wants it again with other access or sharing: on a file on a disk opened
+// for reading and asked for reading, the handle itself takes the new
+// sharing; otherwise it is closed and the file opened again.  Fails as that
+// open would (the test seam's SEAM_OPEN included), and then *file is
+// closed and VXFILE_INVALID.
+int plat_file_reopen(VXFile *file, const char *path, uint32_t access, uint32_t share,
+                     uint32_t flags);
 
 // One read of at most count bytes; *done 0 at the end of the file.
 int plat_file_read(VXFile file, void *buffer, uint32_t count, uint32_t *done);

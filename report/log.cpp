@@ -281,9 +281,15 @@ int32_t VXLogOpen(const char *name) {
         VXFile file = VXFILE_INVALID;
         rc = VXFileOpen(vx_log.name, nullptr, p, "log", log_open_mode, &file);
         if (rc == 0) {
-            // Appending starts at the end, where the open left the file.
-            vx_log.seekable =
-                plat_file_seek(file, 0, PLAT_SEEK_CUR, &vx_log.position) == PLAT_FS_OK;
+            // A file on a disk just created or emptied is at 0; appending
+            // starts at the end, where the open left the file.
+            if (*p != '+' && plat_file_type(file, nullptr) == PLAT_FILE_DISK) {
+                vx_log.seekable = 1;
+                vx_log.position = 0;
+            } else {
+                vx_log.seekable =
+                    plat_file_seek(file, 0, PLAT_SEEK_CUR, &vx_log.position) == PLAT_FS_OK;
+            }
             // A file left part way through a line (a crash, a write the
             // system cut short) gets a line end before the next line.
             vx_log.unended = vx_log.seekable && vx_log.position > 0 &&

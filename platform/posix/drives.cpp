@@ -17,6 +17,7 @@
 
 #include "core/text.h"
 #include "platform/fs.h"
+#include "platform/posix/fs_memo.h"
 #include "platform/seam.h"
 
 namespace {
@@ -103,12 +104,15 @@ Drive *drives() {
 // The current directory as a drive path ("Z:\home\u"): PLAT_FS_TOO_LONG
 // when it does not fit, PLAT_FS_PATH_NOT_FOUND when the map does not hold it.
 int current_dir(char *out, size_t size) {
+    if (memo_cwd(out, size)) return PLAT_FS_OK;
     if (size) out[0] = 0;  // no drive known
     char host[DRIVE_HOST_MAX];
     if (!getcwd(host, sizeof host))
         return errno == ERANGE ? PLAT_FS_TOO_LONG : PLAT_FS_PATH_NOT_FOUND;
     int kind = plat_path_from_host(host, out, size);
-    return kind == PLAT_FS_OK || kind == PLAT_FS_TOO_LONG ? kind : PLAT_FS_PATH_NOT_FOUND;
+    if (kind != PLAT_FS_OK && kind != PLAT_FS_TOO_LONG) kind = PLAT_FS_PATH_NOT_FOUND;
+    if (kind == PLAT_FS_OK) memo_cwd_keep(out);
+    return kind;
 }
 
 // A bounded text being built; `over` is set once something did not fit.

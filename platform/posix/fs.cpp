@@ -30,31 +30,36 @@
 #include <atomic>
 
 #include "platform/posix/drives.h"
+#include "platform/posix/fs_memo.h"
 #include "platform/save_name.h"
 #include "platform/seam.h"
 
 namespace {
 
-// Descriptors that this layer opened on something other than a pipe, where a
-// write cannot raise SIGPIPE: decided once at the open, so that their writes
-// need no change of the signal mask.  Others (standard output, descriptors
-// above the set) are written with SIGPIPE blocked.
-constexpr int kQuietFds = 4096;
-std::atomic<uint64_t> quiet_fds[kQuietFds / 64];
+// What this layer's open found of each descriptor it made, so that neither a
+// write nor a question about the kind needs to ask the system again.  A
+// descriptor that is not a pipe cannot raise SIGPIPE: its writes need no
+// change of the signal mask.  Others (standard output, descriptors above the
+// table) are written with SIGPIPE blocked and asked with fstat.
+constexpr int kKnownFds = 4096;
+enum FdFact : uint8_t {
+    FD_QUIET = 1,  // no pipe: a write cannot raise SIGPIPE
+    FD_DISK = 2,   // a regular file
+    FD_LARGE = 4,  // a regular file beyond the default read-ahead window at the open
+};
+std::atomic<uint8_t> fd_facts[kKnownFds];
 
-void set_quiet(int fd, bool quiet) {
-    if (fd < 0 || fd >= kQuietFds) return;
-    const uint64_t bit = uint64_t{1} << (fd % 64);
-    if (quiet)
-        quiet_fds[fd / 64].fetch_or(bit, std::memory_order_relaxed);
-    else
-        quiet_fds[fd / 64].fetch_and(~bit, std::memory_order_relaxed);
+void set_facts(int fd, uint8_t facts) {
+    if (fd >= 0 && fd < kKnownFds) fd_facts[fd].store(facts, std::memory_order_relaxed);
 }
 
-bool is_quiet(int fd) {
-    return fd >= 0 && fd < kQuietFds &&
-           (quiet_fds[fd / 64].load(std::memory_order_relaxed) >> (fd % 64) & 1);
+uint8_t facts_of(int fd) {
+    return fd >= 0 && fd < kKnownFds ? fd_facts[fd].load(std::memory_order_relaxed) : 0;
 }
+
+// The hint widens the read-ahead, which a file within the default window
+// (128 KiB) cannot use.
+constexpr off_t read_ahead_window = 128 * 1024;
 
 enum Marker { HAS_READ, HAS_WRITE, DENIES_READ, DENIES_WRITE };
 constexpr off_t marker_base = static_cast<off_t>(0x7fffffff00000000LL);
@@ -196,19 +201,42 @@ int plat_file_open(const char *path, uint32_t access, uint32_t share, PlatDispos
             close(fd);
             return kind_of(err);
         }
-        // The hint widens the read-ahead, which a file within the default
-        // window (128 KiB) cannot use.
-        if ((flags & PLAT_OPEN_SEQUENTIAL) && st.st_size > 128 * 1024)
+        if ((flags & PLAT_OPEN_SEQUENTIAL) && st.st_size > read_ahead_window)
             posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
     }
-    set_quiet(fd, !S_ISFIFO(st.st_mode));
+    uint8_t facts = S_ISFIFO(st.st_mode) ? 0 : FD_QUIET;
+    if (S_ISREG(st.st_mode)) facts |= FD_DISK | (st.st_size > read_ahead_window ? FD_LARGE : 0);
+    set_facts(fd, facts);
     *file = fd;
+    return PLAT_FS_OK;
+}
+
+int plat_file_reopen(VXFile *file, const char *path, uint32_t access, uint32_t share,
+                     uint32_t flags) {
+    const int fd = static_cast<int>(*file);
+    const uint8_t facts = facts_of(fd);
+    if (access != PLAT_ACCESS_READ || !(facts & FD_DISK)) {
+        plat_file_close(*file);
+        return plat_file_open(path, access, share, PLAT_OPEN_EXISTING, flags, file);
+    }
+    int kind = seam_take(SEAM_OPEN);
+    // The read marker has been held since the first open, so an open that
+    // refuses readers has seen it, or was seen then: only the refusals that
+    // the new sharing adds are claimed and checked.
+    if (!kind) kind = claim_sharing(fd, true, 0, share | PLAT_SHARE_READ);
+    if (kind) {
+        plat_file_close(*file);
+        *file = VXFILE_INVALID;
+        return kind;
+    }
+    if ((flags & PLAT_OPEN_SEQUENTIAL) && (facts & FD_LARGE))
+        posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
     return PLAT_FS_OK;
 }
 
 void plat_file_close(VXFile file) {
     if (file == VXFILE_INVALID) return;
-    set_quiet(static_cast<int>(file), false);
+    set_facts(static_cast<int>(file), 0);
     close(static_cast<int>(file));
 }
 
@@ -245,7 +273,7 @@ int plat_file_write(VXFile file, const void *buffer, uint32_t count) {
     if (seam_take(SEAM_WRITE)) return PLAT_FS_FAILED;
     const int fd = static_cast<int>(file);
     const char *p = static_cast<const char *>(buffer);
-    if (is_quiet(fd)) return kind_of(write_all(fd, p, count));
+    if (facts_of(fd) & FD_QUIET) return kind_of(write_all(fd, p, count));
     // A pipe whose reader is gone fails the write, as on Windows, instead of
     // ending the process with SIGPIPE: the signal is blocked for this thread
     // alone meanwhile (the process's disposition stays the host's), and one
@@ -282,6 +310,8 @@ VXFile plat_file_stdout(void) { return STDOUT_FILENO; }
 
 int plat_file_type(VXFile file, uint64_t *size) {
     if (size) *size = 0;
+    // A regular file stays one while it is open.
+    if (!size && (facts_of(static_cast<int>(file)) & FD_DISK)) return PLAT_FILE_DISK;
     struct stat st;
     if (file == VXFILE_INVALID || fstat(static_cast<int>(file), &st) != 0) return PLAT_FILE_UNKNOWN;
     if (S_ISFIFO(st.st_mode) || S_ISSOCK(st.st_mode)) return PLAT_FILE_PIPE;
@@ -351,6 +381,7 @@ int plat_file_read_whole(VXFile file, void *buffer, uint32_t count, uint64_t tak
 }
 
 int plat_file_attributes(const char *path, uint32_t *attributes) {
+    if (memo_dir(path, attributes)) return PLAT_FS_OK;
     *attributes = 0;
     char host[DRIVE_HOST_MAX];
     struct stat st;
@@ -361,12 +392,14 @@ int plat_file_attributes(const char *path, uint32_t *attributes) {
     if (S_ISDIR(st.st_mode)) *attributes |= PLAT_ATTR_DIRECTORY;
     if (!(st.st_mode & 0222)) *attributes |= PLAT_ATTR_READONLY;
     if (!*attributes) *attributes = PLAT_ATTR_NORMAL;
+    if (S_ISDIR(st.st_mode)) memo_dir_keep(path, *attributes);
     return PLAT_FS_OK;
 }
 
 int plat_dir_create(const char *path) {
     char host[DRIVE_HOST_MAX];
     if (int r = drive_host_path(path, host, sizeof host)) return r;
+    memo_dirs_forget();
     if (mkdir(host, 0777) == 0) return PLAT_FS_OK;
     int err = errno;
     return err == ENOENT ? PLAT_FS_PATH_NOT_FOUND : kind_of(err);
@@ -375,6 +408,7 @@ int plat_dir_create(const char *path) {
 int plat_dir_remove(const char *path) {
     char host[DRIVE_HOST_MAX];
     if (int r = drive_host_path(path, host, sizeof host)) return r;
+    memo_dirs_forget();
     return rmdir(host) == 0 ? PLAT_FS_OK : missing_kind(errno, host);
 }
 
@@ -598,7 +632,7 @@ int begin_in_place(PlatSave *save, int old, size_t dir, const char *prefix) {
     }
     save->beside = copy;
     save->file = target;
-    set_quiet(target, true);
+    set_facts(target, FD_QUIET | FD_DISK);
     return PLAT_FS_OK;
 }
 
@@ -689,7 +723,7 @@ int plat_save_begin(const char *target, VXFile old, PlatSave *save) {
     }
     if (keep_attributes(from, st, fd)) {
         save->file = fd;
-        set_quiet(fd, true);
+        set_facts(fd, FD_QUIET | FD_DISK);
         return PLAT_FS_OK;
     }
     close(fd);

@@ -91,6 +91,16 @@ void plat_file_close(VXFile file) {
     if (file != VXFILE_INVALID) CloseHandle(handle_of(file));
 }
 
+// A handle's sharing is fixed when it is made: the file is opened again.
+int plat_file_reopen(VXFile *file, const char *path, uint32_t access, uint32_t share,
+                     uint32_t flags) {
+    plat_file_close(*file);
+    return plat_file_open(path, access, share, PLAT_OPEN_EXISTING, flags, file);
+}
+
+void plat_fs_memo_begin(void) {}
+void plat_fs_memo_end(void) {}
+
 int plat_file_read(VXFile file, void *buffer, uint32_t count, uint32_t *done) {
     *done = 0;
     if (seam_take(SEAM_READ)) return PLAT_FS_FAILED;

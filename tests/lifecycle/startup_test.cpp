@@ -19,6 +19,7 @@
 #include "core/kernel.h"
 #include "core/lock.h"
 #include "errors/messages.h"
+#include "platform/fs.h"
 #include "platform/seam.h"
 #include "report/log.h"
 #include "support/fifo_writer.h"
@@ -753,4 +754,104 @@ TEST_F(Startup, TempDirIsTheSettingElseTempElseTmpdirElseTmp) {
                                                                                       : "none");
         VXShutdown(0);
     }
+}
+
+namespace {
+
+// The ini held open by another user of the kernel while start-up reads it:
+// the search's open shares writing, the load does not.
+struct HeldIniCase {
+    const char *what;
+    uint32_t access, share;
+    int32_t result;
+    int32_t language;  // what start-up read of the ini
+};
+
+class HeldIni : public vxtest::KernelTest, public ::testing::WithParamInterface<HeldIniCase> {};
+
+TEST_P(HeldIni, TheLoadHasTheSharingOfAnOpenOfItsOwn) {
+    const HeldIniCase &c = GetParam();
+    dir.write("test.ini", "[TEST]\nLanguage=33\n");
+    VXFile held;
+    ASSERT_EQ(PLAT_FS_OK, plat_file_open(dir.windows("test.ini").c_str(), c.access, c.share,
+                                         PLAT_OPEN_EXISTING, 0, &held));
+    EXPECT_EQ(c.result, VXStartup("TEST", "1.0", "", 0, "test.ini", nullptr));
+    EXPECT_EQ(c.language, VXStartupState()->language);
+    VXShutdown(0);
+    plat_file_close(held);
+    // Once the other open is gone the same start-up reads the file.
+    EXPECT_EQ(0, VXStartup("TEST", "1.0", "", 0, "test.ini", nullptr));
+    EXPECT_EQ(33, VXStartupState()->language);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Startup, HeldIni,
+    ::testing::Values(
+        HeldIniCase{"reader sharing reading", PLAT_ACCESS_READ, PLAT_SHARE_READ, 0, 33},
+        HeldIniCase{"writer sharing all", PLAT_ACCESS_READ | PLAT_ACCESS_WRITE,
+                    PLAT_SHARE_READ | PLAT_SHARE_WRITE, VXERR_ACCESS_DENIED, 44},
+        HeldIniCase{"reader refusing readers", PLAT_ACCESS_READ, 0, VXERR_ACCESS_DENIED, 44}),
+    [](const ::testing::TestParamInfo<HeldIniCase> &info) {
+        std::string name = info.param.what;
+        for (char &ch : name)
+            if (ch == ' ') ch = '_';
+        return name;
+    });
+
+}  // namespace
+
+// The search's open and the load are two opens for the test seam: a failure
+// of either reaches start-up as it would from the system.  The search goes
+// on to its next place (PATH holds the test directory) when its first open
+// fails.
+TEST_F(Startup, TheSeamFailsTheSearchOpenAndTheLoadApart) {
+    dir.write("test.ini", "[TEST]\nLanguage=33\n");
+    seam_fail(SEAM_OPEN, 1, PLAT_FS_NOT_FOUND);
+    EXPECT_EQ(0, VXStartup("TEST", "1.0", "", 0, "test.ini", nullptr));
+    EXPECT_EQ(33, VXStartupState()->language);
+    VXShutdown(0);
+    for (int kind : {PLAT_FS_SHARING_VIOLATION, PLAT_FS_TOO_MANY_FILES}) {
+        seam_fail_after(SEAM_OPEN, 1, kind);
+        EXPECT_EQ(kind == PLAT_FS_SHARING_VIOLATION ? VXERR_ACCESS_DENIED : VXERR_TOO_MANY_FILES,
+                  VXStartup("TEST", "1.0", "", 0, "test.ini", nullptr));
+        EXPECT_EQ(44, VXStartupState()->language);  // the default: nothing was read
+        VXShutdown(0);
+    }
+}
+
+// Start-up asks for the current directory once; the next start-up and every
+// call after it see a directory the host has changed to meanwhile.
+TEST_F(Startup, TheCurrentDirectoryIsAskedAgainAfterStartup) {
+    EXPECT_IN_NEW_PROCESS([&] {
+        dir.mkdir("other");
+        ASSERT_EQ(0, start("[TEST]\nLogFile=test.log\nHomeDir=.\n"));
+        VXShutdown(0);
+        ASSERT_EQ(0, chdir(dir.file("other").c_str()));
+        char full[VX_PATH_SIZE];
+        ASSERT_EQ(0, VXFullPath(full, "x", nullptr));
+        EXPECT_EQ(dir.windows("other\\x"), full);
+        dir.write("other/test.ini", "[TEST]\nLogFile=test.log\nHomeDir=.\n");
+        ASSERT_EQ(0, VXStartup("TEST", "1.0", "", 0, "test.ini", nullptr));
+        EXPECT_EQ(dir.windows("other"), VXStartupState()->home_dir);
+        EXPECT_EQ(dir.windows("other\\test.log"), vx_log.name);
+        EXPECT_TRUE(dir.exists("other/test.log"));
+    });
+}
+
+// A directory start-up makes (TempDir) is seen by the checks after it
+// (DataDir), though start-up looks at each directory once.
+TEST_F(Startup, ADirectoryMadeDuringStartupIsSeenByTheLaterChecks) {
+    ASSERT_EQ(0, start("[TEST]\nHomeDir=.\nTempDir=made\nDataDir=made\n"));
+    EXPECT_EQ(dir.windows("made"), VXStartupState()->data_dir);
+    EXPECT_TRUE(dir.exists("made"));
+}
+
+// A log file that held text is emptied and written from its start.
+TEST_F(Startup, AnExistingLogIsWrittenFromItsStart) {
+    dir.write("test.log", "an older and longer text\r\n");
+    ASSERT_EQ(0, start("[TEST]\nLogErrors=1\nLogFile=test.log\n"));
+    VXErrorRaise(-1010, "x", VXERR_ORIGIN);
+    VXLogPrint("second\n");
+    VXShutdown(0);
+    EXPECT_EQ("> File not found (x)\r\nsecond\r\n", log());
 }
