@@ -15,6 +15,10 @@
 
 #include "support/kernel.h"
 
+// glibc keeps the list of LOCPATH's directories that newlocale makes for the
+// life of the process.
+extern "C" const char *__lsan_default_suppressions() { return "leak:__argz_add_sep\n"; }
+
 namespace {
 
 // Windows-1252's characters from 0x80 to 0x9F; the others are Latin-1's.
