@@ -1,8 +1,14 @@
 // Record lists: 100,000 integers and 100,000 texts inserted in random order
 // and searched, against std::multiset and a sorted std::vector (of the
 // integers also as 8-byte values, the size of a list entry); 100,000 and
-// 200,000 integers appended in ascending order, against the sorted vector.
+// 200,000 integers and 100,000 texts appended in ascending order, against
+// the sorted vector.
+// The same work written plainly (a sorted vector of pointers to copies from
+// malloc, the list's probes through the same compare function) is the peer
+// of both.
 #include <benchmark/benchmark.h>
+#include <stdlib.h>
+#include <string.h>
 #include <strings.h>
 
 #include <algorithm>
@@ -52,6 +58,42 @@ struct TextLess {
     bool operator()(const std::string &a, const std::string &b) const {
         return strcasecmp(a.c_str(), b.c_str()) < 0;
     }
+};
+
+// A sorted vector of pointers to malloc'd copies, searched with the
+// caller's compare function through a pointer, with the probes of
+// VXListAdd in the same order.
+class PointerVector {
+public:
+    explicit PointerVector(VXListCompare compare) : compare_(compare) {
+        benchmark::DoNotOptimize(compare_);  // called through the pointer
+    }
+    ~PointerVector() { clear(); }
+    PointerVector(const PointerVector &) = delete;
+    PointerVector &operator=(const PointerVector &) = delete;
+
+    void add(const void *item, size_t size) {
+        size_t low = 0, end = items_.size();
+        while (low < end) {
+            const size_t middle = low + (end - 1 - low) / 2;
+            if (compare_(item, items_[middle], 0) >= 0)
+                low = middle + 1;
+            else
+                end = middle;
+        }
+        void *copy = malloc(size);
+        memcpy(copy, item, size);
+        items_.insert(items_.begin() + static_cast<std::ptrdiff_t>(low), copy);
+    }
+
+    void clear() {
+        for (void *item : items_) free(item);
+        items_ = {};
+    }
+
+private:
+    VXListCompare compare_;
+    std::vector<void *> items_;
 };
 
 void pooled(const benchmark::State &) { vxbench::start_kernel("MemAllocator=Pooled\n"); }
@@ -133,6 +175,30 @@ void insert_wide_numbers_vector(benchmark::State &state) {
     insert_vector(state, wide, std::less<int64_t>());
 }
 
+void insert_numbers_pointers(benchmark::State &state) {
+    for (auto _ : state) {
+        PointerVector v(compare_numbers);
+        for (int32_t x : numbers()) v.add(&x, sizeof x);
+        benchmark::DoNotOptimize(v);
+        state.PauseTiming();
+        v.clear();
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * kItems));
+}
+
+void insert_texts_pointers(benchmark::State &state) {
+    for (auto _ : state) {
+        PointerVector v(VXListCompareText);
+        for (const std::string &s : texts()) v.add(s.c_str(), s.size() + 1);
+        benchmark::DoNotOptimize(v);
+        state.PauseTiming();
+        v.clear();
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * kItems));
+}
+
 // Ascending integers 0 to n - 1, each added behind the ones before: the
 // array grows at every 32nd item.
 void append_numbers_list(benchmark::State &state) {
@@ -156,6 +222,54 @@ void append_numbers_vector(benchmark::State &state) {
         benchmark::DoNotOptimize(v);
     }
     state.SetItemsProcessed(state.iterations() * n);
+}
+
+void append_numbers_pointers(benchmark::State &state) {
+    const auto n = static_cast<int32_t>(state.range(0));
+    for (auto _ : state) {
+        PointerVector v(compare_numbers);
+        for (int32_t x = 0; x < n; ++x) v.add(&x, sizeof x);
+        benchmark::DoNotOptimize(v);
+        state.PauseTiming();
+        v.clear();
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(state.iterations() * n);
+}
+
+// The texts in the order of VXListCompareText, each added behind the ones
+// before: the kernel's own compare function, whose calls no one sees.
+const std::vector<std::string> &sorted_texts() {
+    static const std::vector<std::string> values = [] {
+        std::vector<std::string> v = texts();
+        std::stable_sort(v.begin(), v.end(), TextLess());
+        return v;
+    }();
+    return values;
+}
+
+void append_texts_list(benchmark::State &state) {
+    for (auto _ : state) {
+        VXList *list = VXListCreate(0, VXListCompareText, -1, 0);
+        for (const std::string &s : sorted_texts()) VXListAdd(list, s.c_str(), nullptr);
+        benchmark::DoNotOptimize(list);
+        state.PauseTiming();
+        VXListDestroy(list);
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * kItems));
+}
+
+void append_texts_pointers(benchmark::State &state) {
+    for (auto _ : state) {
+        PointerVector v(VXListCompareText);
+        for (const std::string &s : sorted_texts()) v.add(s.c_str(), s.size() + 1);
+        benchmark::DoNotOptimize(v);
+        state.PauseTiming();
+        v.clear();
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * kItems));
 }
 
 // Searches for the inserted values, in the order they were inserted.
@@ -237,6 +351,9 @@ BENCHMARK(insert_numbers_vector)
 BENCHMARK(insert_wide_numbers_vector)
     ->Name("list_insert/numbers/sorted_vector_8_bytes")
     ->Unit(benchmark::kMillisecond);
+BENCHMARK(insert_numbers_pointers)
+    ->Name("list_insert/numbers/pointer_vector")
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(insert_texts_list)
     ->Name("list_insert/texts/VXList")
     ->Setup(pooled)
@@ -260,6 +377,22 @@ BENCHMARK(append_numbers_list)
     ->Teardown(stop)
     ->Arg(100000)
     ->Arg(200000)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(insert_texts_pointers)
+    ->Name("list_insert/texts/pointer_vector")
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(append_numbers_pointers)
+    ->Name("list_append/numbers/pointer_vector")
+    ->Arg(100000)
+    ->Arg(200000)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(append_texts_list)
+    ->Name("list_append/texts/VXList")
+    ->Setup(pooled)
+    ->Teardown(stop)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(append_texts_pointers)
+    ->Name("list_append/texts/pointer_vector")
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(append_numbers_vector)
     ->Name("list_append/numbers/sorted_vector")

@@ -3,6 +3,7 @@
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 
+#include <mutex>
 #include <random>
 #include <string>
 #include <thread>
@@ -38,6 +39,51 @@ struct GlibcHeader {
         return header + 1;
     }
     [[gnu::noinline]] static void release(void *block) { free(static_cast<size_t *>(block) - 1); }
+};
+// The pooled design at its plainest: a size class per power of two from 8
+// to 1024 bytes, each behind one std::mutex, with a last-in first-out free
+// list, blocks carved from chunks of 64 and a 16-byte header that names the
+// class.  Chunks are kept for the run.
+struct MutexPool {
+    struct alignas(64) SizeClass {
+        std::mutex lock;
+        void *free_list = nullptr;
+        char *next = nullptr, *end = nullptr;  // the rest of the newest chunk
+        size_t block = 0;                      // header and payload
+    };
+    static SizeClass *classes() {
+        static SizeClass table[8];
+        return table;
+    }
+    static void *alloc(size_t size) {
+        size_t index = 0;
+        while ((size_t{8} << index) < size) ++index;
+        SizeClass &c = classes()[index];
+        void *block;
+        {
+            std::lock_guard<std::mutex> guard(c.lock);
+            block = c.free_list;
+            if (block) {
+                c.free_list = *static_cast<void **>(block);
+            } else {
+                if (c.next == c.end) {
+                    c.block = 16 + (size_t{8} << index);
+                    c.next = static_cast<char *>(malloc(64 * c.block));
+                    c.end = c.next + 64 * c.block;
+                }
+                block = c.next + 16;
+                c.next += c.block;
+            }
+        }
+        *(static_cast<SizeClass **>(block) - 2) = &c;
+        return block;
+    }
+    static void release(void *block) {
+        SizeClass &c = **(static_cast<SizeClass **>(block) - 2);
+        std::lock_guard<std::mutex> guard(c.lock);
+        *static_cast<void **>(block) = c.free_list;
+        c.free_list = block;
+    }
 };
 // The kernel in the mode that its ini chose (the benchmark's Setup).
 struct Kernel {
@@ -140,24 +186,51 @@ void pair_threaded(benchmark::State &state) {
     pair<A>(state);
 }
 
+// The same as pair, after a thread has taken and given back one block of
+// the size, as a short-lived helper thread does; the pair has run before
+// it, long enough for the pooled kernel's lock to be biased to this thread.
+template <class A>
+void pair_beside_helper(benchmark::State &state) {
+    const size_t size = static_cast<size_t>(state.range(0));
+    void *resident = A::alloc(size);
+    for (int i = 0; i < 3 * 4096; ++i) {
+        void *block = A::alloc(size);
+        benchmark::DoNotOptimize(block);
+        A::release(block);
+    }
+    std::thread([size] { A::release(A::alloc(size)); }).join();
+    for (auto _ : state) {
+        void *block = A::alloc(size);
+        benchmark::DoNotOptimize(block);
+        A::release(block);
+    }
+    A::release(resident);
+    state.SetItemsProcessed(state.iterations());
+}
+
 struct Subject {
     const char *name;
     void (*pair)(benchmark::State &);
     void (*pair_threaded)(benchmark::State &);
+    void (*pair_beside_helper)(benchmark::State &);
     void (*mixed)(benchmark::State &);
     void (*classes)(benchmark::State &);
     void (*setup)(const benchmark::State &);  // the kernel's mode, null for the others
 };
 
 const Subject subjects[] = {
-    {"pooled", pair<Kernel>, pair_threaded<Kernel>, mixed<Kernel>, classes<Kernel>, pooled},
-    {"plain", pair<Kernel>, pair_threaded<Kernel>, mixed<Kernel>, classes<Kernel>, plain},
-    {"debug", pair<Kernel>, pair_threaded<Kernel>, mixed<Kernel>, classes<Kernel>, debug},
-    {"glibc", pair<Glibc>, pair_threaded<Glibc>, mixed<Glibc>, classes<Glibc>, nullptr},
-    {"mimalloc", pair<Mimalloc>, pair_threaded<Mimalloc>, mixed<Mimalloc>, classes<Mimalloc>,
-     nullptr},
-    {"jemalloc", pair<Jemalloc>, pair_threaded<Jemalloc>, mixed<Jemalloc>, classes<Jemalloc>,
-     nullptr},
+    {"pooled", pair<Kernel>, pair_threaded<Kernel>, pair_beside_helper<Kernel>, mixed<Kernel>,
+     classes<Kernel>, pooled},
+    {"plain", pair<Kernel>, pair_threaded<Kernel>, pair_beside_helper<Kernel>, mixed<Kernel>,
+     classes<Kernel>, plain},
+    {"debug", pair<Kernel>, pair_threaded<Kernel>, pair_beside_helper<Kernel>, mixed<Kernel>,
+     classes<Kernel>, debug},
+    {"glibc", pair<Glibc>, pair_threaded<Glibc>, pair_beside_helper<Glibc>, mixed<Glibc>,
+     classes<Glibc>, nullptr},
+    {"mimalloc", pair<Mimalloc>, pair_threaded<Mimalloc>, pair_beside_helper<Mimalloc>,
+     mixed<Mimalloc>, classes<Mimalloc>, nullptr},
+    {"jemalloc", pair<Jemalloc>, pair_threaded<Jemalloc>, pair_beside_helper<Jemalloc>,
+     mixed<Jemalloc>, classes<Jemalloc>, nullptr},
 };
 
 benchmark::internal::Benchmark *add(const std::string &name, const Subject &subject,
@@ -188,12 +261,19 @@ const int registered = [] {
         add(std::string("mixed/") + s.name, s, s.mixed)->Threads(4)->UseRealTime();
     for (const Subject &s : subjects)
         add(std::string("pair/") + s.name, s, s.pair)->Arg(64)->Threads(8)->UseRealTime();
+    add("pair/mutex_pool", subjects[3], pair<MutexPool>)->Arg(64)->Threads(8)->UseRealTime();
     for (Subject s : subjects) {
         if (s.setup == pooled) s.setup = pooled_eight;
         add(std::string("classes/") + s.name, s, s.classes)->Threads(8)->UseRealTime();
     }
+    add("classes/mutex_pool", subjects[3], classes<MutexPool>)->Threads(8)->UseRealTime();
     for (const Subject &s : subjects)
         add(std::string("pair_threaded/") + s.name, s, s.pair_threaded)->Arg(8)->Arg(64)->Arg(512);
+    for (const Subject &s : subjects)
+        add(std::string("pair_beside_helper/") + s.name, s, s.pair_beside_helper)
+            ->Arg(8)
+            ->Arg(64)
+            ->Arg(512);
     return 0;
 }();
 

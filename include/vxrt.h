@@ -1988,6 +1988,7 @@ typedef struct VXList {
     uint32_t flags;          /**< VXLIST_... as created. */
     VXListCompare compare;   /**< null for an unordered list */
     int16_t item_size;       /**< -1 for texts */
+    uint16_t in_order;       /**< 1 while no VXListInsert() may have broken the order */
     intptr_t context;        /**< passed to every call of compare */
     VXPoolClass *item_class; /**< pool class of records of the item size */
     void **items;            /**< null while the list has never held anything */

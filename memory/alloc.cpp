@@ -5,22 +5,67 @@
 #include "memory/pool.h"
 #include "platform/platform.h"
 
-void *VXMemAlloc(uint16_t flags, uint32_t size) {
+// What the inline paths below leave: the debug mode, the plain mode with
+// statistics, and the pooled mode where no class table exists or the size
+// is beyond it.
+[[gnu::noinline]] static void *mem_alloc(uint16_t flags, uint32_t size) {
     if (vx_mem.debug) return plat_global_alloc(size, flags & VXMEM_ZERO);
     if (vx_mem.plain == 1) return vx_plain_alloc(flags, size);
     // Sizes of 2^31 and more turn negative here, and the pool refuses them.
     return vx_pool_alloc(vx_pool_class_for(size), flags, static_cast<int32_t>(size), 0);
 }
 
-// A null block is ignored in every mode, as free ignores it.
-void VXMemFree(void *block) {
-    if (!block) return;
+[[gnu::noinline]] static void mem_free(void *block) {
     if (vx_mem.debug)
         plat_global_free(block);
     else if (vx_mem.plain == 1)
         vx_plain_free(block);
     else
         vx_pool_free(vx_pool_header(block)->chunk, block);
+}
+
+// vx_plain_alloc with statistics off: a raw block is a heap block.  Apart
+// from VXMemAlloc, whose pooled path would otherwise save the registers that
+// the heap call needs.
+[[gnu::noinline]] static void *plain_alloc_uncounted(uint16_t flags, uint32_t size) {
+    const uint64_t total = vx_mem_round(size) + sizeof(VXPlainHeader);
+    if (total >= VX_MEM_MAX_REQUEST) return nullptr;
+    auto *header = static_cast<VXPlainHeader *>(plat_heap_alloc(static_cast<uint32_t>(total)));
+    if (!header) return nullptr;
+    header->size = size;
+    if (flags & VXMEM_ZERO) memset(header + 1, 0, size);
+    return header + 1;
+}
+
+// The common cases take a few loads and stores and no call but the heap's:
+// in the pooled mode a size of the class table, served or taken back by the
+// class's current chunk (pool.h); the plain mode without statistics.  What
+// they do is what the general paths do in those cases, step for step; the
+// rest goes to calls at the end, so that the common cases save no
+// registers.
+void *VXMemAlloc(uint16_t flags, uint32_t size) {
+    if (size < vx_mem.pool_inline_below) {
+        // The table holds only sizes that the request check lets through.
+        VXPoolClass *pool_class =
+            &vx_mem.classes[vx_mem.class_of[(size + VX_MEM_UNIT - 1) / VX_MEM_UNIT]];
+        if (void *block = vx_pool_alloc_common(pool_class, flags, 0)) return block;
+        return vx_pool_lock_and_alloc(pool_class, flags, static_cast<int32_t>(size), 0);
+    }
+    if (vx_mem.plain_inline) return plain_alloc_uncounted(flags, size);
+    return mem_alloc(flags, size);
+}
+
+// A null block is ignored in every mode, as free ignores it.
+void VXMemFree(void *block) {
+    if (!block) return;
+    if (vx_mem.pool_inline_below) {
+        VXPoolChunk *chunk = vx_pool_header(block)->chunk;
+        if (!vx_pool_free_common(chunk, block)) vx_pool_lock_and_free(chunk, block);
+    } else if (vx_mem.plain_inline) {
+        plat_heap_free(static_cast<VXPlainHeader *>(block) - 1);
+    } else {
+        mem_free(block);
+    }
 }
 
 // A plain block: its raw block resized, the header written anew.

@@ -26,6 +26,12 @@ constexpr uint64_t vx_mem_round(uint64_t size) {
 constexpr uint32_t VX_POOL_TABLE_SIZES = 4096;
 
 struct VXMemState {
+    // The switches of VXMemAlloc's and VXMemFree's inline paths, set with the
+    // mode: sizes below pool_inline_below take the pooled one (the table's
+    // limit in the pooled mode, else 0); plain_inline is 1 in the plain mode
+    // without statistics.
+    uint32_t pool_inline_below;
+    uint32_t plain_inline;
     uint32_t debug;        // non-zero: debug mode ("DebugAlloc")
     uint16_t plain;        // 1: plain mode
     uint32_t stats;        // non-zero: the raw layer counts and applies the limit
@@ -99,7 +105,8 @@ union VXPlainHeader {
 };
 static_assert(sizeof(VXPlainHeader) == VX_MEM_UNIT, "plain block header is one unit");
 
-// VXPlainAlloc and VXPlainFree, inline in VXMemAlloc and VXMemFree.
+// VXPlainAlloc and VXPlainFree, inline in them and in the general paths of
+// VXMemAlloc and VXMemFree.
 inline void *vx_plain_alloc(uint16_t flags, uint32_t size) {
     // At least the size itself: a size of 2^31 or more is refused here too.
     const uint64_t total = vx_mem_round(size) + sizeof(VXPlainHeader);

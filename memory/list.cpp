@@ -8,13 +8,15 @@
 //   of 32.
 // - kind and base kind follow the flags and the item size as creation set
 //   them, and a list without a compare function is unordered.
+// - in_order is 0 or 1, and 1 again once the list is cleared.
 // The order of an ordered list is not among them: VXListInsert places an item
-// where its caller says.
+// where its caller says, and clears in_order, which VXListAdd leaves as it is.
 #include <assert.h>
 #include <string.h>
 
 #include "core/text.h"
 #include "memory/alloc.h"
+#include "memory/pool.h"
 
 namespace {
 
@@ -37,6 +39,7 @@ void check_list(const VXList *list) {
     assert(!list->items == (list->capacity == 0));
     assert(list->capacity % kGrowth == 0);
     assert(list->compare || (list->flags & VXLIST_UNORDERED));
+    assert(list->in_order <= 1);
     assert(list->base_kind == base_kind_for(list->flags, list->item_size));
     assert(list->kind == ((list->flags & VXLIST_BYREF) ? VXLIST_POINTER : list->base_kind));
 }
@@ -63,7 +66,7 @@ void *make_item(const VXList *list, const void *item) {
             size = static_cast<size_t>(list->item_size);
             copy = vx_mem.debug || vx_mem.plain == 1
                        ? VXMemAlloc(0, static_cast<uint32_t>(size))
-                       : VXPoolAlloc(list->item_class, 0, list->item_size, 0);
+                       : vx_pool_alloc(list->item_class, 0, list->item_size, 0);
             break;
         case VXLIST_TEXT:
             size = strlen(static_cast<const char *>(item)) + 1;
@@ -90,6 +93,7 @@ VXList *VXListCreate(uint32_t flags, VXListCompare compare, int16_t item_size, i
     list->flags = compare ? flags : flags | VXLIST_UNORDERED;
     list->compare = compare;
     list->item_size = item_size;
+    list->in_order = 1;
     list->context = context;
     list->base_kind = base_kind_for(flags, item_size);
     list->kind = (flags & VXLIST_BYREF) ? VXLIST_POINTER : list->base_kind;
@@ -99,50 +103,116 @@ VXList *VXListCreate(uint32_t flags, VXListCompare compare, int16_t item_size, i
     return list;
 }
 
-int32_t VXListSearch(const VXList *list, const void *key, int32_t tie, uint32_t *position,
-                     int32_t *found) {
-    uint32_t at;
-    int32_t equal = 0;
-    if (!list || list->count == 0 || !list->compare) {
-        at = !list || (list->flags & VXLIST_DESCENDING) ? 0 : list->count;
-    } else if (!(list->flags & VXLIST_UNORDERED)) {
-        const bool descending = list->flags & VXLIST_DESCENDING;
-        uint32_t low = 0, high = list->count - 1;
-        for (;;) {
-            uint32_t middle = low + (high - low) / 2;
-            int32_t r = list->compare(key, list->items[middle], list->context);
-            if (r == 0) {
-                equal = 1;
-                r = tie;
-            } else if (descending) {
-                r = r < 0 ? 1 : -1;
-            }
-            if (r >= 0) {
-                if (high <= middle) {
-                    at = middle + 1;
-                    break;
-                }
-                low = middle + 1;
-            } else {
-                if (low >= middle) {
-                    at = middle;
-                    break;
-                }
-                high = middle - 1;
-            }
-        }
-    } else {
-        at = list->count;
-        for (uint32_t i = 0; i < list->count; ++i) {
-            if (list->compare(key, list->items[i], list->context) == 0) {
-                at = i;
-                equal = 1;
-                break;
-            }
+// The binary search of an ordered list with a compare function and items:
+// the position, and whether an equal item was met.  Probes run from the
+// middle of [low, end) as the public search documents; the list's fields
+// are read once, since the compare function is the caller's.
+static uint32_t binary_search(const VXList *list, const void *key, int32_t tie, int32_t *equal) {
+    const VXListCompare compare = list->compare;
+    void *const *items = list->items;
+    const intptr_t context = list->context;
+    const bool descending = list->flags & VXLIST_DESCENDING;
+    const bool tie_behind = tie >= 0;
+    uint32_t low = 0, end = list->count;
+    // A text list in order, under the kernel's own compare function, which
+    // nobody else sees called: a key that goes behind the last item (the
+    // common case of adding in order) needs that one call.  In order, the
+    // search's answer for such a key is the end, and it meets an equal item
+    // exactly when the last item is one.
+    if (compare == VXListCompareText && list->in_order) {
+        const int32_t r = VXListCompareText(key, items[end - 1], 0);
+        if (r == 0 ? tie_behind : (r > 0) != descending) {
+            *equal = r == 0;
+            return end;
         }
     }
+    int32_t met = 0;
+    while (low < end) {
+        const uint32_t middle = low + (end - 1 - low) / 2;
+        const int32_t r = compare(key, items[middle], context);
+        bool behind;
+        if (r == 0) {
+            met = 1;
+            behind = tie_behind;
+        } else {
+            behind = (r > 0) != descending;
+        }
+        if (behind)
+            low = middle + 1;
+        else
+            end = middle;
+    }
+    *equal = met;
+    return low;
+}
+
+// The first item equal to key in an unordered list, else the count.
+static uint32_t linear_search(const VXList *list, const void *key, int32_t *equal) {
+    const VXListCompare compare = list->compare;
+    void *const *items = list->items;
+    const intptr_t context = list->context;
+    const uint32_t count = list->count;
+    for (uint32_t i = 0; i < count; ++i) {
+        if (compare(key, items[i], context) == 0) {
+            *equal = 1;
+            return i;
+        }
+    }
+    *equal = 0;
+    return count;
+}
+
+// VXListSearch for a list that is not null.
+static uint32_t search(const VXList *list, const void *key, int32_t tie, int32_t *equal) {
+    if (list->count == 0 || !list->compare) {
+        *equal = 0;
+        return (list->flags & VXLIST_DESCENDING) ? 0 : list->count;
+    }
+    if (list->flags & VXLIST_UNORDERED) return linear_search(list, key, equal);
+    return binary_search(list, key, tie, equal);
+}
+
+int32_t VXListSearch(const VXList *list, const void *key, int32_t tie, uint32_t *position,
+                     int32_t *found) {
+    int32_t equal = 0;
+    const uint32_t at = list ? search(list, key, tie, &equal) : 0;
     if (position) *position = at;
     if (found) *found = equal;
+    return 0;
+}
+
+// Puts the list's copy of an item (or the caller's pointer) at index, which
+// is at most the count; growing the array may fail (false, nothing changed).
+static bool insert_copy(VXList *list, uint32_t index, void *copy) {
+    void **items = list->items;
+    const uint32_t count = list->count;
+    if (count == list->capacity) {
+        // Grown where it lies when the heap can, or moved by remapping its
+        // pages rather than copying them (vx_mem_resize).
+        const uint64_t bytes = (static_cast<uint64_t>(count) + kGrowth) * sizeof *items;
+        if (bytes > 0xFFFFFFFFu) return false;
+        items = static_cast<void **>(
+            vx_mem_resize(items, array_bytes(count), static_cast<uint32_t>(bytes)));
+        if (!items) return false;
+        list->items = items;
+        list->capacity = count + kGrowth;
+    }
+    if (index < count) memmove(items + index + 1, items + index, (count - index) * sizeof *items);
+    items[index] = copy;
+    list->count = count + 1;
+    return true;
+}
+
+// VXListInsert for a list and an item that are not null.
+static int32_t insert(VXList *list, uint32_t index, const void *item) {
+    check_list(list);
+    void *copy = make_item(list, item);
+    if (!copy) return raise_error(VXERR_OUT_OF_MEMORY);
+    if (!insert_copy(list, index, copy)) {
+        if (list->kind != VXLIST_POINTER) VXMemFree(copy);
+        return raise_error(VXERR_OUT_OF_MEMORY);
+    }
+    check_list(list);
     return 0;
 }
 
@@ -156,50 +226,27 @@ int32_t VXListAdd(VXList *list, const void *item, uint32_t *position) {
     uint32_t at;
     int32_t found = 0;
     if (!(flags & VXLIST_UNORDERED)) {
-        VXListSearch(list, key, (flags & VXLIST_DESCENDING) ? -1 : 1, &at, &found);
+        at = search(list, key, (flags & VXLIST_DESCENDING) ? -1 : 1, &found);
     } else {
-        if (flags & VXLIST_UNIQUE) VXListSearch(list, key, -1, nullptr, &found);
+        if (flags & VXLIST_UNIQUE) search(list, key, -1, &found);
         at = (flags & VXLIST_DESCENDING) ? 0 : list->count;
     }
     if (found && (flags & VXLIST_UNIQUE))
         return (flags & VXLIST_BYREF) ? raise_error(VXERR_ENTRY_DUPLICATED) : 0;
 
-    int32_t result = VXListInsert(list, at, item);
+    // At the place the search found, the list stays in order.
+    const int32_t result = insert(list, at, item);
     if (result == 0 && position) *position = at;
     return result;
 }
 
 int32_t VXListInsert(VXList *list, uint32_t index, const void *item) {
     if (!list || !item) return raise_error(VXERR_OUT_OF_MEMORY);
-    check_list(list);
     if (index > list->count) index = list->count;
-    void *copy = make_item(list, item);
-    if (!copy) return raise_error(VXERR_OUT_OF_MEMORY);
-
-    void **items = list->items;
-    const uint32_t count = list->count;
-    if (count < list->capacity) {
-        memmove(items + index + 1, items + index, (count - index) * sizeof *items);
-    } else {
-        // Grown where it lies when the heap can, or moved by remapping its
-        // pages rather than copying them (vx_mem_resize).
-        const uint64_t bytes = (static_cast<uint64_t>(count) + kGrowth) * sizeof *items;
-        void **grown = bytes <= 0xFFFFFFFFu
-                           ? static_cast<void **>(vx_mem_resize(items, array_bytes(count),
-                                                                static_cast<uint32_t>(bytes)))
-                           : nullptr;
-        if (!grown) {
-            if (list->kind != VXLIST_POINTER) VXMemFree(copy);
-            return raise_error(VXERR_OUT_OF_MEMORY);
-        }
-        memmove(grown + index + 1, grown + index, (count - index) * sizeof *items);
-        list->items = items = grown;
-        list->capacity = count + kGrowth;
-    }
-    items[index] = copy;
-    list->count = count + 1;
-    check_list(list);
-    return 0;
+    const int32_t result = insert(list, index, item);
+    // The caller's index may break the order.
+    if (result == 0) list->in_order = 0;
+    return result;
 }
 
 int32_t VXListGet(const VXList *list, uint32_t index, void *buffer) {
@@ -243,6 +290,7 @@ void VXListClear(VXList *list) {
     list->items = nullptr;
     list->count = 0;
     list->capacity = 0;
+    list->in_order = 1;
 }
 
 void VXListDestroy(VXList *list) {

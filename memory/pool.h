@@ -164,62 +164,65 @@ inline void vx_pool_push_free(VXPoolClass *pool_class, VXPoolChunk *chunk, void 
     vx_pool_check_chunk(chunk);
 }
 
-// VXPoolAlloc and VXPoolFree, inline in VXMemAlloc and VXMemFree.  The
-// common case, the class's current chunk serving or taking back the block,
-// runs here without a call: while the process has a single thread without
-// the lock (nothing can contend for the pool, and no section under the pool
-// lock starts a thread), else where the class's lock is biased to this
-// thread, inside it without an atomic operation.  Everything else takes the
-// lock out of line.
+// The common cases of VXPoolAlloc and VXPoolFree, inline in them and in
+// VXMemAlloc and VXMemFree: the class's current chunk serving or taking
+// back the block, without a call, while the process has a single thread
+// without the lock (nothing can contend for the pool, and no section under
+// the pool lock starts a thread), else where the class's lock is biased to
+// this thread, inside it without an atomic operation.  Null or false for
+// everything else, which takes the lock out of line.  An oversize class
+// never has a current chunk.
+inline void *vx_pool_alloc_common(VXPoolClass *pool_class, uint16_t flags, uint8_t mark) {
+    if (plat_one_thread()) {
+        VXPoolChunk *chunk = pool_class->current;
+        void *block = chunk ? vx_pool_take_slot(chunk) : nullptr;
+        return block ? vx_pool_hand_out(chunk, block, flags, mark) : nullptr;
+    }
+    if (pool_class->block_size == 0) return nullptr;
+    VXLock &lock = vx_pool_lock_of(pool_class);
+    if (!vx_lock_enter_short(&lock)) return nullptr;
+    VXPoolChunk *chunk = pool_class->current;
+    void *block = chunk ? vx_pool_take_slot(chunk) : nullptr;
+    vx_lock_leave_short(&lock);
+    return block ? vx_pool_hand_out(chunk, block, flags, mark) : nullptr;
+}
+
+// Puts a released block straight onto its chunk's free list, unless it is
+// the chunk's last block (the chunk goes then) or marked free (it may have
+// been released before: the locked path tells); false for those, the chunk
+// as it was.  An oversize chunk holds a single block.  The count is lowered
+// first and its result tested, which the last block undoes: cheaper than a
+// test before the decrement.  Called under the pool lock or while the
+// process has a single thread.
+inline bool vx_pool_give_back(VXPoolChunk *chunk, void *block) {
+    if (vx_pool_header(block)->mark == VX_POOL_FREE_MARK) return false;
+    if (--chunk->in_use == 0) {
+        ++chunk->in_use;
+        return false;
+    }
+    vx_pool_push_free(chunk->owner, chunk, block);
+    return true;
+}
+
+inline bool vx_pool_free_common(VXPoolChunk *chunk, void *block) {
+    if (plat_one_thread()) return vx_pool_give_back(chunk, block);
+    if (chunk->owner->block_size == 0) return false;
+    VXLock &lock = vx_pool_lock_of(chunk->owner);
+    if (!vx_lock_enter_short(&lock)) return false;
+    const bool kept = vx_pool_give_back(chunk, block);
+    vx_lock_leave_short(&lock);
+    return kept;
+}
+
 inline void *vx_pool_alloc(VXPoolClass *pool_class, uint16_t flags, int32_t size, uint8_t mark) {
     // A negative size turns into 2^31 or more here.
     if (static_cast<uint32_t>(size) >=
         VX_MEM_MAX_REQUEST - sizeof(VXPoolChunk) - sizeof(VXPoolBlock))
         return nullptr;
-    // An oversize class never has a current chunk.
-    if (plat_one_thread()) {
-        VXPoolChunk *chunk = pool_class->current;
-        void *block = chunk ? vx_pool_take_slot(chunk) : nullptr;
-        if (block) return vx_pool_hand_out(chunk, block, flags, mark);
-    } else if (pool_class->block_size != 0) {
-        VXLock &lock = vx_pool_lock_of(pool_class);
-        if (vx_lock_enter_short(&lock)) {
-            VXPoolChunk *chunk = pool_class->current;
-            void *block = chunk ? vx_pool_take_slot(chunk) : nullptr;
-            vx_lock_leave_short(&lock);
-            if (block) return vx_pool_hand_out(chunk, block, flags, mark);
-        }
-    }
+    if (void *block = vx_pool_alloc_common(pool_class, flags, mark)) return block;
     return vx_pool_lock_and_alloc(pool_class, flags, size, mark);
 }
 
-// Whether a released block goes straight onto its chunk's free list: not
-// the chunk's last block (the chunk goes then), and not marked free (it may
-// have been released before: the locked path tells).  An oversize chunk
-// holds a single block.
-inline bool vx_pool_keeps(const VXPoolChunk *chunk, void *block) {
-    return chunk->in_use > 1 && vx_pool_header(block)->mark != VX_POOL_FREE_MARK;
-}
-
 inline void vx_pool_free(VXPoolChunk *chunk, void *block) {
-    VXPoolClass *pool_class = chunk->owner;
-    if (plat_one_thread()) {
-        if (vx_pool_keeps(chunk, block)) {
-            --chunk->in_use;
-            vx_pool_push_free(pool_class, chunk, block);
-            return;
-        }
-    } else if (pool_class->block_size != 0) {
-        VXLock &lock = vx_pool_lock_of(pool_class);
-        if (vx_lock_enter_short(&lock)) {
-            const bool kept = vx_pool_keeps(chunk, block);
-            if (kept) {
-                --chunk->in_use;
-                vx_pool_push_free(pool_class, chunk, block);
-            }
-            vx_lock_leave_short(&lock);
-            if (kept) return;
-        }
-    }
-    vx_pool_lock_and_free(chunk, block);
+    if (!vx_pool_free_common(chunk, block)) vx_pool_lock_and_free(chunk, block);
 }

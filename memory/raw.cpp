@@ -5,7 +5,7 @@
 #include "memory/alloc.h"
 #include "platform/platform.h"
 
-VXMemState vx_mem = {0, 0, 1, 0, nullptr, 0, 0, 0, 0xFFFFFFFFu, 0, {}};
+VXMemState vx_mem = {0, 0, 0, 0, 1, 0, nullptr, 0, 0, 0, 0xFFFFFFFFu, 0, {}};
 
 void vx_mem_reset(void) {
     vx_mem.bytes = 0;

@@ -61,6 +61,8 @@ void build_class_table(void) {
 }  // namespace
 
 int32_t VXMemConfigure(void) {
+    vx_mem.pool_inline_below = 0;
+    vx_mem.plain_inline = 0;
     vx_mem.table_limit = 0;
     vx_mem.plain = 0;
     vx_mem.stats = 1;
@@ -73,6 +75,7 @@ int32_t VXMemConfigure(void) {
     const char *rest = VXStrToken(word, text, sizeof word, ' ');
     if (vx_ascii_casecmp(word, "Plain") == 0) vx_mem.plain = 1;
     if (rest && *rest && vx_ascii_casecmp(rest, "NoStats") == 0) vx_mem.stats = 0;
+    vx_mem.plain_inline = vx_mem.plain == 1 && vx_mem.stats == 0;
 
     uint16_t count = static_cast<uint16_t>(vx_setting_number(VX_SET_MEM_BLOCKS));
     const bool from_ini = count != 0;
@@ -129,10 +132,13 @@ int32_t VXMemConfigure(void) {
     vx_mem.table_size = table_size;
     vx_mem.class_count = count;
     build_class_table();
+    if (vx_mem.plain != 1) vx_mem.pool_inline_below = vx_mem.table_limit;
     return 0;
 }
 
 void VXMemShutdown(void) {
+    vx_mem.pool_inline_below = 0;
+    vx_mem.plain_inline = 0;
     // Other threads have ended: no lock is needed, and none is held while the
     // chunks go back to the raw layer.
     if (vx_mem.class_count != 0) {

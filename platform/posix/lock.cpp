@@ -1,16 +1,20 @@
 // Recursive locks over a futex: the slow paths of platform/posix/lock.h.  A
-// thread that finds the lock held spins briefly before it sleeps.
+// thread that finds the lock held sleeps until it is woken.
 #include <assert.h>
 #include <linux/futex.h>
 #include <linux/membarrier.h>
+#include <pthread.h>
 #include <sched.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
 #include "platform/platform.h"
 
+__thread uint32_t plat_lock_slot __attribute__((tls_model("initial-exec"))) = PLAT_LOCK_NO_SLOT;
+
 namespace {
 
+// Pauses of a withdrawing thread before it yields to the biased one.
 constexpr int kSpins = 10;
 
 void futex(uint32_t *word, int op, uint32_t value) {
@@ -49,9 +53,50 @@ void barrier_all_threads() {
     membarrier(MEMBARRIER_CMD_GLOBAL);
 }
 
+// Slots of the bias (platform/posix/lock.h): 1 while a living thread has
+// the slot.  A thread's slot goes back through its key's destructor when the
+// thread ends, when the thread's flags are all 0 and it writes none again.
+std::atomic<uint8_t> slot_taken[PLAT_LOCK_SLOTS];
+pthread_key_t slot_key;
+pthread_once_t slot_key_once = PTHREAD_ONCE_INIT;
+bool slot_key_made = false;  // written once, under slot_key_once
+
+void give_back_slot(void *slot_plus_one) {
+    plat_lock_slot = PLAT_LOCK_NO_SLOT;
+    const auto slot = reinterpret_cast<uintptr_t>(slot_plus_one) - 1;
+    slot_taken[slot].store(0, std::memory_order_release);
+}
+
+void make_slot_key() { slot_key_made = pthread_key_create(&slot_key, give_back_slot) == 0; }
+
+// The calling thread's slot + 1, taken now if it has none; PLAT_LOCK_NO_SLOT
+// while every slot is taken.
+uint32_t my_slot() {
+    if (plat_lock_slot != PLAT_LOCK_NO_SLOT) return plat_lock_slot;
+    pthread_once(&slot_key_once, make_slot_key);
+    if (!slot_key_made) return PLAT_LOCK_NO_SLOT;
+    for (uintptr_t slot = 0; slot < PLAT_LOCK_SLOTS; ++slot) {
+        if (slot_taken[slot].exchange(1, std::memory_order_acquire) != 0) continue;
+        if (pthread_setspecific(slot_key, reinterpret_cast<void *>(slot + 1)) != 0) {
+            slot_taken[slot].store(0, std::memory_order_relaxed);
+            return PLAT_LOCK_NO_SLOT;
+        }
+        plat_lock_slot = static_cast<uint32_t>(slot + 1);
+        break;
+    }
+    return plat_lock_slot;
+}
+
 // Whether a thread holds the lock word: the caller, where the checks ask.
 [[maybe_unused]] bool word_held(PlatMutex *m) {
     return std::atomic_ref<uint32_t>(m->state).load(std::memory_order_relaxed) != PLAT_LOCK_FREE;
+}
+
+// Whether no thread announces itself in the lock.
+[[maybe_unused]] bool no_flag_set(const PlatMutex *m) {
+    for (uint8_t flag : m->inside)
+        if (flag) return false;
+    return true;
 }
 
 }  // namespace
@@ -59,39 +104,30 @@ void barrier_all_threads() {
 void plat_lock_init(PlatMutex *m) { *m = PlatMutex{}; }
 
 void plat_lock_destroy(PlatMutex *m) {
-    assert(m->owner == 0 && m->depth == 0 && m->inside == 0);
+    assert(m->owner == 0 && m->depth == 0 && no_flag_set(m));
     *m = PlatMutex{};
 }
 
+// The word says at once that someone waits, so that leaving wakes one.  A
+// spin of ten pauses before sleeping measured 15 to 25% slower for threads
+// that take turns on one pool class.
 void plat_lock_wait(PlatMutex *m) {
     std::atomic_ref<uint32_t> state(m->state);
-    for (int spin = 0; spin < kSpins; ++spin) {
-        cpu_pause();
-        uint32_t expected = PLAT_LOCK_FREE;
-        if (state.load(std::memory_order_relaxed) == PLAT_LOCK_FREE &&
-            state.compare_exchange_weak(expected, PLAT_LOCK_HELD, std::memory_order_acquire,
-                                        std::memory_order_relaxed))
-            return;
-    }
-    // From here on the word says that someone waits, so that leaving wakes one.
     while (state.exchange(PLAT_LOCK_WAITED, std::memory_order_acquire) != PLAT_LOCK_FREE)
         futex(&m->state, FUTEX_WAIT, PLAT_LOCK_WAITED);
 }
 
 void plat_lock_wake(PlatMutex *m) { futex(&m->state, FUTEX_WAKE, 1); }
 
-void plat_lock_new_run(PlatMutex *m, uintptr_t me) {
-    assert(m->last != me && word_held(m));
-    m->last = me;
-    m->run = 1;
-    std::atomic_ref<uintptr_t> biased(m->biased);
-    const uintptr_t bias = biased.load(std::memory_order_relaxed);
-    if (bias == 0 || bias == PLAT_LOCK_WITHDRAWN) return;
+void plat_lock_withdraw(PlatMutex *m) {
+    assert(word_held(m));
+    std::atomic_ref<uint32_t> biased(m->biased);
+    const uint32_t bias = biased.load(std::memory_order_relaxed);
     // After the barrier the biased thread either sees the bias gone or has
-    // made `inside` visible; it leaves soon, its section being short.
-    biased.store(PLAT_LOCK_WITHDRAWN, std::memory_order_relaxed);
+    // made its flag visible; it leaves soon, its section being short.
+    biased.store(PLAT_LOCK_NO_BIAS, std::memory_order_relaxed);
     barrier_all_threads();
-    std::atomic_ref<uint32_t> inside(m->inside);
+    std::atomic_ref<uint8_t> inside(m->inside[bias - 1]);
     for (int spin = 0; inside.load(std::memory_order_acquire); ++spin)
         if (spin < kSpins)
             cpu_pause();
@@ -99,9 +135,13 @@ void plat_lock_new_run(PlatMutex *m, uintptr_t me) {
             sched_yield();
 }
 
-void plat_lock_bias(PlatMutex *m, uintptr_t me) {
-    assert(m->last == me && word_held(m));
-    std::atomic_ref<uintptr_t> biased(m->biased);
-    if (biased.load(std::memory_order_relaxed) == 0 && can_bias())
-        biased.store(me, std::memory_order_relaxed);
+void plat_lock_bias(PlatMutex *m) {
+    assert(m->last == plat_lock_self() && word_held(m));
+    // A run that gets no bias counts again: a thread with no slot yet, or a
+    // new thread that has the thread pointer of one that ended, tries anew.
+    m->run = 0;
+    if (!can_bias()) return;
+    const uint32_t mine = my_slot();
+    if (mine != PLAT_LOCK_NO_SLOT)
+        std::atomic_ref<uint32_t>(m->biased).store(mine, std::memory_order_relaxed);
 }

@@ -140,6 +140,141 @@ TEST_F(ListTest, SearchFindsTheEdgesOfARunOfEqualItems) {
     }
 }
 
+// The search as documented, written out: probes at the middle of the
+// remaining range [low, high], the tie deciding for an equal item; the
+// probed indices in order, the position and whether an equal item was met.
+struct Answer {
+    std::vector<uint32_t> probes;
+    uint32_t position;
+    int32_t found;
+};
+Answer documented_search(const VXList *list, const void *key, int32_t tie) {
+    Answer a{{}, 0, 0};
+    const bool descending = list->flags & VXLIST_DESCENDING;
+    if (list->count == 0) {
+        a.position = descending ? 0 : list->count;
+        return a;
+    }
+    int64_t low = 0, high = list->count - 1;
+    a.position = list->count;
+    while (low <= high) {
+        const int64_t middle = low + (high - low) / 2;
+        a.probes.push_back(static_cast<uint32_t>(middle));
+        int32_t r = list->compare(key, list->items[middle], list->context);
+        if (r == 0) {
+            a.found = 1;
+            r = tie;
+        } else if (descending) {
+            r = r < 0 ? 1 : -1;
+        }
+        if (r >= 0)
+            low = middle + 1;
+        else
+            high = middle - 1;
+        a.position = static_cast<uint32_t>(low);
+    }
+    return a;
+}
+
+// A compare function that records the index of every item it is given.
+struct Probes {
+    const VXList *list = nullptr;
+    std::vector<uint32_t> seen;
+};
+int32_t recording(const void *key, const void *item, intptr_t context) {
+    auto *probes = reinterpret_cast<Probes *>(context);
+    const VXList *list = probes->list;
+    for (uint32_t i = 0; i < list->count; ++i)
+        if (list->items[i] == item) probes->seen.push_back(i);
+    return by_int(key, item, 0);
+}
+
+TEST_F(ListTest, SearchAndAddCallTheCompareFunctionInTheDocumentedOrder) {
+    // Lists of 0 to 70 integers with runs of equal values, both orders: each
+    // search and each add makes the documented calls in the documented
+    // order and gives the documented position.
+    for (uint32_t flags : {0u, VXLIST_DESCENDING}) {
+        for (int32_t n = 0; n <= 70; ++n) {
+            SCOPED_TRACE(testing::Message() << flags << " " << n);
+            Probes probes;
+            VXList *list = VXListCreate(flags, recording, sizeof(int32_t),
+                                        reinterpret_cast<intptr_t>(&probes));
+            ASSERT_NE(nullptr, list);
+            probes.list = list;
+            for (int32_t i = 0; i < n; ++i) {
+                const int32_t value = (flags ? n - i : i) / 3;
+                const Answer want = documented_search(list, &value, flags ? -1 : 1);
+                probes.seen.clear();
+                uint32_t position = 0;
+                ASSERT_EQ(0, VXListAdd(list, &value, &position));
+                ASSERT_EQ(want.probes, probes.seen) << "add " << value;
+                ASSERT_EQ(want.position, position);
+            }
+            for (int32_t key = -1; key <= n / 3 + 1; ++key) {
+                for (int32_t tie : {-1, 1}) {
+                    const Answer want = documented_search(list, &key, tie);
+                    probes.seen.clear();
+                    uint32_t position = 99;
+                    int32_t found = 99;
+                    VXListSearch(list, &key, tie, &position, &found);
+                    ASSERT_EQ(want.probes, probes.seen) << key << " " << tie;
+                    ASSERT_EQ(want.position, position) << key << " " << tie;
+                    ASSERT_EQ(want.found, found) << key << " " << tie;
+                }
+            }
+            VXListDestroy(list);
+        }
+    }
+}
+
+TEST_F(ListTest, TextListsAnswerAsTheDocumentedSearchInOrAfterOrder) {
+    // Under the kernel's own text compare the search may look at the last
+    // item first; its answers stay those of the documented search, for
+    // lists in order and for one that an insertion has put out of order.
+    const char *words[] = {"kilo", "Alpha", "echo", "ALPHA", "zulu",  "Echo",
+                           "mike", "bravo", "Zulu", "delta", "alpha", "yankee"};
+    const char *keys[] = {"", "alpha", "Bravo", "c", "ECHO", "kilo", "x", "zulu", "zz"};
+    auto check = [&keys](const VXList *list) {
+        for (const char *key : keys)
+            for (int32_t tie : {-1, 1}) {
+                SCOPED_TRACE(testing::Message() << key << " " << tie);
+                const Answer want = documented_search(list, key, tie);
+                uint32_t position = 99;
+                int32_t found = 99;
+                VXListSearch(list, key, tie, &position, &found);
+                EXPECT_EQ(want.position, position);
+                EXPECT_EQ(want.found, found);
+            }
+    };
+    for (uint32_t flags : {0u, VXLIST_DESCENDING}) {
+        SCOPED_TRACE(flags);
+        VXList *list = create(flags, VXListCompareText, -1);
+        for (const char *word : words) {
+            const Answer want = documented_search(list, word, flags ? -1 : 1);
+            uint32_t position = 99;
+            ASSERT_EQ(0, VXListAdd(list, word, &position));
+            EXPECT_EQ(want.position, position) << word;
+            check(list);
+        }
+    }
+    // "a" behind "y": the last item no longer tells where "b" goes.
+    VXList *list = create(0, VXListCompareText, -1);
+    for (const char *word : {"x", "y"}) VXListAdd(list, word, nullptr);
+    ASSERT_EQ(0, VXListInsert(list, 2, "a"));
+    uint32_t position = 99;
+    int32_t found = 99;
+    VXListSearch(list, "b", 1, &position, &found);
+    EXPECT_EQ(0u, position);
+    EXPECT_EQ(0, found);
+    check(list);
+    // Cleared, the list is in order again; adding keeps it so.
+    VXListClear(list);
+    for (const char *word : words) VXListAdd(list, word, nullptr);
+    for (uint32_t i = 1; i < list->count; ++i)
+        EXPECT_LE(VXListCompareText(list->items[i - 1], list->items[i], 0), 0) << i;
+    check(list);
+}
+
 TEST_F(ListTest, UniqueRefusesDuplicates) {
     int32_t five = 5;
     for (uint32_t flags : {VXLIST_UNIQUE, VXLIST_UNIQUE | VXLIST_UNORDERED}) {

@@ -1,5 +1,7 @@
 #include <string.h>
 
+#include <string>
+
 #include "memory_support.h"
 #include "platform/seam.h"
 
@@ -84,6 +86,37 @@ TEST_F(PlainTest, NoStatisticsCountNothing) {
     EXPECT_EQ(blocks, vx_mem.blocks);
     VXMemFree(block);
     EXPECT_EQ(bytes, vx_mem.bytes);
+}
+
+TEST_F(PlainTest, WithoutStatisticsTheSameBlocksAndRefusals) {
+    // "Plain NoStats" takes VXMemAlloc's inline path: the same header, zero
+    // fill and refusals as the counted path, and every block goes back.
+    VXMemShutdown();
+    ASSERT_EQ(0, configure(""));
+    ASSERT_EQ(1u, vx_mem.plain_inline);
+    for (uint16_t flags : {uint16_t{0}, uint16_t{VXMEM_ZERO}}) {
+        for (uint32_t size : {0u, 1u, 7u, 8u, 9u, 100u, 4096u, 100000u}) {
+            SCOPED_TRACE(std::to_string(flags) + " " + std::to_string(size));
+            seam_fill_heap(0xAB);
+            auto *block = static_cast<unsigned char *>(VXMemAlloc(flags, size));
+            seam_fill_heap(-1);
+            ASSERT_NE(nullptr, block);
+            EXPECT_EQ(size, header_size(block));
+            EXPECT_EQ(0u, reinterpret_cast<uintptr_t>(block) % kUnit);
+            for (uint32_t i = 0; i < size; ++i) ASSERT_EQ(flags ? 0 : 0xAB, block[i]) << i;
+            VXMemFree(block);
+        }
+    }
+    const uint32_t largest = 0x80000000u - 2 * kUnit;
+    for (uint32_t size : {largest, largest + 1, 0x80000000u, 0xFFFFFFFFu}) {
+        SCOPED_TRACE(size);
+        seam_fail(SEAM_HEAP, 1);
+        EXPECT_EQ(nullptr, VXMemAlloc(0, size));
+        EXPECT_EQ(size == largest, seam_take(SEAM_HEAP) == 0);
+        seam_fail(SEAM_HEAP, 0);
+    }
+    VXMemShutdown();
+    EXPECT_EQ(0u, vx_mem.plain_inline);
 }
 
 using DebugTest = MemoryTest;

@@ -485,11 +485,10 @@ protected:
     // bias; that the blocks below went through the short sections.
     void expect_path_kept(VXLock &lock) {
 #if defined(__unix__)
-        const uintptr_t biased = lock.mutex.biased;
         if (GetParam() == Path::bias)
-            EXPECT_EQ(plat_lock_self(), biased);
+            EXPECT_TRUE(plat_lock_biased_to_me(&lock.mutex));
         else
-            EXPECT_EQ(0u, biased);
+            EXPECT_EQ(PLAT_LOCK_NO_BIAS, lock.mutex.biased);
 #else
         (void)lock;
 #endif
@@ -658,3 +657,40 @@ TEST_F(PoolTest, ThreadsOnOneClassKeepItsFreeListWhole) {
     VXMemFree(keep);
     EXPECT_EQ(0u, stats().chunks);
 }
+
+#if defined(__unix__)
+TEST_F(PoolTest, BiasComesBackAfterAnotherThreadAllocatedOnce) {
+    // A short-lived thread takes and gives back one block of the class that
+    // this thread's runs have biased to it: the bias is withdrawn, and the
+    // next run gets it back.  Every pair, on every path, gets the block that
+    // came back last.
+    std::thread([] {}).join();
+    pooled();
+    VXLock &lock = vx_pool_lock_of(VXPoolClassFor(64));
+    void *keep = VXMemAlloc(0, 64);
+    void *first = VXMemAlloc(0, 64);
+    VXMemFree(first);
+    auto run = [&] {
+        for (uint32_t i = 0; i < kBiasRun; ++i) {
+            void *block = VXMemAlloc(0, 64);
+            ASSERT_EQ(first, block) << i;
+            VXMemFree(block);
+        }
+    };
+    run();
+    EXPECT_TRUE(plat_lock_biased_to_me(&lock.mutex));
+    void *helpers = nullptr;
+    std::thread([&] {
+        helpers = VXMemAlloc(0, 64);
+        VXMemFree(helpers);
+    }).join();
+    EXPECT_EQ(first, helpers);
+    EXPECT_EQ(PLAT_LOCK_NO_BIAS, lock.mutex.biased);
+    run();
+    EXPECT_TRUE(plat_lock_biased_to_me(&lock.mutex));
+    EXPECT_EQ(1u, chunk_of(keep)->in_use);
+    EXPECT_EQ(first, chunk_of(keep)->free_list);
+    VXMemFree(keep);
+    EXPECT_EQ(0u, stats().chunks);
+}
+#endif

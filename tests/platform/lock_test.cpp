@@ -31,8 +31,14 @@ protected:
         }
     }
 
-    uintptr_t biased() { return std::atomic_ref<uintptr_t>(m.biased).load(); }
+    uint32_t biased() { return std::atomic_ref<uint32_t>(m.biased).load(); }
     uint32_t state() { return std::atomic_ref<uint32_t>(m.state).load(); }
+    // Whether any thread announces itself in the lock.
+    bool announced() {
+        for (uint8_t &flag : m.inside)
+            if (std::atomic_ref<uint8_t>(flag).load()) return true;
+        return false;
+    }
 
     PlatMutex m;
 };
@@ -40,9 +46,9 @@ protected:
 TEST_F(BiasedLock, ARunOfOneThreadBiasesTheLockToIt) {
     plat_lock_enter(&m);
     plat_lock_leave(&m);
-    EXPECT_EQ(0u, biased());
+    EXPECT_EQ(PLAT_LOCK_NO_BIAS, biased());
     bias_to_me();
-    ASSERT_EQ(plat_lock_self(), biased());
+    ASSERT_TRUE(plat_lock_biased_to_me(&m));
     // Entered through the bias, recursively: the word stays free.
     plat_lock_enter(&m);
     plat_lock_enter(&m);
@@ -52,7 +58,7 @@ TEST_F(BiasedLock, ARunOfOneThreadBiasesTheLockToIt) {
     EXPECT_EQ(plat_lock_self(), m.owner);
     plat_lock_leave(&m);
     EXPECT_EQ(0u, m.owner);
-    EXPECT_EQ(0u, m.inside);
+    EXPECT_FALSE(announced());
 }
 
 TEST_F(BiasedLock, AnotherThreadRunBreaksTheBias) {
@@ -67,7 +73,7 @@ TEST_F(BiasedLock, AnotherThreadRunBreaksTheBias) {
     }).join();
     plat_lock_enter(&m);
     plat_lock_leave(&m);
-    EXPECT_EQ(0u, biased());
+    EXPECT_EQ(PLAT_LOCK_NO_BIAS, biased());
 }
 
 // The bias is withdrawn while its thread holds the lock through it: the
@@ -96,7 +102,7 @@ TEST_P(WithdrawnBias, OtherThreadWaitsForTheBiasedOne) {
     });
     // The other thread has taken the word and withdrawn the bias; it must
     // now wait for this one to leave, however long that takes.
-    while (state() == PLAT_LOCK_FREE || biased() != PLAT_LOCK_WITHDRAWN) std::this_thread::yield();
+    while (state() == PLAT_LOCK_FREE || biased() != PLAT_LOCK_NO_BIAS) std::this_thread::yield();
     for (int i = 0; i < 1000 && !entered; ++i) std::this_thread::yield();
     EXPECT_EQ(0, entered.load());
     GetParam().leave(&m);
@@ -114,21 +120,75 @@ INSTANTIATE_TEST_SUITE_P(Lock, WithdrawnBias, ::testing::ValuesIn(held_by),
                              return info.param.name;
                          });
 
-TEST_F(BiasedLock, AWithdrawnBiasIsNotGrantedAgain) {
-    // The thread that lost the bias may have read it just before and write
-    // its announcement late; a bias granted to another thread would then be
-    // open to that write.  So no run biases the lock again.
+TEST_F(BiasedLock, AWithdrawnBiasIsGrantedAgainToTheNextRun) {
+    // Biased to this thread, withdrawn by another thread's run, which biases
+    // the lock to that thread; then this thread's next run biases it back.
     bias_to_me();
+    bool other_biased = false, other_short = false;
     std::thread([&] {
-        for (uint32_t i = 0; i < 2 * PLAT_LOCK_BIAS_RUN; ++i) {
-            plat_lock_enter(&m);
-            plat_lock_leave(&m);
-        }
+        bias_to_me();
+        other_biased = plat_lock_biased_to_me(&m);
+        other_short = plat_lock_enter_short(&m);
+        if (other_short) plat_lock_leave_short(&m);
     }).join();
-    EXPECT_EQ(PLAT_LOCK_WITHDRAWN, biased());
-    bias_to_me();
-    EXPECT_EQ(PLAT_LOCK_WITHDRAWN, biased());
+    EXPECT_TRUE(other_biased);
+    EXPECT_TRUE(other_short);
+    EXPECT_FALSE(plat_lock_biased_to_me(&m));
     EXPECT_FALSE(plat_lock_enter_short(&m));
+    bias_to_me();
+    EXPECT_TRUE(plat_lock_biased_to_me(&m));
+    ASSERT_TRUE(plat_lock_enter_short(&m));
+    EXPECT_EQ(PLAT_LOCK_FREE, state());
+    plat_lock_leave_short(&m);
+    EXPECT_FALSE(announced());
+}
+
+TEST_F(BiasedLock, LateAnnouncementOfTheLosingThreadLeavesTheNewBiasAlone) {
+    // This thread loses the bias to `other`, which then holds the lock
+    // through its own bias.  A late announcement of this thread (it read the
+    // bias just before it went) fails and must not clear other's: a third
+    // thread that wants the lock still waits until other has left.
+    bias_to_me();
+    std::atomic<int> step{0}, entered{0};
+    bool other_short = false;
+    std::thread other([&] {
+        bias_to_me();
+        other_short = plat_lock_enter_short(&m);
+        step = 1;
+        while (step != 2) std::this_thread::yield();
+        if (other_short) plat_lock_leave_short(&m);
+    });
+    while (step != 1) std::this_thread::yield();
+    ASSERT_TRUE(other_short);
+    EXPECT_FALSE(plat_lock_announce(&m, plat_lock_slot));
+    std::thread third([&] {
+        plat_lock_enter(&m);
+        entered = 1;
+        plat_lock_leave(&m);
+    });
+    while (state() == PLAT_LOCK_FREE || biased() != PLAT_LOCK_NO_BIAS) std::this_thread::yield();
+    for (int i = 0; i < 1000 && !entered; ++i) std::this_thread::yield();
+    EXPECT_EQ(0, entered.load());
+    step = 2;
+    other.join();
+    third.join();
+    EXPECT_EQ(1, entered.load());
+    EXPECT_FALSE(announced());
+}
+
+TEST_F(BiasedLock, ThreadsThatEndGiveTheirSlotsBack) {
+    // More threads in turn than a lock has announcement flags, each biasing
+    // the lock to itself and ending: every one gets a slot for its bias.
+    for (uint32_t t = 0; t < 2 * PLAT_LOCK_SLOTS; ++t) {
+        SCOPED_TRACE(t);
+        bool biased_to_it = false;
+        std::thread([&] {
+            bias_to_me();
+            biased_to_it = plat_lock_biased_to_me(&m);
+        }).join();
+        EXPECT_TRUE(biased_to_it);
+        if (!biased_to_it) break;
+    }
 }
 
 TEST_F(BiasedLock, ShortSectionsOnlyThroughTheCallersBias) {
@@ -143,7 +203,7 @@ TEST_F(BiasedLock, ShortSectionsOnlyThroughTheCallersBias) {
     ASSERT_TRUE(plat_lock_enter_short(&m));
     EXPECT_EQ(0u, m.owner);
     plat_lock_leave_short(&m);
-    EXPECT_EQ(0u, m.inside);
+    EXPECT_FALSE(announced());
 }
 
 TEST_F(BiasedLock, RunsOfEachThreadInTurnKeepTheCount) {
@@ -175,7 +235,7 @@ TEST_F(BiasedLock, RunsOfEachThreadInTurnKeepTheCount) {
     for (std::thread &thread : threads) thread.join();
     EXPECT_EQ(long{kThreads} * kRuns * kRun, counter);
     EXPECT_EQ(PLAT_LOCK_FREE, state());
-    EXPECT_EQ(0u, m.inside);
+    EXPECT_FALSE(announced());
 }
 
 // In builds without NDEBUG the states written in platform/posix/lock.h are
@@ -217,7 +277,7 @@ TEST_F(BiasedLock, DamagedLockStopsAtItsNextUse) {
         {"held through the bias without its announcement", true,
          [](PlatMutex *m) {
              plat_lock_enter(m);
-             m->inside = 0;
+             m->inside[m->by_bias - 1] = 0;
              plat_lock_leave(m);
          }},
         {"a short section left twice", true,
