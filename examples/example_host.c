@@ -35,9 +35,7 @@ static int32_t load_data(void) {
 }
 
 int main(void) {
-    setvbuf(stdout, NULL, _IONBF, 0); /* the kernel writes the console directly */
-    int32_t rc = VXStartup("example", "1.0", "$Revision$", VXSTART_CONSOLE_ON | VXSTART_KEEP_INI,
-                           "example.ini", NULL);
+    int32_t rc = VXStartup("example", "1.0", "$Revision$", VXSTART_KEEP_INI, "example.ini", NULL);
     const VXStartState *s = VXStartupState();
     printf("VXStartup: %d (%s)\n", rc, VXErrorText(rc));
     printf("  ini file  %s\n  section   %s\n  home      %s\n  temp      %s\n\n", s->ini_path,
@@ -45,8 +43,6 @@ int main(void) {
 
     int32_t code = count_run();
     VXLogPrint("the example host is running\n");
-
-    printf("\nLog lines while loading:\n");
     if (code == 0) code = load_data();
 
     printf("\nThe newest error chain, newest first:\n");
@@ -54,7 +50,7 @@ int main(void) {
         printf("  %s\n", utf8(VXErrorChainText(0, n)));
 
     VXConfigClose(); /* the ini that VXSTART_KEEP_INI kept open */
-    printf("\nVXShutdown(%d) reports it:\n", code);
+    printf("\nVXShutdown(%d) reports it in the log.\n", code);
     VXShutdown(code);
 
     printf("\nexample.log now holds:\n");
