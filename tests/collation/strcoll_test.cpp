@@ -17,7 +17,7 @@
 
 // glibc keeps the list of LOCPATH's directories that newlocale makes for the
 // life of the process.
-extern "C" const char *__lsan_default_suppressions() { return "leak:__argz_add_sep\n"; }
+extern "C" const char *__lsan_default_suppressions() { return "leak:argz_add_sep\n"; }
 
 namespace {
 
