@@ -78,7 +78,7 @@ std::string test_block() {
     }
     b.chars[0xE4] = {10, 2, b.row({1, 0xE4})};
     b.chars[0xDF] = {46, 1, b.row({3, 0xDF, 46, 1, 3, 0})};
-    b.chars['-'] = {0, 0, b.row({0, '-'})};
+    b.chars[static_cast<unsigned char>('-')] = {0, 0, b.row({0, '-'})};
     b.sequences.push_back({"ch", 25, 1, b.row({1, 'c'})});
     b.sequences.push_back({"chh", 27, 1, b.row({1, 'c'})});
     return b.file();
