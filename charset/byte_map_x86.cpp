@@ -20,6 +20,7 @@
 
 #include "charset/byte_map.h"
 #include "charset/byte_table_x86.h"
+#include "platform/cpu.h"
 
 VX_TARGET_VBMI void vx_byte_map_vbmi(unsigned char *dst, const unsigned char *src, size_t n,
                                      const unsigned char table[256]) {
@@ -32,6 +33,69 @@ VX_TARGET_VBMI void vx_byte_map_vbmi(unsigned char *dst, const unsigned char *sr
         const __mmask64 left = (uint64_t{1} << (n - i)) - 1;
         _mm512_mask_storeu_epi8(dst + i, left, look_up(_mm512_maskz_loadu_epi8(left, src + i)));
     }
+}
+
+namespace {
+
+constexpr uintptr_t page_size = 4096;  // the smallest page of x86
+
+size_t page_left(const unsigned char *p) {
+    return page_size - (reinterpret_cast<uintptr_t>(p) & (page_size - 1));
+}
+
+// The two tables joined in the registers: second[first[b]].
+VX_TARGET_VBMI VXByteTable joined(const unsigned char *first, const unsigned char *second) {
+    const VXByteTable t = vx_byte_table_load(first), then = vx_byte_table_load(second);
+    return {{vx_byte_table_look_up(then, t.quarter[0]), vx_byte_table_look_up(then, t.quarter[1]),
+             vx_byte_table_look_up(then, t.quarter[2]), vx_byte_table_look_up(then, t.quarter[3])}};
+}
+
+// Whole blocks are read up to the end of the page or of the room, the piece
+// before that end through a mask; each block's bytes before its first NUL
+// are stored, then the NUL.
+VX_TARGET_VBMI PLAT_READS_PAST_END inline __attribute__((always_inline)) size_t map_text(
+    unsigned char *dst, const unsigned char *src, size_t room, const VXByteTable t) {
+    for (size_t i = 0;;) {
+        const size_t end = room - i < page_left(src + i) ? room : i + page_left(src + i);
+        for (; i + 64 <= end; i += 64) {
+            const __m512i x = _mm512_loadu_si512(src + i);
+            const uint64_t nul = _mm512_testn_epi8_mask(x, x);
+            if (nul) {
+                _mm512_mask_storeu_epi8(dst + i, (nul - 1) & ~nul, vx_byte_table_look_up(t, x));
+                i += static_cast<size_t>(__builtin_ctzll(nul));
+                dst[i] = 0;
+                return i;
+            }
+            _mm512_storeu_si512(dst + i, vx_byte_table_look_up(t, x));
+        }
+        if (i < end) {
+            const uint64_t in = (uint64_t{1} << (end - i)) - 1;
+            const __m512i x = _mm512_maskz_loadu_epi8(in, src + i);
+            const uint64_t nul = _mm512_testn_epi8_mask(x, x) & in;
+            _mm512_mask_storeu_epi8(dst + i, nul ? (nul - 1) & ~nul : in,
+                                    vx_byte_table_look_up(t, x));
+            if (nul) {
+                i += static_cast<size_t>(__builtin_ctzll(nul));
+                dst[i] = 0;
+                return i;
+            }
+            i = end;
+        }
+        if (i == room) {
+            dst[i] = 0;
+            return i;
+        }
+    }
+}
+
+}  // namespace
+
+VX_TARGET_VBMI PLAT_READS_PAST_END size_t vx_text_map_vbmi(unsigned char *dst,
+                                                           const unsigned char *src, size_t room,
+                                                           const unsigned char *first,
+                                                           const unsigned char *second) {
+    if (first && second) return map_text(dst, src, room, joined(first, second));
+    return map_text(dst, src, room, vx_byte_table_load(first ? first : second));
 }
 
 namespace {

@@ -14,9 +14,9 @@ struct VXByteTable {
 };
 
 VX_TARGET_VBMI inline VXByteTable vx_byte_table_load(const unsigned char table[256]) {
-    VXByteTable t;
-    for (int q = 0; q < 4; ++q) t.quarter[q] = _mm512_loadu_si512(table + 64 * q);
-    return t;
+    // Written out: a loop over the array makes the compiler keep it on the stack.
+    return {{_mm512_loadu_si512(table), _mm512_loadu_si512(table + 64),
+             _mm512_loadu_si512(table + 128), _mm512_loadu_si512(table + 192)}};
 }
 
 VX_TARGET_VBMI inline __m512i vx_byte_table_look_up(const VXByteTable &t, __m512i x) {

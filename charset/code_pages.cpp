@@ -7,13 +7,6 @@ const VXCodePage vx_code_pages[4] = {
     {VX_CODE_PAGE_END, nullptr, nullptr},
 };
 
-const VXCodePage *vx_code_page_find(uint32_t charset) {
-    charset &= ~VXCHARSET_NODIACRITICS;
-    for (const VXCodePage *page = vx_code_pages; page->charset != VX_CODE_PAGE_END; ++page)
-        if (page->charset == charset) return page;
-    return nullptr;
-}
-
 uint32_t vx_code_page_select(uint32_t charset, uint32_t code_page) {
     code_page &= 0xFFFF;
     if (code_page == 0) return charset;

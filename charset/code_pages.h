@@ -18,8 +18,14 @@ constexpr uint32_t VX_CODE_PAGE_END = 0xFFFF;
 // Code page 850, code page 37, Windows-1252, then the end marker.
 extern const VXCodePage vx_code_pages[4];
 
-// The entry for a descriptor (its no-diacritics flag ignored), or null.
-const VXCodePage *vx_code_page_find(uint32_t charset);
+// The entry for a descriptor (its no-diacritics flag ignored), or null
+// (inline: every translation looks up two).
+inline const VXCodePage *vx_code_page_find(uint32_t charset) {
+    charset &= ~VXCHARSET_NODIACRITICS;
+    for (const VXCodePage *page = vx_code_pages; page->charset != VX_CODE_PAGE_END; ++page)
+        if (page->charset == charset) return page;
+    return nullptr;
+}
 
 // charset with its code page replaced by code_page (its low 16 bits) when the
 // table has that one; else charset as it is.  A code page of 0 changes nothing.

@@ -1,8 +1,6 @@
 // VXCharsetTranslate: text from one character set to another through
 // Windows-1252.  A descriptor without an entry in the code page table is
 // taken as Windows-1252, which needs no table.
-#include <string.h>
-
 #include "charset/byte_map.h"
 #include "charset/code_pages.h"
 #include "charset/text_copy.h"
@@ -38,20 +36,5 @@ void VXCharsetTranslate(char *out, uint16_t size, uint32_t target, const char *i
         vx_text_copy(dst, src, size - 1u);
         return;
     }
-    // The length comes first, so the loops below need no test for the NUL;
-    // each reads a byte before it writes its place, so out may be in.
-    const size_t n = strnlen(in, size - 1u);
-    if (!first || !second) {
-        vx_byte_map(dst, src, n, first ? first : second);
-    } else if (n <= 256 && reinterpret_cast<uintptr_t>(dst) <= reinterpret_cast<uintptr_t>(src)) {
-        // A short text goes through both tables rather than join them first
-        // (a dst after src takes the joined table, read once per byte).
-        vx_byte_map(dst, src, n, first);
-        vx_byte_map(dst, dst, n, second);
-    } else {
-        unsigned char both[256];
-        vx_byte_map(both, first, sizeof both, second);
-        vx_byte_map(dst, src, n, both);
-    }
-    dst[n] = 0;
+    vx_text_map(dst, src, size - 1u, first, second);
 }

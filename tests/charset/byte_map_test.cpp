@@ -239,6 +239,93 @@ TEST_P(ByteMapPath, TextCopyReadsNoPageBeyondTheText) {
     }
 }
 
+// The tables of a whole-text translation: one before the other, or either
+// alone.
+struct TextTables {
+    const char *name;
+    const unsigned char *first, *second;
+};
+
+std::vector<TextTables> text_tables(const std::vector<unsigned char> &shuffled) {
+    return {{"first only", shuffled.data(), nullptr},
+            {"second only", nullptr, vx_ansi_to_ebcdic37},
+            {"both", vx_dos850_to_ansi, shuffled.data()}};
+}
+
+// A whole-text translation with only this path's loops left to it, against
+// what the length first and a forward loop through the tables give, as
+// VXCharsetTranslate gave before its one-pass loop: texts of every length
+// from every place into every place near it (before, on and after it, so
+// that the output overlaps its text), cut by the room or ended by the NUL;
+// every byte around the output is compared.
+TEST_P(ByteMapPath, TextMapGivesWhatTheLengthAndAForwardLoopGive) {
+    seam_limit_cpu(GetParam().feature);
+    const std::vector<unsigned char> shuffled = shuffled_table();
+    constexpr size_t margin = 80, span = longest + 2 * margin + alignments;
+    const int shifts[] = {-80, -64, -63, -33, -17, -1, 0, 1, 8, 16, 17, 31, 32, 63, 64, 65, 80};
+    std::vector<unsigned char> memory(span), expected(span);
+    for (const TextTables &tables : text_tables(shuffled)) {
+        for (size_t align = 0; align < alignments; align += 13) {
+            for (size_t length = 0; length <= longest; ++length) {
+                for (size_t room : {length + 1, length, length / 2, size_t{0}, size_t{65534}}) {
+                    for (int shift : shifts) {
+                        const size_t from = margin + align, to = from + static_cast<size_t>(shift);
+                        fill(memory.data(), span, static_cast<unsigned>(length + room));
+                        memory[from + length] = 0;
+                        expected = memory;
+                        const size_t n =
+                            strnlen(reinterpret_cast<const char *>(&memory[from]), room);
+                        for (size_t i = 0; i < n; ++i) {
+                            unsigned char b = expected[from + i];
+                            if (tables.first) b = tables.first[b];
+                            if (tables.second) b = tables.second[b];
+                            expected[to + i] = b;
+                        }
+                        expected[to + n] = 0;
+                        ASSERT_EQ(n, vx_text_map(memory.data() + to, memory.data() + from, room,
+                                                 tables.first, tables.second));
+                        ASSERT_EQ(expected, memory)
+                            << tables.name << ", length " << length << ", room " << room
+                            << ", from " << from << " to " << to;
+                    }
+                }
+            }
+        }
+    }
+}
+
+// A text that ends at the last byte before memory that cannot be read:
+// ended by its NUL with room to spare, or by the room with no NUL at all.
+TEST_P(ByteMapPath, TextMapReadsNoPageBeyondTheText) {
+    seam_limit_cpu(GetParam().feature);
+    const std::vector<unsigned char> shuffled = shuffled_table();
+    GuardedPages pages(1);
+    ASSERT_TRUE(pages.memory);
+    unsigned char *const end = pages.memory + pages.page;
+    unsigned char out[longest + 2];
+    for (const TextTables &tables : text_tables(shuffled)) {
+        for (size_t length = 0; length <= longest; ++length) {
+            for (bool ended : {true, false}) {
+                unsigned char *text = end - length - (ended ? 1 : 0);
+                fill(text, length, static_cast<unsigned>(length));
+                if (ended) text[length] = 0;
+                memset(out, 0x55, sizeof out);
+                ASSERT_EQ(length, vx_text_map(out, text, ended ? 65534 : length, tables.first,
+                                              tables.second))
+                    << tables.name << ", length " << length;
+                for (size_t i = 0; i < length; ++i) {
+                    unsigned char b = text[i];
+                    if (tables.first) b = tables.first[b];
+                    if (tables.second) b = tables.second[b];
+                    ASSERT_EQ(b, out[i]) << tables.name << ", length " << length << ", byte " << i;
+                }
+                ASSERT_EQ(0, out[length]) << tables.name << ", length " << length;
+                ASSERT_EQ(0x55, out[length + 1]) << tables.name << ", length " << length;
+            }
+        }
+    }
+}
+
 // VXPlainText as its rules say, a byte at a time.
 std::string plain_model(uint32_t mode, uint16_t language, const unsigned char *in, size_t count,
                         size_t room) {

@@ -212,6 +212,23 @@ TEST_P(DateNames, ComeFromTheLanguagesTextList) {
     }
 }
 
+// Every day from 1900 to 2100 (the century years with and without 29
+// February, January and February on both sides of a year's turn) gets the
+// name of the weekday that VXDateWeekday gives it.
+TEST(DateFormat, NamesTheWeekdayThatVXDateWeekdayGives) {
+    StartedKernel kernel;
+    for (uint16_t year = 1900; year <= 2100; ++year) {
+        for (uint16_t month = 1; month <= 12; ++month) {
+            for (uint16_t day = 1; day <= VXDateDaysInMonth(month, year); ++day) {
+                const VXDate date = {day, month, year};
+                const uint16_t weekday = VXDateWeekday(&date);
+                ASSERT_EQ(list_entry(VXTEXT_DAY + weekday), format("dddd", 100, date).text)
+                    << day << "." << month << "." << year;
+            }
+        }
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(AllLanguages, DateNames, testing::ValuesIn(language_names),
                          [](const testing::TestParamInfo<LanguageNames> &info) {
                              return "Language" + std::to_string(info.param.language);
