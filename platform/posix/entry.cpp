@@ -5,10 +5,15 @@
 
 PlatEntry *plat_entry_hook;
 
+// An atomic read: an optimiser that runs this file's constructor at build
+// time would take the hook for the null it starts as, though the kernel's
+// constructor, which runs first, has set it by then.
+static PlatEntry *entry_hook(void) { return __atomic_load_n(&plat_entry_hook, __ATOMIC_RELAXED); }
+
 __attribute__((constructor)) static void library_loaded(void) {
-    if (plat_entry_hook) plat_entry_hook(plat_module_handle(), 1, nullptr);
+    if (PlatEntry *entry = entry_hook()) entry(plat_module_handle(), 1, nullptr);
 }
 
 __attribute__((destructor)) static void library_unloaded(void) {
-    if (plat_entry_hook) plat_entry_hook(plat_module_handle(), 0, nullptr);
+    if (PlatEntry *entry = entry_hook()) entry(plat_module_handle(), 0, nullptr);
 }

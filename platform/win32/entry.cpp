@@ -7,9 +7,14 @@
 
 PlatEntry *plat_entry_hook;
 
+// An atomic read: an optimiser that runs this file's constructor at build
+// time would take the hook for the null it starts as, though the kernel's
+// constructor, which runs first, has set it by then.
+static PlatEntry *entry_hook(void) { return __atomic_load_n(&plat_entry_hook, __ATOMIC_RELAXED); }
+
 extern "C" BOOL WINAPI DllMain(HINSTANCE module, DWORD reason, LPVOID reserved) {
-    if (!plat_entry_hook) return TRUE;
-    return plat_entry_hook(module, reason, reserved) ? TRUE : FALSE;
+    PlatEntry *entry = entry_hook();
+    return !entry || entry(module, reason, reserved) ? TRUE : FALSE;
 }
 
 // Linked into a program instead of a DLL (as the test programs link it), the
@@ -18,9 +23,11 @@ extern "C" BOOL WINAPI DllMain(HINSTANCE module, DWORD reason, LPVOID reserved) 
 static bool linked_into_program(void) { return plat_module_handle() == GetModuleHandleA(nullptr); }
 
 __attribute__((constructor)) static void program_started(void) {
-    if (plat_entry_hook && linked_into_program()) plat_entry_hook(plat_module_handle(), 1, nullptr);
+    PlatEntry *entry = entry_hook();
+    if (entry && linked_into_program()) entry(plat_module_handle(), 1, nullptr);
 }
 
 __attribute__((destructor)) static void program_ended(void) {
-    if (plat_entry_hook && linked_into_program()) plat_entry_hook(plat_module_handle(), 0, nullptr);
+    PlatEntry *entry = entry_hook();
+    if (entry && linked_into_program()) entry(plat_module_handle(), 0, nullptr);
 }
