@@ -30,10 +30,15 @@ int64_t seconds(const LocalTime &t) {
 }
 
 LocalTime local_now() {
-    const time_t t = time(nullptr);
 #if defined(_WIN32)
+    const time_t t = time(nullptr);
     const struct tm tm = *localtime(&t);  // a buffer of the thread's own
 #else
+    // The clock the kernel reads: time() may answer from a coarser clock
+    // that is still in the second before it.
+    struct timespec now;
+    clock_gettime(CLOCK_REALTIME, &now);
+    const time_t t = now.tv_sec;
     struct tm tm;
     localtime_r(&t, &tm);
 #endif
