@@ -97,6 +97,10 @@ TEST_F(Stress, ErrorRaisesOfSeveralThreadsRecordWholeTextsWhileTheChainIsRead) {
                 ASSERT_TRUE(std::regex_match(text, record)) << text;
                 ++reads;
             }
+            // Between passes the writers get the processor even where the
+            // threads take turns on one (as under valgrind), rather than
+            // wake only to find the lock taken again.
+            std::this_thread::yield();
         } while (writing.load() > 0);
     });
 
