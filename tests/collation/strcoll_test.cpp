@@ -21,33 +21,14 @@ extern "C" const char *__lsan_default_suppressions() { return "leak:argz_add_sep
 
 namespace {
 
-// Windows-1252's characters from 0x80 to 0x9F; the others are Latin-1's.
-constexpr char32_t cp1252_high[32] = {
-    0x20AC, 0x81,   0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-    0x2039, 0x0152, 0x8D,   0x017D, 0x8F,   0x90,   0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x9D,   0x017E, 0x0178};
-
 // The UTF-8 text in Windows-1252; false when it has a character that has
-// none there, or is no UTF-8.
+// none there.
 bool to_cp1252(const std::string &utf8, std::string *out) {
-    out->clear();
-    for (size_t i = 0; i < utf8.size();) {
-        unsigned char b = static_cast<unsigned char>(utf8[i]);
-        int extra = b < 0x80 ? 0 : b >= 0xF0 ? 3 : b >= 0xE0 ? 2 : b >= 0xC0 ? 1 : -1;
-        if (extra < 0 || utf8.size() - i <= static_cast<size_t>(extra)) return false;
-        char32_t c = extra == 0 ? b : b & (0x3F >> extra);
-        for (int k = 1; k <= extra; ++k)
-            c = c << 6 | (static_cast<unsigned char>(utf8[i + k]) & 0x3F);
-        i += static_cast<size_t>(extra) + 1;
-        if (c == 0 || (c >= 0x80 && c < 0xA0)) return false;  // no C1 controls
-        if (c < 0x80 || (c >= 0xA0 && c <= 0xFF)) {
-            *out += static_cast<char>(c);
-            continue;
-        }
-        const char32_t *hit = std::find(std::begin(cp1252_high), std::end(cp1252_high), c);
-        if (hit == std::end(cp1252_high)) return false;
-        *out += static_cast<char>(0x80 + (hit - cp1252_high));
-    }
+    out->resize(utf8.size() + 1);  // never longer than its UTF-8
+    int32_t n =
+        VXTextFromUtf8(out->data(), static_cast<uint32_t>(out->size()), utf8.c_str(), nullptr);
+    if (n < 0) return false;
+    out->resize(static_cast<size_t>(n));
     return true;
 }
 
