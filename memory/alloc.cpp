@@ -24,17 +24,10 @@
         vx_pool_free(vx_pool_header(block)->chunk, block);
 }
 
-// vx_plain_alloc with statistics off: a raw block is a heap block.  Apart
-// from VXMemAlloc, whose pooled path would otherwise save the registers that
-// the heap call needs.
-[[gnu::noinline]] static void *plain_alloc_uncounted(uint16_t flags, uint32_t size) {
-    const uint64_t total = vx_mem_round(size) + sizeof(VXPlainHeader);
-    if (total >= VX_MEM_MAX_REQUEST) return nullptr;
-    auto *header = static_cast<VXPlainHeader *>(plat_heap_alloc(static_cast<uint32_t>(total)));
-    if (!header) return nullptr;
-    header->size = size;
-    if (flags & VXMEM_ZERO) memset(header + 1, 0, size);
-    return header + 1;
+// vx_plain_alloc out of line, for VXMemAlloc, whose pooled path would
+// otherwise save the registers that the heap call needs.
+[[gnu::noinline]] static void *plain_alloc(uint16_t flags, uint32_t size) {
+    return vx_plain_alloc(flags, size);
 }
 
 // The common cases take a few loads and stores and no call but the heap's:
@@ -51,7 +44,7 @@ void *VXMemAlloc(uint16_t flags, uint32_t size) {
         if (void *block = vx_pool_alloc_common(pool_class, flags, 0)) return block;
         return vx_pool_lock_and_alloc(pool_class, flags, static_cast<int32_t>(size), 0);
     }
-    if (vx_mem.plain_inline) return plain_alloc_uncounted(flags, size);
+    if (vx_mem.plain_inline) return plain_alloc(flags, size);
     return mem_alloc(flags, size);
 }
 
