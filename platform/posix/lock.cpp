@@ -1,5 +1,5 @@
 // Recursive locks over a futex: the slow paths of platform/posix/lock.h.  A
-// thread that finds the lock held sleeps until it is woken.
+// thread that finds the lock held spins for it or sleeps until it is woken.
 #include <assert.h>
 #include <linux/futex.h>
 #include <linux/membarrier.h>
@@ -16,6 +16,9 @@ namespace {
 
 // Pauses of a withdrawing thread before it yields to the biased one.
 constexpr int kSpins = 10;
+// Reads of the word by the spinning waiter, a pause apart, before it sleeps:
+// a few microseconds, several short sections of another thread.
+constexpr int kWaitSpins = 200;
 
 void futex(uint32_t *word, int op, uint32_t value) {
     syscall(SYS_futex, word, op | FUTEX_PRIVATE_FLAG, value, nullptr, nullptr, 0);
@@ -104,20 +107,49 @@ uint32_t my_slot() {
 void plat_lock_init(PlatMutex *m) { *m = PlatMutex{}; }
 
 void plat_lock_destroy(PlatMutex *m) {
-    assert(m->owner == 0 && m->depth == 0 && no_flag_set(m));
+    assert(m->owner == 0 && m->depth == 0 && m->spinner == 0 && no_flag_set(m));
     *m = PlatMutex{};
 }
 
-// The word says at once that someone waits, so that leaving wakes one.  A
-// spin of ten pauses before sleeping measured 15 to 25% slower for threads
-// that take turns on one pool class.
+// The spinner (platform/posix/lock.h) reads the word between pauses and
+// takes it when free, marked as waited for: a leaving thread may have left a
+// sleeper to it.  When the spin ends it stops being the spinner before it
+// marks the word, both sequentially consistent, as the leaving thread frees
+// the word before it looks for a spinner: either that thread sees no spinner
+// and wakes a sleeper, or the mark comes after the word was freed and the
+// spinner takes the word.  A woken sleeper may become the spinner in turn.
+// Sleeping at once instead measured twice as slow for eight threads on one
+// pool class, each wake a system call on the leaving thread; all waiters
+// spinning slower still, the word's line passed among them.
 void plat_lock_wait(PlatMutex *m) {
     std::atomic_ref<uint32_t> state(m->state);
-    while (state.exchange(PLAT_LOCK_WAITED, std::memory_order_acquire) != PLAT_LOCK_FREE)
+    std::atomic_ref<uint32_t> spinner(m->spinner);
+    for (;;) {
+        uint32_t none = 0;
+        if (spinner.load(std::memory_order_relaxed) == 0 &&
+            spinner.compare_exchange_strong(none, 1, std::memory_order_seq_cst,
+                                            std::memory_order_relaxed)) {
+            for (int spin = 0; spin < kWaitSpins; ++spin) {
+                uint32_t seen = state.load(std::memory_order_relaxed);
+                if (seen == PLAT_LOCK_FREE &&
+                    state.compare_exchange_weak(seen, PLAT_LOCK_WAITED, std::memory_order_acquire,
+                                                std::memory_order_relaxed)) {
+                    spinner.store(0, std::memory_order_relaxed);
+                    return;
+                }
+                cpu_pause();
+            }
+            spinner.store(0, std::memory_order_seq_cst);
+        }
+        if (state.exchange(PLAT_LOCK_WAITED, std::memory_order_seq_cst) == PLAT_LOCK_FREE) return;
         futex(&m->state, FUTEX_WAIT, PLAT_LOCK_WAITED);
+    }
 }
 
-void plat_lock_wake(PlatMutex *m) { futex(&m->state, FUTEX_WAKE, 1); }
+void plat_lock_wake(PlatMutex *m) {
+    if (std::atomic_ref<uint32_t>(m->spinner).load(std::memory_order_seq_cst) == 0)
+        futex(&m->state, FUTEX_WAKE, 1);
+}
 
 void plat_lock_withdraw(PlatMutex *m) {
     assert(word_held(m));

@@ -42,6 +42,16 @@
 //   biased to that slot is then biased to the new thread, which is as safe,
 //   since any thread that takes the word withdraws it first.
 //
+// Waiting for the word (lock.cpp).  Of the threads that find the word held,
+// one at a time spins awake, reading the word until it is free or a bound
+// of pauses has passed; the others sleep on it.  A thread that leaves the
+// word marked as waited for wakes a sleeper unless a spinner is awake: the
+// spinner takes that duty over, since it ends either holding the word
+// marked as waited for or asleep after marking it so, and the next to leave
+// wakes one then.  So a sleeper is woken whenever the lock is left with no
+// thread awake to take it, as with a plain futex lock, and the threads that
+// take turns on a lock mostly pass it on without a system call.
+//
 // Builds without NDEBUG check the states the fields below describe: a lock
 // is entered anew only without an owner or entries, and left only by its
 // owner, through the bias only while announced.
@@ -63,6 +73,7 @@ struct PlatMutex {
     uintptr_t last;              // the thread that took the lock word last
     uint32_t run;                // how often in a row `last` took it, towards the bias
     uint32_t by_bias;            // while the owner holds it through the bias: its slot + 1
+    uint32_t spinner;            // 1 while a waiter spins awake for the word (lock.cpp)
     // The bias line: read by every thread that enters, written where a bias
     // is granted or withdrawn and by a biased thread in its own flag.
     alignas(64) uint32_t biased;      // the slot + 1 of the biased thread, or PLAT_LOCK_NO_BIAS
@@ -83,9 +94,11 @@ constexpr uint32_t PLAT_LOCK_NO_BIAS = 0;
 constexpr uint32_t PLAT_LOCK_NO_SLOT = 0xFFFFFFFFu;
 extern __thread uint32_t plat_lock_slot __attribute__((tls_model("initial-exec")));
 
-// Takes a lock that another thread holds, sleeping until it is left.
+// Takes a lock that another thread holds: spinning while no other waiter
+// does, then sleeping until it is woken.
 void plat_lock_wait(PlatMutex *m);
-// Wakes one thread that sleeps in plat_lock_wait.
+// Wakes one thread that sleeps in plat_lock_wait, unless a waiter spins
+// awake; called after leaving a word marked as waited for.
 void plat_lock_wake(PlatMutex *m);
 // Withdraws the lock's bias; called with the lock word taken.
 void plat_lock_withdraw(PlatMutex *m);
@@ -213,8 +226,10 @@ inline void plat_lock_leave(PlatMutex *m) {
     }
     std::atomic_ref<uint32_t> state(m->state);
     assert(state.load(std::memory_order_relaxed) != PLAT_LOCK_FREE);
+    // Sequentially consistent, so that plat_lock_wake's look for a spinner
+    // comes after the word is free (lock.cpp).
     if (plat_one_thread())
         state.store(PLAT_LOCK_FREE, std::memory_order_relaxed);
-    else if (state.exchange(PLAT_LOCK_FREE, std::memory_order_release) == PLAT_LOCK_WAITED)
+    else if (state.exchange(PLAT_LOCK_FREE, std::memory_order_seq_cst) == PLAT_LOCK_WAITED)
         plat_lock_wake(m);
 }

@@ -1,6 +1,7 @@
 // The Linux lock's bias: a lock taken many times in a row by one thread is
 // then entered by it without an atomic operation, and every other thread
-// still waits for it.
+// still waits for it.  Its waiting: no thread that sleeps for the lock is
+// left asleep once the lock is free.
 #if defined(__unix__)
 #include <gtest/gtest.h>
 
@@ -236,6 +237,36 @@ TEST_F(BiasedLock, RunsOfEachThreadInTurnKeepTheCount) {
     EXPECT_EQ(long{kThreads} * kRuns * kRun, counter);
     EXPECT_EQ(PLAT_LOCK_FREE, state());
     EXPECT_FALSE(announced());
+}
+
+TEST_F(BiasedLock, EveryWaiterOfABurstIsWoken) {
+    // Rounds in which all threads want the lock at once, each taking it once
+    // and holding it for a while that varies with the round, so that waiters
+    // spin, sleep and are woken in every order; nothing takes the lock
+    // between rounds.  A leave that wakes nobody while a thread sleeps and
+    // none spins leaves that thread asleep on a free lock: its round never
+    // ends, which the test harness reports as a deadlock.
+    constexpr int kThreads = 8, kRounds = 300;
+    std::atomic<int> started{0};
+    long counter = 0;       // guarded by the lock alone
+    volatile int busy = 0;  // the work of a section, under the lock
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t)
+        threads.emplace_back([&, t] {
+            for (int round = 0; round < kRounds; ++round) {
+                started.fetch_add(1);
+                while (started.load() < (round + 1) * kThreads) std::this_thread::yield();
+                plat_lock_enter(&m);
+                ++counter;
+                for (int spin = 0; spin < ((round + t) % 4) * 2000; ++spin) busy = busy + 1;
+                if ((round + t) % 7 == 0) std::this_thread::yield();
+                plat_lock_leave(&m);
+            }
+        });
+    for (std::thread &thread : threads) thread.join();
+    EXPECT_EQ(long{kThreads} * kRounds, counter);
+    EXPECT_EQ(PLAT_LOCK_FREE, state());
+    EXPECT_EQ(0u, std::atomic_ref<uint32_t>(m.spinner).load());
 }
 
 // In builds without NDEBUG the states written in platform/posix/lock.h are
