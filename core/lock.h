@@ -18,10 +18,11 @@ void vx_lock_delete(VXLock *lock);
 inline void vx_lock_enter(VXLock *lock) { plat_lock_enter(&lock->mutex); }
 inline void vx_lock_leave(VXLock *lock) { plat_lock_leave(&lock->mutex); }
 // A section that cannot enter the lock again, taken without an atomic
-// operation where the lock is biased to the calling thread; false (and not
-// entered) otherwise, or when the lock has not been created.
-inline bool vx_lock_enter_short(VXLock *lock) { return plat_lock_enter_short(&lock->mutex); }
-inline void vx_lock_leave_short(VXLock *lock) { plat_lock_leave_short(&lock->mutex); }
+// operation where the lock is biased to the calling thread: the token that
+// vx_lock_leave_short takes; null (and not entered) otherwise, or when the
+// lock has not been created.
+inline uint8_t *vx_lock_enter_short(VXLock *lock) { return plat_lock_enter_short(&lock->mutex); }
+inline void vx_lock_leave_short(uint8_t *token) { plat_lock_leave_short(token); }
 
 class VXLockGuard {
 public:

@@ -39,8 +39,7 @@
 void *VXMemAlloc(uint16_t flags, uint32_t size) {
     if (size < vx_mem.pool_inline_below) {
         // The table holds only sizes that the request check lets through.
-        VXPoolClass *pool_class =
-            &vx_mem.classes[vx_mem.class_of[(size + VX_MEM_UNIT - 1) / VX_MEM_UNIT]];
+        VXPoolClass *pool_class = vx_mem.class_of[(size + VX_MEM_UNIT - 1) / VX_MEM_UNIT];
         if (void *block = vx_pool_alloc_common(pool_class, flags, 0)) return block;
         return vx_pool_lock_and_alloc(pool_class, flags, static_cast<int32_t>(size), 0);
     }

@@ -44,7 +44,7 @@ struct VXMemState {
     // The class of each size below table_limit, by the size in alignment
     // units rounded up (memory/pool.h); table_limit is 0 while no table exists.
     uint32_t table_limit;
-    uint16_t class_of[VX_POOL_TABLE_SIZES / VX_MEM_UNIT + 1];
+    VXPoolClass *class_of[VX_POOL_TABLE_SIZES / VX_MEM_UNIT + 1];
 };
 
 // Written by VXMemConfigure and VXMemShutdown (start-up and shutdown); the

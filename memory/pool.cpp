@@ -98,6 +98,7 @@ static VXPoolChunk *new_chunk(VXPoolClass *pool_class, int32_t size) {
     chunk->older = nullptr;
     chunk->in_use = 1;
     chunk->free_list = nullptr;
+    vx_pool_header(vx_pool_slot(chunk, 0))->chunk = chunk;
     if (!oversize) {
         VXLockGuard guard(vx_pool_lock_of(pool_class));
         chunk->older = pool_class->newest;

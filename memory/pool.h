@@ -17,6 +17,8 @@
 //   slot is slot in_use, and in_use + F never exceeds the capacity.
 // - Every block on a free list is a slot of its chunk, carries the free mark
 //   and its header names the chunk; its first word links to the next.  A
+//   slot's header is written when the slot is first handed out, so a block
+//   that comes back from the free list names its chunk already.  A
 //   block in use carries its caller's mark (the free mark too, if the caller
 //   gave it), so only the free list tells a released block for certain.
 // - The class's current chunk is null or a chunk of its list.  An oversize
@@ -34,10 +36,16 @@
 struct VXPoolClass {
     uint32_t block_size;   // a multiple of the alignment unit; 0: the oversize class
     uint16_t per_chunk;    // blocks per chunk, 1 to 65535
+    uint16_t lock_offset;  // its pool lock, in bytes into vx_pool_locks: found in one addition
     VXPoolChunk *oldest;   // last chunk of the list, null when it is empty
     VXPoolChunk *newest;   // first chunk of the list; new chunks go in front
     VXPoolChunk *current;  // the chunk that served or received a block last (a hint)
 };
+
+// The lock's offset sits in what was padding: the class table's bytes, which
+// the statistics count, stay as they were.
+static_assert(sizeof(VXPoolClass) == 8 + 3 * sizeof(void *), "pool class entry");
+static_assert(VX_POOL_LOCKS * sizeof(VXPoolLock) <= 65536, "lock offsets fit 16 bits");
 
 // One raw block: this header, then `capacity` slots of a VXPoolBlock header
 // and block_size bytes of payload each.
@@ -81,12 +89,14 @@ inline void *vx_pool_slot(VXPoolChunk *chunk, uint32_t index) {
 
 // The class of every request while no class table exists (before the first
 // configuration, after a failed one, after teardown): each block is an
-// oversize chunk of its own.
+// oversize chunk of its own.  Its lock is the first.
 extern VXPoolClass vx_pool_no_table_class;
 
 // The lock of a class's chunk list (memory/alloc.h).
 inline VXLock &vx_pool_lock_of(const VXPoolClass *pool_class) {
-    return vx_pool_locks[static_cast<size_t>(pool_class - vx_mem.classes) % VX_POOL_LOCKS].lock;
+    return reinterpret_cast<VXPoolLock *>(reinterpret_cast<char *>(vx_pool_locks) +
+                                          pool_class->lock_offset)
+        ->lock;
 }
 
 // What the inline paths below leave of VXPoolAlloc and VXPoolFree: every
@@ -114,8 +124,7 @@ inline VXPoolClass *vx_pool_class_search(uint32_t size) {
 // VXPoolClassFor: what the search gives, taken from the table that
 // configuration filled with it for every size below the table's limit.
 inline VXPoolClass *vx_pool_class_for(uint32_t size) {
-    if (size < vx_mem.table_limit)
-        return &vx_mem.classes[vx_mem.class_of[(size + VX_MEM_UNIT - 1) / VX_MEM_UNIT]];
+    if (size < vx_mem.table_limit) return vx_mem.class_of[(size + VX_MEM_UNIT - 1) / VX_MEM_UNIT];
     return vx_pool_class_search(size);
 }
 
@@ -135,6 +144,7 @@ inline void *vx_pool_take_slot(VXPoolChunk *chunk) {
         chunk->free_list = *static_cast<void **>(block);
     } else if (chunk->in_use < chunk->capacity) {
         block = vx_pool_slot(chunk, chunk->in_use);
+        vx_pool_header(block)->chunk = chunk;
     } else {
         return nullptr;
     }
@@ -143,11 +153,9 @@ inline void *vx_pool_take_slot(VXPoolChunk *chunk) {
     return block;
 }
 
-// Fills in the header of a block handed out from chunk.
+// Marks a block handed out from chunk, whose header names the chunk.
 inline void *vx_pool_hand_out(VXPoolChunk *chunk, void *block, uint16_t flags, uint8_t mark) {
-    VXPoolBlock *header = vx_pool_header(block);
-    header->chunk = chunk;
-    header->mark = mark;
+    vx_pool_header(block)->mark = mark;
     if (flags & VXMEM_ZERO) return memset(block, 0, chunk->block_size);
     return block;
 }
@@ -171,29 +179,29 @@ inline void vx_pool_push_free(VXPoolClass *pool_class, VXPoolChunk *chunk, void 
 // the pool lock starts a thread), else where the class's lock is biased to
 // this thread, inside it without an atomic operation.  Null or false for
 // everything else, which takes the lock out of line.  An oversize class
-// never has a current chunk.
+// never has a current chunk, and its chunk's one block is its last.
 inline void *vx_pool_alloc_common(VXPoolClass *pool_class, uint16_t flags, uint8_t mark) {
+    VXPoolChunk *chunk;
+    void *block;
     if (plat_one_thread()) {
-        VXPoolChunk *chunk = pool_class->current;
-        void *block = chunk ? vx_pool_take_slot(chunk) : nullptr;
-        return block ? vx_pool_hand_out(chunk, block, flags, mark) : nullptr;
+        chunk = pool_class->current;
+        block = chunk ? vx_pool_take_slot(chunk) : nullptr;
+    } else {
+        uint8_t *token = vx_lock_enter_short(&vx_pool_lock_of(pool_class));
+        if (!token) return nullptr;
+        chunk = pool_class->current;
+        block = chunk ? vx_pool_take_slot(chunk) : nullptr;
+        vx_lock_leave_short(token);
     }
-    if (pool_class->block_size == 0) return nullptr;
-    VXLock &lock = vx_pool_lock_of(pool_class);
-    if (!vx_lock_enter_short(&lock)) return nullptr;
-    VXPoolChunk *chunk = pool_class->current;
-    void *block = chunk ? vx_pool_take_slot(chunk) : nullptr;
-    vx_lock_leave_short(&lock);
     return block ? vx_pool_hand_out(chunk, block, flags, mark) : nullptr;
 }
 
 // Puts a released block straight onto its chunk's free list, unless it is
 // the chunk's last block (the chunk goes then) or marked free (it may have
 // been released before: the locked path tells); false for those, the chunk
-// as it was.  An oversize chunk holds a single block.  The count is lowered
-// first and its result tested, which the last block undoes: cheaper than a
-// test before the decrement.  Called under the pool lock or while the
-// process has a single thread.
+// as it was.  The count is lowered first and its result tested, which the
+// last block undoes: cheaper than a test before the decrement.  Called
+// under the pool lock or while the process has a single thread.
 inline bool vx_pool_give_back(VXPoolChunk *chunk, void *block) {
     if (vx_pool_header(block)->mark == VX_POOL_FREE_MARK) return false;
     if (--chunk->in_use == 0) {
@@ -206,11 +214,10 @@ inline bool vx_pool_give_back(VXPoolChunk *chunk, void *block) {
 
 inline bool vx_pool_free_common(VXPoolChunk *chunk, void *block) {
     if (plat_one_thread()) return vx_pool_give_back(chunk, block);
-    if (chunk->owner->block_size == 0) return false;
-    VXLock &lock = vx_pool_lock_of(chunk->owner);
-    if (!vx_lock_enter_short(&lock)) return false;
+    uint8_t *token = vx_lock_enter_short(&vx_pool_lock_of(chunk->owner));
+    if (!token) return false;
     const bool kept = vx_pool_give_back(chunk, block);
-    vx_lock_leave_short(&lock);
+    vx_lock_leave_short(token);
     return kept;
 }
 

@@ -9,7 +9,7 @@
 // Recursive locks (a Windows critical section).  The system's own layer
 // defines PlatMutex, plat_lock_enter and plat_lock_leave; plat_lock_enter_short
 // and plat_lock_leave_short, for a section that does not enter the lock again
-// (false where the system's layer has no cheaper way in); and
+// (null where the system's layer has no cheaper way in); and
 // plat_one_thread: true only while the process surely has a single thread.
 #if defined(__unix__)
 #include "platform/posix/lock.h"

@@ -45,16 +45,21 @@ bool check_row(const ClassRow &row, uint32_t previous, char (&detail)[256]) {
     return false;
 }
 
+// The lock of class `index`: the classes take the pool locks in turn.
+uint16_t lock_offset(uint32_t index) {
+    return static_cast<uint16_t>(index % VX_POOL_LOCKS * sizeof(VXPoolLock));
+}
+
 // The class of every size below the table's limit, as the search gives it:
 // sizes up to the largest class and below VX_POOL_TABLE_SIZES.
 void build_class_table(void) {
     const uint32_t largest = vx_mem.classes[vx_mem.class_count - 1].block_size;
     vx_mem.table_limit = largest < VX_POOL_TABLE_SIZES ? largest + 1 : VX_POOL_TABLE_SIZES;
     const uint32_t last_unit = (vx_mem.table_limit - 1 + VX_MEM_UNIT - 1) / VX_MEM_UNIT;
-    uint16_t index = 0;
+    VXPoolClass *pool_class = vx_mem.classes;
     for (uint32_t unit = 0; unit <= last_unit; ++unit) {
-        while (vx_mem.classes[index].block_size < unit * VX_MEM_UNIT) ++index;
-        vx_mem.class_of[unit] = index;
+        while (pool_class->block_size < unit * VX_MEM_UNIT) ++pool_class;
+        vx_mem.class_of[unit] = pool_class;
     }
 }
 
@@ -87,7 +92,7 @@ int32_t VXMemConfigure(void) {
         vx_mem.class_count = 0;
         return VXErrorRaise(VXERR_OUT_OF_MEMORY, nullptr, VXERR_ORIGIN);
     }
-    classes[count] = VXPoolClass{0, 0, nullptr, nullptr, nullptr};
+    classes[count] = VXPoolClass{0, 0, lock_offset(count), nullptr, nullptr, nullptr};
 
     char detail[256];
     bool failed = false;
@@ -111,8 +116,9 @@ int32_t VXMemConfigure(void) {
             failed = true;
             break;
         }
-        classes[i] = VXPoolClass{static_cast<uint32_t>(vx_mem_round(row.block_size)), row.per_chunk,
-                                 nullptr, nullptr, nullptr};
+        const auto block_size = static_cast<uint32_t>(vx_mem_round(row.block_size));
+        classes[i] =
+            VXPoolClass{block_size, row.per_chunk, lock_offset(i), nullptr, nullptr, nullptr};
         previous = row.block_size;
     }
     const int32_t result =

@@ -121,10 +121,16 @@ inline bool plat_lock_biased_to_me(PlatMutex *m) {
     return std::atomic_ref<uint32_t>(m->biased).load(std::memory_order_relaxed) == plat_lock_slot;
 }
 
+// The announcement flag of slot + 1 `mine`, widened before the subtraction
+// so that its address is one addition.
+inline uint8_t *plat_lock_flag(PlatMutex *m, uint32_t mine) {
+    return &m->inside[static_cast<size_t>(mine) - 1];
+}
+
 // Announces the calling thread, whose slot the lock was biased to, in its
 // flag; false when the bias has been withdrawn meanwhile.
 inline bool plat_lock_announce(PlatMutex *m, uint32_t mine) {
-    std::atomic_ref<uint8_t> inside(m->inside[mine - 1]);
+    std::atomic_ref<uint8_t> inside(*plat_lock_flag(m, mine));
     inside.store(1, std::memory_order_relaxed);
     // Only the compiler must keep the store before the load: the thread that
     // withdraws the bias orders them for the processor with membarrier.
@@ -136,20 +142,25 @@ inline bool plat_lock_announce(PlatMutex *m, uint32_t mine) {
 
 // For a section that cannot enter the lock again: enters it through its bias
 // to the calling thread without an atomic operation and without recording
-// an owner; false when the lock is not biased to the thread or the thread
-// is inside it through the bias already.  The caller runs none inside a
-// section of the same lock that it holds through the word (the pool's
-// sections never nest).  plat_lock_leave_short leaves it.  Everything it
-// reads is on the bias line.
-inline bool plat_lock_enter_short(PlatMutex *m) {
+// an owner, and returns the thread's announcement flag, which
+// plat_lock_leave_short takes; null when the lock is not biased to the
+// thread or the thread is inside it through the bias already.  The caller
+// runs none inside a section of the same lock that it holds through the
+// word (the pool's sections never nest).  Everything it reads is on the
+// bias line, and the flag it returns spares leaving the slot's lookup.
+inline uint8_t *plat_lock_enter_short(PlatMutex *m) {
     const uint32_t mine = plat_lock_slot;
-    return std::atomic_ref<uint32_t>(m->biased).load(std::memory_order_relaxed) == mine &&
-           std::atomic_ref<uint8_t>(m->inside[mine - 1]).load(std::memory_order_relaxed) == 0 &&
-           plat_lock_announce(m, mine);
+    if (std::atomic_ref<uint32_t>(m->biased).load(std::memory_order_relaxed) != mine)
+        return nullptr;
+    uint8_t *flag = plat_lock_flag(m, mine);
+    if (std::atomic_ref<uint8_t>(*flag).load(std::memory_order_relaxed) != 0 ||
+        !plat_lock_announce(m, mine))
+        return nullptr;
+    return flag;
 }
 
-inline void plat_lock_leave_short(PlatMutex *m) {
-    std::atomic_ref<uint8_t> inside(m->inside[plat_lock_slot - 1]);
+inline void plat_lock_leave_short(uint8_t *flag) {
+    std::atomic_ref<uint8_t> inside(*flag);
     assert(inside.load(std::memory_order_relaxed) == 1);
     inside.store(0, std::memory_order_release);
 }

@@ -17,5 +17,5 @@ inline bool plat_one_thread(void) { return false; }
 
 // A critical section has no bias to a thread: short sections take the lock
 // as every other section does.
-inline bool plat_lock_enter_short(PlatMutex *) { return false; }
-inline void plat_lock_leave_short(PlatMutex *) {}
+inline uint8_t *plat_lock_enter_short(PlatMutex *) { return nullptr; }
+inline void plat_lock_leave_short(uint8_t *) {}

@@ -582,6 +582,47 @@ TEST_P(PoolEveryPathTest, SecondReleaseAndLastBlockTakeTheLockedPath) {
     EXPECT_EQ(nullptr, VXPoolClassFor(128)->current);
 }
 
+TEST_P(PoolEveryPathTest, ClassesBeyondTheLocksShareThemInTurn) {
+    // More classes than pool locks: class i takes lock i % VX_POOL_LOCKS.
+    // Two classes on one lock each give their own blocks back, the one
+    // released last first, on every path.
+    VXMemShutdown();
+    constexpr uint32_t kClasses = VX_POOL_LOCKS + 8;
+    std::string ini = "MemAllocator=Pooled\nMemBlocks=" + std::to_string(kClasses) + "\n";
+    for (uint32_t i = 1; i <= kClasses; ++i) ini += "+" + std::to_string(8 * i) + " 4\n";
+    ASSERT_EQ(0, configure(ini));
+    for (uint32_t i = 0; i <= kClasses; ++i)
+        EXPECT_EQ(&vx_pool_locks[i % VX_POOL_LOCKS].lock, &vx_pool_lock_of(&vx_mem.classes[i]))
+            << i;
+    const uint32_t sizes[2] = {8 * 3, 8 * (3 + VX_POOL_LOCKS)};
+    VXLock &lock = lock_for(sizes[0]);
+    ASSERT_EQ(&lock, &vx_pool_lock_of(VXPoolClassFor(sizes[1])));
+    void *keep[2], *blocks[2][3];
+    for (int c = 0; c < 2; ++c) {
+        keep[c] = VXMemAlloc(0, sizes[c]);
+        ASSERT_NE(nullptr, keep[c]);
+        for (uint32_t k = 0; k < 3; ++k) {
+            blocks[c][k] = VXMemAlloc(0, sizes[c]);
+            EXPECT_EQ(vx_pool_slot(chunk_of(keep[c]), k + 1), blocks[c][k]);
+        }
+    }
+    for (int k = 0; k < 3; ++k)
+        for (int c = 0; c < 2; ++c) VXMemFree(blocks[c][k]);
+    for (int k = 2; k >= 0; --k)
+        for (int c = 0; c < 2; ++c) {
+            void *block = VXMemAlloc(0, sizes[c]);
+            EXPECT_EQ(blocks[c][k], block) << c << " " << k;
+            EXPECT_EQ(chunk_of(keep[c]), chunk_of(block));
+        }
+    expect_path_kept(lock);
+    for (int c = 0; c < 2; ++c) {
+        EXPECT_EQ(4u, chunk_of(keep[c])->in_use);
+        for (void *block : blocks[c]) VXMemFree(block);
+        VXMemFree(keep[c]);
+    }
+    EXPECT_EQ(0u, stats().chunks);
+}
+
 TEST_F(PoolTest, WithdrawnBiasesLoseNoBlock) {
     // Each thread works on one class after another, in runs long enough for
     // the class's lock to be biased to it, while the others come to that

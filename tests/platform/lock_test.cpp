@@ -85,9 +85,11 @@ struct HeldBy {
     bool (*enter)(PlatMutex *);
     void (*leave)(PlatMutex *);
 };
+uint8_t *short_flag;  // the flag of the short section that held_by entered
 const HeldBy held_by[] = {
     {"enter", [](PlatMutex *m) { return plat_lock_enter(m), true; }, plat_lock_leave},
-    {"enter_short", plat_lock_enter_short, plat_lock_leave_short},
+    {"enter_short", [](PlatMutex *m) { return (short_flag = plat_lock_enter_short(m)) != nullptr; },
+     [](PlatMutex *) { plat_lock_leave_short(short_flag); }},
 };
 
 class WithdrawnBias : public BiasedLock, public ::testing::WithParamInterface<HeldBy> {};
@@ -129,8 +131,9 @@ TEST_F(BiasedLock, AWithdrawnBiasIsGrantedAgainToTheNextRun) {
     std::thread([&] {
         bias_to_me();
         other_biased = plat_lock_biased_to_me(&m);
-        other_short = plat_lock_enter_short(&m);
-        if (other_short) plat_lock_leave_short(&m);
+        uint8_t *flag = plat_lock_enter_short(&m);
+        other_short = flag != nullptr;
+        if (flag) plat_lock_leave_short(flag);
     }).join();
     EXPECT_TRUE(other_biased);
     EXPECT_TRUE(other_short);
@@ -138,9 +141,10 @@ TEST_F(BiasedLock, AWithdrawnBiasIsGrantedAgainToTheNextRun) {
     EXPECT_FALSE(plat_lock_enter_short(&m));
     bias_to_me();
     EXPECT_TRUE(plat_lock_biased_to_me(&m));
-    ASSERT_TRUE(plat_lock_enter_short(&m));
+    uint8_t *flag = plat_lock_enter_short(&m);
+    ASSERT_NE(nullptr, flag);
     EXPECT_EQ(PLAT_LOCK_FREE, state());
-    plat_lock_leave_short(&m);
+    plat_lock_leave_short(flag);
     EXPECT_FALSE(announced());
 }
 
@@ -154,10 +158,11 @@ TEST_F(BiasedLock, LateAnnouncementOfTheLosingThreadLeavesTheNewBiasAlone) {
     bool other_short = false;
     std::thread other([&] {
         bias_to_me();
-        other_short = plat_lock_enter_short(&m);
+        uint8_t *flag = plat_lock_enter_short(&m);
+        other_short = flag != nullptr;
         step = 1;
         while (step != 2) std::this_thread::yield();
-        if (other_short) plat_lock_leave_short(&m);
+        if (flag) plat_lock_leave_short(flag);
     });
     while (step != 1) std::this_thread::yield();
     ASSERT_TRUE(other_short);
@@ -196,14 +201,15 @@ TEST_F(BiasedLock, ShortSectionsOnlyThroughTheCallersBias) {
     EXPECT_FALSE(plat_lock_enter_short(&m));  // no bias yet
     bias_to_me();
     bool other_entered = true;
-    std::thread([&] { other_entered = plat_lock_enter_short(&m); }).join();
+    std::thread([&] { other_entered = plat_lock_enter_short(&m) != nullptr; }).join();
     EXPECT_FALSE(other_entered);
     plat_lock_enter(&m);
     EXPECT_FALSE(plat_lock_enter_short(&m));  // held already
     plat_lock_leave(&m);
-    ASSERT_TRUE(plat_lock_enter_short(&m));
+    uint8_t *flag = plat_lock_enter_short(&m);
+    ASSERT_EQ(&m.inside[plat_lock_slot - 1], flag);
     EXPECT_EQ(0u, m.owner);
-    plat_lock_leave_short(&m);
+    plat_lock_leave_short(flag);
     EXPECT_FALSE(announced());
 }
 
@@ -219,9 +225,9 @@ TEST_F(BiasedLock, RunsOfEachThreadInTurnKeepTheCount) {
         threads.emplace_back([&] {
             for (int run = 0; run < kRuns; ++run) {
                 for (uint32_t i = 0; i < kRun; ++i) {
-                    if (plat_lock_enter_short(&m)) {
+                    if (uint8_t *flag = plat_lock_enter_short(&m)) {
                         ++counter;
-                        plat_lock_leave_short(&m);
+                        plat_lock_leave_short(flag);
                         continue;
                     }
                     plat_lock_enter(&m);
@@ -313,9 +319,10 @@ TEST_F(BiasedLock, DamagedLockStopsAtItsNextUse) {
          }},
         {"a short section left twice", true,
          [](PlatMutex *m) {
-             if (!plat_lock_enter_short(m)) return;
-             plat_lock_leave_short(m);
-             plat_lock_leave_short(m);
+             uint8_t *flag = plat_lock_enter_short(m);
+             if (!flag) return;
+             plat_lock_leave_short(flag);
+             plat_lock_leave_short(flag);
          }},
         {"destroyed while held", false,
          [](PlatMutex *m) {
