@@ -238,7 +238,7 @@ int32_t vx_file_measure(VXFile file, const char *path, int32_t too_large, uint32
     if (length) *length = 0;
     if (stream) *stream = false;
     uint64_t size = 0;
-    switch (plat_file_type(file, &size)) {
+    switch (plat_file_type_at_open(file, &size)) {
         case PLAT_FILE_DISK:
             if (size > UINT32_MAX) return VXErrorRaise(too_large, path, VXERR_ORIGIN);
             if (length) *length = static_cast<uint32_t>(size);

@@ -13,8 +13,9 @@ extern VXLock vx_files_lock;
 // The "LogTrace" bit that traces every file open.
 constexpr int32_t VX_LOGTRACE_FILES = 0x1;
 
-// Checks a file opened to be read whole or line by line.  A file on a disk
-// gives its length (*length, may be null); a pipe has none and is read as a
+// Checks a file opened to be read whole or line by line, by the same
+// operation just before.  A file on a disk gives its length as that open
+// found it (*length, may be null); a pipe has none and is read as a
 // stream until its writers are done (*stream, may be null, is set).  A
 // device or anything else that is no file is refused with -1016 "File
 // access denied", as Windows refuses a directory opened as a file; a file

@@ -3,6 +3,10 @@
 // every line ends with a line feed and every section body ends at "\n[".
 #include <string.h>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "config/files.h"
 #include "config/ini.h"
 #include "core/kernel.h"
@@ -29,24 +33,45 @@ static char *find(char *from, char c, char *end) {
     return static_cast<char *>(memchr(from, c, end - from));
 }
 
+// Moves the runs between the carriage returns of [text, end) down over
+// them; returns the new end.
+static char *drop_carriage_returns(char *text, char *end) {
+    char *out = find(text, '\r', end);
+    if (!out) return end;
+    for (char *in = out + 1;;) {
+#if defined(__SSE2__)
+        // Once 16 have gone, a 16-byte store at out reaches no byte still
+        // to be read: each step stores the 16 bytes at in whole and goes
+        // on behind the first carriage return among them (a line of CR LF
+        // text is about one such step).
+        if (in - out >= 16) {
+            const __m128i cr = _mm_set1_epi8('\r');
+            while (end - in >= 16) {
+                const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i *>(in));
+                const unsigned found = (unsigned)_mm_movemask_epi8(_mm_cmpeq_epi8(block, cr));
+                _mm_storeu_si128(reinterpret_cast<__m128i *>(out), block);
+                const unsigned step = found ? (unsigned)__builtin_ctz(found) : 16u;
+                out += step;
+                in += step + (found != 0);
+            }
+        }
+#endif
+        char *run_end = find(in, '\r', end);
+        if (!run_end) run_end = end;
+        memmove(out, in, (size_t)(run_end - in));
+        out += run_end - in;
+        if (run_end == end) return out;
+        in = run_end + 1;
+    }
+}
+
 // Takes over a buffer of capacity bytes that holds length bytes read from a
 // file: the text ends at its first NUL, loses every carriage return and
 // gets the tail.
 static void load(VXIniHandle *ini, char *buffer, uint32_t capacity, uint32_t length) {
     const char *nul = static_cast<const char *>(memchr(buffer, 0, length));
     if (nul) length = (uint32_t)(nul - buffer);
-    // The runs between carriage returns move down, one memmove each.
-    char *end = buffer + length;
-    char *out = find(buffer, '\r', end);
-    if (!out) out = end;
-    for (char *in = out; in < end;) {
-        char *run = in + 1;
-        in = find(run, '\r', end);
-        if (!in) in = end;
-        memmove(out, run, (size_t)(in - run));
-        out += in - run;
-    }
-    const uint32_t kept = (uint32_t)(out - buffer);
+    const uint32_t kept = (uint32_t)(drop_carriage_returns(buffer, buffer + length) - buffer);
     memcpy(buffer + kept, "\n[", TAIL_SIZE);
     ini->text = buffer;
     ini->capacity = capacity;

@@ -66,10 +66,11 @@ int plat_drive_type(const char *root);
 int plat_file_attributes(const char *path, uint32_t *attributes);
 
 // A scope in which the calling thread asks the system for the current
-// directory once, and for the attributes of a directory once per path, for
-// one operation of the kernel (start-up) and never longer: a host may change
-// directory between calls.  A directory this layer makes or removes in the
-// scope forgets what was seen.  Scopes do not nest.  On Windows the current
+// directory once, for the attributes of a directory once per path and for
+// the library's own file (plat_module_path) once, for one operation of the
+// kernel (start-up) and never longer: a host may change directory, or a
+// link on the library's path, between calls.  A directory this layer makes
+// or removes in the scope forgets what was seen.  Scopes do not nest.  On Windows the current
 // directory is the process's own, no system call, and the scope keeps
 // nothing.
 void plat_fs_memo_begin(void);
@@ -132,6 +133,11 @@ VXFile plat_file_stdout(void);
 // The kind of an open handle; *size (may be null) is the size of a file on a
 // disk and 0 for the others.
 int plat_file_type(VXFile file, uint64_t *size);
+// plat_file_type as the open that made the handle saw it, for a reader that
+// measures a file it has just opened, in the same operation: a writer
+// meanwhile cannot tell the two apart.  Where the layer kept nothing of the
+// open, the same as plat_file_type.
+int plat_file_type_at_open(VXFile file, uint64_t *size);
 
 // A reader that takes a file whole reads what is not a file on a disk (a pipe
 // or FIFO, which has no size) with a bound, so that a writer that never ends

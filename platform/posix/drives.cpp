@@ -392,7 +392,10 @@ int plat_drive_type(const char *root) {
     return drive.mapped ? drive.type : PLAT_DRIVE_NO_ROOT;
 }
 
-int drive_host_path(const char *path, char *host, size_t size, struct stat *seen) {
+namespace {
+
+// drive_host_path, with the case rule when `look` is set.
+int host_path(const char *path, char *host, size_t size, struct stat *seen, bool look) {
     if (seen) seen->st_mode = 0;
     char full[full_max];
     if (int r = plat_full_path(path, full, sizeof full)) return r;
@@ -423,7 +426,7 @@ int drive_host_path(const char *path, char *host, size_t size, struct stat *seen
     // A path that exists as written has every component as written: only a
     // missing one is looked for component by component.
     struct stat st;
-    if (b.len > components) {
+    if (look && b.len > components) {
         if (lstat(host, &st) != 0)
             match_components(host, components);
         else if (seen)
@@ -435,6 +438,16 @@ int drive_host_path(const char *path, char *host, size_t size, struct stat *seen
         if (seen) seen->st_mode = 0;  // the look was at the path without its '/'
     }
     return b.over ? PLAT_FS_TOO_LONG : PLAT_FS_OK;
+}
+
+}  // namespace
+
+int drive_host_path(const char *path, char *host, size_t size, struct stat *seen) {
+    return host_path(path, host, size, seen, true);
+}
+
+int drive_host_path_as_written(const char *path, char *host, size_t size) {
+    return host_path(path, host, size, nullptr, false);
 }
 
 int plat_path_to_host(const char *path, char *out, size_t size) {

@@ -14,6 +14,10 @@
 struct stat;
 int drive_host_path(const char *path, char *host, size_t size, struct stat *seen = nullptr);
 
+// drive_host_path without the case rule: every component as written, which
+// is what drive_host_path gives for a path that exists as written.
+int drive_host_path_as_written(const char *path, char *host, size_t size);
+
 // A Linux path as the kernel sees it (drive letter, backslashes), held by
 // the mapped drive with the longest directory.  PLAT_FS_INVALID_NAME for a
 // relative path, PLAT_FS_INVALID_DRIVE when no mapped drive holds it,

@@ -57,6 +57,14 @@ uint8_t facts_of(int fd) {
     return fd >= 0 && fd < kKnownFds ? fd_facts[fd].load(std::memory_order_relaxed) : 0;
 }
 
+// The calling thread's newest open of a regular file, until it is closed,
+// and the size that open saw (plat_file_type_at_open).
+struct NewestOpen {
+    int fd;
+    uint64_t size;
+};
+thread_local NewestOpen newest_open = {-1, 0};
+
 // The hint widens the read-ahead, which a file within the default window
 // (128 KiB) cannot use.
 constexpr off_t read_ahead_window = 128 * 1024;
@@ -79,9 +87,24 @@ void hold_marker(int fd, Marker marker) {
     fcntl(fd, F_OFD_SETLK, &lock);
 }
 
-bool other_holds(int fd, Marker marker) {
-    struct flock lock = marker_lock(F_WRLCK, marker);
+// Whether another open holds any of the markers from `first` to `last`.
+bool other_holds(int fd, Marker first, Marker last) {
+    struct flock lock = marker_lock(F_WRLCK, first);
+    lock.l_len = last - first + 1;
     return fcntl(fd, F_OFD_GETLK, &lock) == 0 && lock.l_type != F_UNLCK;
+}
+
+// Whether another open holds any marker of `wanted` (a bit per Marker): one
+// question for each run of neighbouring markers.
+bool others_hold(int fd, unsigned wanted) {
+    for (int first = HAS_READ; first <= DENIES_WRITE; ++first) {
+        if (!(wanted & (1u << first))) continue;
+        int last = first;
+        while (last < DENIES_WRITE && (wanted & (1u << (last + 1)))) ++last;
+        if (other_holds(fd, static_cast<Marker>(first), static_cast<Marker>(last))) return true;
+        first = last;
+    }
+    return false;
 }
 
 // Markers can only be set on a descriptor open for reading; one that is not
@@ -95,10 +118,10 @@ int claim_sharing(int fd, bool readable, uint32_t access, uint32_t share) {
         if (denies_read) hold_marker(fd, DENIES_READ);
         if (denies_write) hold_marker(fd, DENIES_WRITE);
     }
-    if ((reads && other_holds(fd, DENIES_READ)) || (writes && other_holds(fd, DENIES_WRITE)) ||
-        (denies_read && other_holds(fd, HAS_READ)) || (denies_write && other_holds(fd, HAS_WRITE)))
-        return PLAT_FS_SHARING_VIOLATION;
-    return PLAT_FS_OK;
+    const unsigned conflicting =
+        (reads ? 1u << DENIES_READ : 0) | (writes ? 1u << DENIES_WRITE : 0) |
+        (denies_read ? 1u << HAS_READ : 0) | (denies_write ? 1u << HAS_WRITE : 0);
+    return others_hold(fd, conflicting) ? PLAT_FS_SHARING_VIOLATION : PLAT_FS_OK;
 }
 
 int kind_of(int err) {
@@ -152,8 +175,6 @@ int plat_file_open(const char *path, uint32_t access, uint32_t share, PlatDispos
                    uint32_t flags, VXFile *file) {
     *file = VXFILE_INVALID;
     if (int kind = seam_take(SEAM_OPEN)) return kind;
-    char host[DRIVE_HOST_MAX];
-    if (int r = drive_host_path(path, host, sizeof host)) return r;
 
     // Emptying waits until sharing allows it, so no O_TRUNC here.  The open
     // itself never waits: a FIFO opened for reading does not wait for a
@@ -161,14 +182,26 @@ int plat_file_open(const char *path, uint32_t access, uint32_t share, PlatDispos
     int oflags = O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
     if (disposition != PLAT_OPEN_EXISTING) oflags |= O_CREAT;
     if (disposition == PLAT_CREATE_NEW) oflags |= O_EXCL;
+    const int read_write = access & PLAT_ACCESS_WRITE ? O_RDWR : O_RDONLY;
     const mode_t mode = 0666;
     bool readable = true;
-    int fd = open(host, oflags | (access & PLAT_ACCESS_WRITE ? O_RDWR : O_RDONLY), mode);
-    if (fd < 0 && errno == EACCES && access == PLAT_ACCESS_WRITE) {
-        readable = false;
-        fd = open(host, oflags | O_WRONLY, mode);
+    // A file there as written opens without the case rule's look at the
+    // path, and without O_CREAT, so that what it opens is what the rule
+    // would have found.  Any failure takes the long way, which decides.
+    char host[DRIVE_HOST_MAX];
+    int fd = -1;
+    if (disposition != PLAT_CREATE_NEW &&
+        drive_host_path_as_written(path, host, sizeof host) == PLAT_FS_OK)
+        fd = open(host, (oflags & ~O_CREAT) | read_write);
+    if (fd < 0) {
+        if (int r = drive_host_path(path, host, sizeof host)) return r;
+        fd = open(host, oflags | read_write, mode);
+        if (fd < 0 && errno == EACCES && access == PLAT_ACCESS_WRITE) {
+            readable = false;
+            fd = open(host, oflags | O_WRONLY, mode);
+        }
+        if (fd < 0) return missing_kind(errno, host);
     }
-    if (fd < 0) return missing_kind(errno, host);
 
     struct stat st;
     if (fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
@@ -207,6 +240,7 @@ int plat_file_open(const char *path, uint32_t access, uint32_t share, PlatDispos
     uint8_t facts = S_ISFIFO(st.st_mode) ? 0 : FD_QUIET;
     if (S_ISREG(st.st_mode)) facts |= FD_DISK | (st.st_size > read_ahead_window ? FD_LARGE : 0);
     set_facts(fd, facts);
+    if (S_ISREG(st.st_mode)) newest_open = {fd, static_cast<uint64_t>(st.st_size)};
     *file = fd;
     return PLAT_FS_OK;
 }
@@ -237,6 +271,7 @@ int plat_file_reopen(VXFile *file, const char *path, uint32_t access, uint32_t s
 void plat_file_close(VXFile file) {
     if (file == VXFILE_INVALID) return;
     set_facts(static_cast<int>(file), 0);
+    if (newest_open.fd == static_cast<int>(file)) newest_open.fd = -1;
     close(static_cast<int>(file));
 }
 
@@ -307,6 +342,13 @@ int plat_file_set_end(VXFile file) {
 }
 
 VXFile plat_file_stdout(void) { return STDOUT_FILENO; }
+
+int plat_file_type_at_open(VXFile file, uint64_t *size) {
+    if (file == VXFILE_INVALID || newest_open.fd != static_cast<int>(file))
+        return plat_file_type(file, size);
+    if (size) *size = newest_open.size;
+    return PLAT_FILE_DISK;
+}
 
 int plat_file_type(VXFile file, uint64_t *size) {
     if (size) *size = 0;

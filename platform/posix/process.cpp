@@ -15,6 +15,7 @@
 #include "platform/fs.h"
 #include "platform/platform.h"
 #include "platform/posix/drives.h"
+#include "platform/posix/fs_memo.h"
 #include "platform/seam.h"
 
 int plat_env_get(const char *name, char *out, size_t size) {
@@ -76,13 +77,16 @@ int plat_module_path(char *out, size_t size) {
         if (!fake[0]) return PLAT_FS_NOT_FOUND;
         return strlen(fake) < size ? PLAT_FS_OK : PLAT_FS_TOO_LONG;
     }
-    Dl_info info;
-    if (!dladdr(reinterpret_cast<void *>(&plat_module_path), &info) || !info.dli_fname) {
-        vx_copy(out, "", size);
-        return PLAT_FS_NOT_FOUND;
+    char host[4096];
+    if (!memo_module(host, sizeof host)) {
+        Dl_info info;
+        if (!dladdr(reinterpret_cast<void *>(&plat_module_path), &info) || !info.dli_fname) {
+            vx_copy(out, "", size);
+            return PLAT_FS_NOT_FOUND;
+        }
+        if (!realpath(info.dli_fname, host)) vx_copy(host, info.dli_fname);
+        memo_module_keep(host);
     }
-    char real[4096];
-    const char *host = realpath(info.dli_fname, real) ? real : info.dli_fname;
     int kind = plat_path_from_host(host, out, size);
     return kind == PLAT_FS_OK || kind == PLAT_FS_TOO_LONG ? kind : PLAT_FS_NOT_FOUND;
 }

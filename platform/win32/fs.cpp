@@ -151,6 +151,9 @@ int plat_file_set_end(VXFile file) {
 
 VXFile plat_file_stdout(void) { return reinterpret_cast<VXFile>(GetStdHandle(STD_OUTPUT_HANDLE)); }
 
+// The open keeps nothing of the file here.
+int plat_file_type_at_open(VXFile file, uint64_t *size) { return plat_file_type(file, size); }
+
 int plat_file_type(VXFile file, uint64_t *size) {
     if (size) *size = 0;
     if (file == VXFILE_INVALID) return PLAT_FILE_UNKNOWN;

@@ -310,6 +310,35 @@ TEST_F(Ini, LoadsTheTextWithItsTail) {
     EXPECT_EQ(nullptr, ini.text);
 }
 
+// Every carriage return goes and every other byte stays in its order,
+// whatever the spacing of the returns: runs of them, one in every byte or
+// two, one in 15, 16 or 17 bytes, none for a long stretch, at the start and
+// the very end; each spacing alone and all of them in one text.
+TEST_F(Ini, LosesEveryCarriageReturnWhereverItStands) {
+    const struct {
+        size_t gap;  // bytes between returns, 0: a run of them
+        size_t count;
+    } spacings[] = {{1, 300}, {2, 200}, {15, 100}, {16, 100}, {17, 100}, {300, 5}, {0, 40}};
+    std::vector<std::string> texts(1);
+    for (const auto &spacing : spacings) {
+        std::string text;
+        for (size_t i = 0; i < spacing.count; ++i) {
+            text += '\r';
+            for (size_t j = 0; j < spacing.gap; ++j) text += static_cast<char>('a' + (i + j) % 26);
+        }
+        texts.push_back(text);
+        texts[0] += text;
+    }
+    for (const std::string &text : texts) {
+        for (const std::string &whole : {text + "\r\nx\r", "y" + text}) {
+            open(whole);
+            std::string kept = whole;
+            kept.erase(std::remove(kept.begin(), kept.end(), '\r'), kept.end());
+            EXPECT_EQ(kept + "\n[\0"s, stored()) << whole.size() << " bytes";
+        }
+    }
+}
+
 TEST_F(Ini, NullNameGivesAnEmptyText) {
     ASSERT_EQ(0, VXIniOpen(&ini, nullptr));
     EXPECT_EQ(1, ini.open_count);

@@ -11,6 +11,11 @@
 // waits for the other thread to say that it faults ("faulting").  "raise":
 // a thread that has not used the kernel yet raises an error; the exit code
 // is the number of heap requests that made.
+//
+//   vxtest_dlopen_host LIBRARY INI progdir LINK TARGET
+//
+// starts and shuts down the kernel twice and prints ProgDir after each
+// start-up; between the two, LINK becomes a link to TARGET.
 #include <dlfcn.h>
 #include <malloc.h>
 #include <pthread.h>
@@ -101,9 +106,26 @@ void *count_a_raise(void *) {
 
 }  // namespace
 
+// Two start-ups with LINK changed between them, ProgDir printed after each.
+int print_prog_dirs(const char *ini, const char *link, const char *target) {
+    auto startup = kernel_function<decltype(VXStartup)>("VXStartup");
+    auto shutdown = kernel_function<decltype(VXShutdown)>("VXShutdown");
+    auto state = kernel_function<decltype(VXStartupState)>("VXStartupState");
+    if (!startup || !shutdown || !state) return 2;
+    for (int round = 0; round < 2; ++round) {
+        if (round == 1 && (unlink(link) != 0 || symlink(target, link) != 0)) return 2;
+        if (startup("report", "2.1", "", 0, ini, nullptr) != 0) return 2;
+        printf("%s\n", state()->prog_dir);
+        shutdown(0);
+    }
+    return 0;
+}
+
 int main(int argc, char **argv) {
-    if (argc != 4) {
+    const bool prog_dir = argc == 6 && strcmp(argv[3], "progdir") == 0;
+    if (argc != 4 && !prog_dir) {
         fprintf(stderr, "usage: %s LIBRARY INI malloc|break|raise\n", argv[0]);
+        fprintf(stderr, "       %s LIBRARY INI progdir LINK TARGET\n", argv[0]);
         return 2;
     }
     const bool in_malloc = strcmp(argv[3], "malloc") == 0;
@@ -115,6 +137,7 @@ int main(int argc, char **argv) {
         fprintf(stderr, "%s\n", dlerror());
         return 2;
     }
+    if (prog_dir) return print_prog_dirs(argv[2], argv[4], argv[5]);
     auto startup = kernel_function<decltype(VXStartup)>("VXStartup");
     raise_error = kernel_function<decltype(VXErrorRaise)>("VXErrorRaise");
     // A kernel never started has an empty start-up record, not a missing one.

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <latch>
 #include <set>
 #include <string>
@@ -389,6 +390,34 @@ TEST_F(Startup, AKernelIniThatIsAFifoIsReadWithABoundOnLinux) {
                       std::string(VXErrorChainText(1, 0) ? VXErrorChainText(1, 0) : ""));
         });
     }
+}
+#endif
+
+#if defined(VXTEST_DLOPEN_HOST)
+// ProgDir is the directory of the library's file as the links on its path
+// lead at each start-up: a host that loaded it through a link changed
+// between two start-ups gets the new directory.
+TEST(StartupLibraryPath, ALinkChangedBetweenStartUpsGivesTheNewProgDir) {
+    vxtest::TempDir dir;
+    const std::string name = std::filesystem::path(VXTEST_KERNEL).filename().string();
+    for (const char *copy : {"a", "b"}) {
+        dir.mkdir(copy);
+        std::filesystem::copy_file(VXTEST_KERNEL, dir.file(copy) + "/" + name);
+    }
+    ASSERT_EQ(0, symlink(dir.file("a").c_str(), dir.file("link").c_str()));
+    dir.write("app.ini", "[REPORT]\n");
+    const std::string command = std::string(VXTEST_DLOPEN_HOST) + " " + dir.file("link") + "/" +
+                                name + " " + dir.file("app.ini") + " progdir " + dir.file("link") +
+                                " " + dir.file("b");
+    FILE *host = popen(command.c_str(), "r");
+    ASSERT_NE(nullptr, host);
+    std::string printed;
+    char buffer[512];
+    while (size_t n = fread(buffer, 1, sizeof buffer, host)) printed.append(buffer, n);
+    EXPECT_EQ(0, pclose(host));
+    EXPECT_EQ(
+        vxtest::windows_path(dir.file("a")) + "\n" + vxtest::windows_path(dir.file("b")) + "\n",
+        printed);
 }
 #endif
 

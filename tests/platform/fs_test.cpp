@@ -260,6 +260,58 @@ TEST_F(LinuxFs, NamesMatchWithoutRegardToCase) {
     EXPECT_EQ(PLAT_FS_EXISTS, open("C:\\DATA\\new.TXT", W, 0, &file, PLAT_CREATE_NEW));
 }
 
+// An open that may create finds the file of another case first, as the
+// opens that only read do; a link to nothing is followed and its target made.
+TEST_F(LinuxFs, CreatingOpensFindTheNameOfAnotherCase) {
+    const PlatDisposition creating[] = {PLAT_OPEN_ALWAYS, PLAT_CREATE_ALWAYS};
+    for (PlatDisposition disposition : creating) {
+        dir.write("Log.txt", "older");
+        VXFile file;
+        ASSERT_EQ(PLAT_FS_OK, open("C:\\LOG.TXT", W, SR, &file, disposition));
+        ASSERT_EQ(PLAT_FS_OK, plat_file_write(file, "new", 3));
+        plat_file_close(file);
+        EXPECT_FALSE(dir.exists("LOG.TXT")) << disposition;
+        EXPECT_EQ(disposition == PLAT_OPEN_ALWAYS ? "newer" : "new", dir.read("Log.txt"));
+    }
+    ASSERT_EQ(0, symlink("target", dir.file("link").c_str()));
+    VXFile file;
+    ASSERT_EQ(PLAT_FS_OK, open("C:\\link", W, SR, &file, PLAT_OPEN_ALWAYS));
+    plat_file_close(file);
+    EXPECT_TRUE(dir.exists("target"));
+}
+
+// What the open saw of a file stays the answer for its handle while it is
+// the thread's newest open; then the file is asked again.
+TEST_F(LinuxFs, TheTypeAtTheOpenIsWhatTheOpenSaw) {
+    dir.write("grows", "12345");
+    dir.write("other", "1");
+    VXFile file, other;
+    ASSERT_EQ(PLAT_FS_OK, open("C:\\grows", R, SRW, &file));
+    const int appender = ::open(dir.file("grows").c_str(), O_WRONLY | O_APPEND);
+    ASSERT_GE(appender, 0);
+    ASSERT_EQ(3, write(appender, "678", 3));
+    close(appender);
+    uint64_t size = 0;
+    EXPECT_EQ(PLAT_FILE_DISK, plat_file_type_at_open(file, &size));
+    EXPECT_EQ(5u, size);
+    EXPECT_EQ(PLAT_FILE_DISK, plat_file_type(file, &size));
+    EXPECT_EQ(8u, size);
+    ASSERT_EQ(PLAT_FS_OK, open("C:\\other", R, SRW, &other));
+    EXPECT_EQ(PLAT_FILE_DISK, plat_file_type_at_open(file, &size));
+    EXPECT_EQ(8u, size);
+    EXPECT_EQ(PLAT_FILE_DISK, plat_file_type_at_open(other, &size));
+    EXPECT_EQ(1u, size);
+    plat_file_close(other);
+    plat_file_close(file);
+
+    // A descriptor the layer did not open is asked.
+    const int fd = ::open(dir.file("grows").c_str(), O_RDONLY);
+    ASSERT_GE(fd, 0);
+    EXPECT_EQ(PLAT_FILE_DISK, plat_file_type_at_open(fd, &size));
+    EXPECT_EQ(8u, size);
+    close(fd);
+}
+
 struct FailCase {
     const char *path;
     uint32_t access;
