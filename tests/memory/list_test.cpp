@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "memory_support.h"
+#include "platform/seam.h"
 
 namespace {
 
@@ -670,5 +671,44 @@ TEST_F(ListGrowthTest, ManyAppendsKeepOrderAndCapacities) {
         VXListDestroy(list);
         EXPECT_EQ(0u, stats().pooled_blocks);
         VXMemShutdown();
+    }
+}
+
+// An insertion moves the entries behind it one place up, a long move with a
+// vector loop where the processor has one.  A list of every count up to 320
+// gets an item at every index, with the vector loop and without, in both
+// modes (whose arrays lie differently against the cache lines), and is
+// compared with a vector that had the same insertion.
+TEST_F(ListGrowthTest, InsertionsMoveTheEntriesBehindThemOnePlaceUp) {
+    for (const char *settings : {"", "MemAllocator=Pooled\n"}) {
+        for (uint32_t features : {~0u, 0u}) {
+            SCOPED_TRACE(testing::Message() << settings << " " << features);
+            ASSERT_EQ(0, configure(settings));
+            seam_limit_cpu(features);
+            VXList *list = VXListCreate(0, by_int, sizeof(int32_t), 0);
+            ASSERT_NE(nullptr, list);
+            std::vector<int32_t> model;
+            auto same = [&] {
+                if (list->count != model.size()) return false;
+                for (uint32_t i = 0; i < list->count; ++i)
+                    if (*static_cast<const int32_t *>(list->items[i]) != model[i]) return false;
+                return true;
+            };
+            for (int32_t count = 0; count <= 320; ++count) {
+                for (int32_t index = 0; index <= count; ++index) {
+                    const int32_t marker = -1 - index;
+                    ASSERT_EQ(0, VXListInsert(list, static_cast<uint32_t>(index), &marker));
+                    model.insert(model.begin() + index, marker);
+                    ASSERT_TRUE(same()) << count << " " << index;
+                    ASSERT_EQ(0, VXListDelete(list, static_cast<uint32_t>(index)));
+                    model.erase(model.begin() + index);
+                }
+                ASSERT_EQ(0, VXListInsert(list, static_cast<uint32_t>(count), &count));
+                model.push_back(count);
+            }
+            VXListDestroy(list);
+            seam_limit_cpu(~0u);
+            VXMemShutdown();
+        }
     }
 }
