@@ -9,8 +9,8 @@
 
 size_t vx_text_copy_scalar(unsigned char *dst, const unsigned char *src, size_t room);
 #if defined(__x86_64__) || defined(__i386__)
-// 64 bytes at a time.  It reads past the NUL, but never into the next page of
-// memory nor beyond room, and writes nothing behind the NUL.
+// 64 bytes at a time.  It reads past the NUL, and past room within the page,
+// but never into the next page of memory, and writes nothing behind the NUL.
 size_t vx_text_copy_avx512(unsigned char *dst, const unsigned char *src, size_t room);
 #endif
 

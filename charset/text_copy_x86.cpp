@@ -1,7 +1,9 @@
 // The text copy with AVX-512: each block of 64 bytes is loaded, searched for
-// the NUL and stored, so the text is read once.  Whole blocks are read up to
-// the end of the page or of the room, the piece before that end through a
-// mask.  Processors with VBMI have the byte instructions it needs.
+// the NUL and stored, so the text is read once.  Whole blocks are read while
+// they lie in the text's first page, past the room too unless the copy
+// starts within 64 bytes after it; from the next page on, and for such a
+// copy, up to the end of the page or of the room, the piece before that end
+// through a mask.  Processors with VBMI have the byte instructions it needs.
 #if defined(__x86_64__) || defined(__i386__)
 
 #include <immintrin.h>
@@ -60,12 +62,11 @@ __attribute__((noinline)) VX_TARGET_AVX512 size_t copy_behind(unsigned char *dst
     return length < n ? length : vx_text_copy_scalar(dst, src, room);
 }
 
-}  // namespace
-
-VX_TARGET_AVX512 size_t vx_text_copy_avx512(unsigned char *dst, const unsigned char *src,
-                                            size_t room) {
-    const auto to = reinterpret_cast<uintptr_t>(dst), from = reinterpret_cast<uintptr_t>(src);
-    if (to > from && to - from <= room) return copy_behind(dst, src, room, to - from);
+// Whole blocks up to the end of the page or of the room, the piece before
+// that end through a mask, page by page.
+__attribute__((noinline)) VX_TARGET_AVX512 size_t copy_by_page(unsigned char *dst,
+                                                               const unsigned char *src,
+                                                               size_t room) {
     for (size_t i = 0;;) {
         const size_t end = room - i < page_left(src + i) ? room : i + page_left(src + i);
         for (; i + 64 <= end; i += 64) {
@@ -85,6 +86,40 @@ VX_TARGET_AVX512 size_t vx_text_copy_avx512(unsigned char *dst, const unsigned c
             return i;
         }
     }
+}
+
+}  // namespace
+
+// The common case first: whole blocks while they lie in the first page, also
+// past the end of the room (the last block is stored up to the NUL or that
+// end), so that a text of any length but the page's end takes no piece.
+VX_TARGET_AVX512 size_t vx_text_copy_avx512(unsigned char *dst, const unsigned char *src,
+                                            size_t room) {
+    const auto to = reinterpret_cast<uintptr_t>(dst), from = reinterpret_cast<uintptr_t>(src);
+    if (to > from && to - from <= room) return copy_behind(dst, src, room, to - from);
+    // A block past the room would reach over a copy that starts right after
+    // it, stored a moment ago.
+    if (to > from && to - from < room + 64) return copy_by_page(dst, src, room);
+    const size_t page = page_left(src);
+    size_t i = 0;
+    for (; i + 64 <= page; i += 64) {
+        const __m512i x = _mm512_maskz_loadu_epi8(~__mmask64{0}, src + i);
+        const uint64_t nul = _mm512_testn_epi8_mask(x, x);
+        if (nul) {
+            const size_t length = i + static_cast<size_t>(__builtin_ctzll(nul));
+            if (length <= room) {
+                _mm512_mask_storeu_epi8(dst + i, to_nul(nul), x);
+                return length;
+            }
+        }
+        if (nul || i + 64 > room) {
+            _mm512_mask_storeu_epi8(dst + i, (uint64_t{1} << (room - i)) - 1, x);
+            dst[room] = 0;
+            return room;
+        }
+        _mm512_storeu_si512(dst + i, x);
+    }
+    return i + copy_by_page(dst + i, src + i, room - i);
 }
 
 #endif

@@ -6,6 +6,7 @@
 #include <stdio.h>
 #include <string.h>
 
+#include "charset/charset.h"
 #include "charset/text_copy.h"
 #include "core/kernel.h"
 #include "lifecycle/api_trace.h"
@@ -57,18 +58,32 @@ int32_t VXApiReturn(int32_t code) {
     return code;
 }
 
+// The text into the buffer: the empty text first, which cuts a text that
+// holds the buffer, then a copy or a translation from the host's set.
+static void take_in(const char *text, char *buffer, uint16_t size) {
+    if (!size) return;
+    buffer[0] = 0;
+    if (!text) return;
+    const uint32_t oem = vx_oem_charset.load(std::memory_order_relaxed);
+    // Text of a host whose character set is the kernel's is copied.
+    if (((oem ^ VXCHARSET_ANSI) & ~VXCHARSET_NODIACRITICS) == 0)
+        vx_text_copy(reinterpret_cast<unsigned char *>(buffer),
+                     reinterpret_cast<const unsigned char *>(text), size - 1u);
+    else
+        VXCharsetTranslate(buffer, size, VXCHARSET_ANSI, text, oem);
+}
+
+__attribute__((noinline)) static void take_in_traced(const char *label, const char *text,
+                                                     char *buffer, uint16_t size) {
+    take_in(text, buffer, size);
+    trace_text(label ? label : "", "->", text ? text : "<NULL>");
+}
+
 void VXApiStrIn(const char *label, const char *text, char *buffer, uint16_t size) {
-    if (size) {
-        buffer[0] = 0;
-        const uint32_t oem = VXCharsetOem();
-        // Text of a host whose character set is the kernel's is copied.
-        if (text && ((oem ^ VXCHARSET_ANSI) & ~VXCHARSET_NODIACRITICS) == 0)
-            vx_text_copy(reinterpret_cast<unsigned char *>(buffer),
-                         reinterpret_cast<const unsigned char *>(text), size - 1u);
-        else if (text)
-            VXCharsetTranslate(buffer, size, VXCHARSET_ANSI, text, oem);
-    }
-    if (tracing()) trace_text(label ? label : "", "->", text ? text : "<NULL>");
+    // Tracing is tested first, so that the common case ends in the copy's
+    // own return.
+    if (tracing()) return take_in_traced(label, text, buffer, size);
+    take_in(text, buffer, size);
 }
 
 void VXApiStrOut(const char *label, char *buffer, uint16_t language, const char *text,

@@ -30,14 +30,21 @@ struct RunOutput {
 // Digits of value in decimal, at least width of them (leading zeros); a
 // year above 9999 has five.
 static size_t digits_of(unsigned value, size_t width) {
-    size_t n = 1;
-    for (unsigned rest = value / 10; rest; rest /= 10) n++;
+    size_t n = value < 10 ? 1 : value < 100 ? 2 : value < 1000 ? 3 : value < 10000 ? 4 : 5;
     return n > width ? n : width;
 }
 
-// Writes the digits from the last one back, straight into the output.
+static const char two_digits[] =
+    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+    "8081828384858687888990919293949596979899";
+
+// Writes the digits two at a time from the last ones back, straight into the
+// output.
 static void put_number(char *out, unsigned value, size_t digits) {
-    for (size_t i = digits; i-- > 0; value /= 10) out[i] = static_cast<char>('0' + value % 10);
+    for (; digits >= 2; digits -= 2, value /= 100)
+        memcpy(out + digits - 2, two_digits + 2 * (value % 100), 2);
+    if (digits) out[0] = static_cast<char>('0' + value % 10);
 }
 
 // No token is longer than four letters, so a long run is simply no token.
@@ -51,8 +58,8 @@ static RunOutput run_output(unsigned char letter, size_t length, const VXDate &d
                 value = date.day;
                 width = length;
             }
-            if (length == 3) out.name = VXTEXT_DAY_SHORT + VXDateWeekday(&date);
-            if (length == 4) out.name = VXTEXT_DAY + VXDateWeekday(&date);
+            if (length == 3) out.name = VXTEXT_DAY_SHORT + vx_weekday(date);
+            if (length == 4) out.name = VXTEXT_DAY + vx_weekday(date);
             break;
         case 'm':
             if (length <= 2) {
@@ -82,7 +89,7 @@ int32_t VXDateFormat(char *out, uint16_t size, const char *format, VXDate *date)
     if (!out || size == 0) return 0;
     out[0] = 0;
     if (!date) return 0;
-    VXDateValidate(date, vx_year_pivot);
+    if (!vx_date_surely_valid(*date)) VXDateValidate(date, vx_year_pivot);
     const unsigned char *p = reinterpret_cast<const unsigned char *>(format ? format : "");
     size_t room = size - 1u, n = 0;
     bool cut = false;

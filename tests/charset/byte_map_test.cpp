@@ -239,6 +239,37 @@ TEST_P(ByteMapPath, TextCopyReadsNoPageBeyondTheText) {
     }
 }
 
+// Texts that start in the last bytes of a page and run on into the next one
+// (the whole blocks of the first page end there, the rest goes by pages),
+// cut by the room before, at or after the page's end or ended by their NUL,
+// copied to a place far from them: the bytes are those of memmove, and
+// nothing around the copy changes.
+TEST_P(ByteMapPath, TextCopyAcrossAPageGivesWhatMemmoveGives) {
+    seam_limit_cpu(GetParam().feature);
+    constexpr size_t page = 4096, before = 140;
+    std::vector<unsigned char> memory(3 * page), out(longest + 2 * 64), expected;
+    unsigned char *const page_end =
+        memory.data() + page - reinterpret_cast<uintptr_t>(memory.data()) % page + page;
+    for (size_t start = 1; start <= before; start += 3) {
+        unsigned char *text = page_end - start;
+        for (size_t length = 0; length <= longest; length += 7) {
+            for (size_t room : {length + 1, length, start - 1, start, start + 1, start + 63,
+                                length / 2, size_t{65534}}) {
+                fill(text - 64, length + 128, static_cast<unsigned>(start + length));
+                text[length] = 0;
+                std::fill(out.begin(), out.end(), 0x55);
+                expected = out;
+                const size_t n = length < room ? length : room;
+                memcpy(expected.data() + 64, text, n);
+                expected[64 + n] = 0;
+                ASSERT_EQ(n, vx_text_copy(out.data() + 64, text, room));
+                ASSERT_EQ(expected, out) << "start " << start << " before the page's end, length "
+                                         << length << ", room " << room;
+            }
+        }
+    }
+}
+
 // The tables of a whole-text translation: one before the other, or either
 // alone.
 struct TextTables {

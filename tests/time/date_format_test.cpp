@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <stdio.h>
 #include <strings.h>
 
 #include <random>
@@ -226,6 +227,61 @@ TEST(DateFormat, NamesTheWeekdayThatVXDateWeekdayGives) {
                     << day << "." << month << "." << year;
             }
         }
+    }
+}
+
+// Every token against what the public operations give: the numbers as
+// printf writes them and the names of the weekday that VXDateWeekday gives,
+// in every language, on the days around the ends of February and of the year
+// of every year from 1900 to 65535.
+TEST(DateFormat, WritesEveryYearsNumbersAndNames) {
+    const uint16_t languages[] = {44, 49, 33, 34, 31};
+    const VXDate days[] = {{1, 1, 0}, {28, 2, 0}, {29, 2, 0}, {1, 3, 0}, {31, 12, 0}};
+    for (uint16_t language : languages) {
+        StartedKernel kernel("Language=" + std::to_string(language) + "\n");
+        const uint32_t step = language == 44 ? 1 : 97;
+        for (uint32_t year = 1900; year <= 65535; year += step) {
+            for (VXDate date : days) {
+                date.year = static_cast<uint16_t>(year);
+                if (date.day > VXDateDaysInMonth(date.month, date.year)) continue;
+                const uint16_t weekday = VXDateWeekday(&date);
+                char expected[200];
+                snprintf(expected, sizeof expected, "%u/%u/%02u %04u %02u.%02u %s %s %s %s",
+                         date.day, date.month, year % 100, year, date.day, date.month,
+                         list_entry(VXTEXT_DAY_SHORT + weekday).c_str(),
+                         list_entry(VXTEXT_DAY + weekday).c_str(),
+                         list_entry(VXTEXT_MONTH_SHORT + date.month - 1).c_str(),
+                         list_entry(VXTEXT_MONTH + date.month - 1).c_str());
+                ASSERT_EQ(expected, format("d/m/yy yyyy dd.mm ddd dddd mmm mmmm", 200, date).text)
+                    << language;
+            }
+        }
+    }
+}
+
+// A date that validation would change is validated first; one it would leave
+// as it is stays so and raises nothing.
+TEST(DateFormat, ValidatesAsVXDateValidateDoes) {
+    StartedKernel kernel;
+    std::mt19937 random(20260104);
+    for (int round = 0; round < 20000; ++round) {
+        VXDate date = {static_cast<uint16_t>(random() % 34), static_cast<uint16_t>(random() % 15),
+                       static_cast<uint16_t>(random() % 4 ? random() % 2200 : random())};
+        VXDate validated = date;
+        VXDateValidate(&validated, 80);
+        const std::string text = format("dd/mm/yyyy", 20, validated).text;
+        char out[20];
+        VXDateFormat(out, sizeof out, "dd/mm/yyyy", &date);
+        ASSERT_EQ(text, out);
+        ASSERT_EQ(validated.day, date.day);
+        ASSERT_EQ(validated.month, date.month);
+        ASSERT_EQ(validated.year, date.year);
+    }
+    for (VXDate date : {VXDate{28, 2, 2025}, VXDate{29, 2, 2024}, VXDate{31, 12, 65535}}) {
+        const std::vector<std::string> before = error_texts();
+        char out[20];
+        EXPECT_EQ(1, VXDateFormat(out, sizeof out, "dd/mm/yyyy", &date));
+        EXPECT_EQ(std::vector<std::string>{}, errors_since(before)) << out;
     }
 }
 
