@@ -398,6 +398,9 @@ TEST_F(Startup, AKernelIniThatIsAFifoIsReadWithABoundOnLinux) {
 // lead at each start-up: a host that loaded it through a link changed
 // between two start-ups gets the new directory.
 TEST(StartupLibraryPath, ALinkChangedBetweenStartUpsGivesTheNewProgDir) {
+#ifdef VXTEST_SANITIZED
+    GTEST_SKIP() << "the sanitizer's allocator stands behind the host's malloc";
+#endif
     vxtest::TempDir dir;
     const std::string name = std::filesystem::path(VXTEST_KERNEL).filename().string();
     for (const char *copy : {"a", "b"}) {
