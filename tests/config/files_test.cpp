@@ -210,8 +210,13 @@ TEST_F(Files, TraceLinesKeepTheirTextWhileAnotherThreadLooksUpMessages) {
     vx_settings.log_trace = 1;
     const int opens = 2000;
     std::atomic<bool> done{false};
+    // The raiser yields between raises, so that the opens make progress
+    // where threads take turns on one processor, as under valgrind.
     std::thread raiser([&] {
-        while (!done) VXErrorRaise(-1001, nullptr, VXERR_ORIGIN);
+        while (!done) {
+            VXErrorRaise(-1001, nullptr, VXERR_ORIGIN);
+            std::this_thread::yield();
+        }
     });
     VXFile file;
     for (int i = 0; i < opens; ++i) open("missing", VXFILE_NO_PROMPT, &file);
