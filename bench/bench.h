@@ -9,7 +9,8 @@
 
 namespace vxbench {
 
-// The working directory of the run (a fresh temporary one, removed at exit).
+// The working directory of the run (a fresh temporary one, the process's
+// current directory, removed at exit).
 const std::string &work_dir();
 
 // Starts the kernel as program BENCH on an ini whose [BENCH] section holds

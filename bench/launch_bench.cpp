@@ -37,6 +37,8 @@ void load(benchmark::State &state, const char *library) {
     }
 }
 
+// The log's name is relative: it lands in the working directory, which the
+// program makes its work directory (main.cpp), beside the ini.
 const char kIni[] =
     "[LAUNCH]\nLogFile=launch.log\nLogTimeStamp=1\nHomeDir=.\nLanguage=44\n"
     "[VXDefault]\nLogErrors=1\n";

@@ -64,6 +64,12 @@ int main(int argc, char **argv) {
         return 1;
     }
     vxbench::directory = pattern;
+    // Names relative to the working directory (the launch benchmark's log
+    // file) land there too.
+    if (chdir(pattern) != 0) {
+        perror("chdir");
+        return 1;
+    }
 
     vxbench::register_threaded_log();
     benchmark::Initialize(&argc, argv);

@@ -26,6 +26,12 @@ char *vx_ini_first_line(char *text);
 // name, cut to 79 characters, is the pattern (a null name takes any).
 bool vx_ini_section_answers(const char *open, const char *close, const char *name);
 
+// Drops every carriage return of [from, end), moving the other bytes down
+// over them in their order; returns the new end.  With AVX-512 VBMI2 (64
+// bytes a step, ini_read_x86.cpp), for processors that have it
+// (PLAT_CPU_AVX512VBMI2).
+char *vx_ini_drop_returns_vbmi2(char *from, char *end);
+
 // Copies a line of the text (up to its line feed) into out: at most
 // size - 1 characters, trailing blanks removed.
 void vx_ini_copy_line(char *out, const char *line, uint16_t size);
@@ -39,6 +45,9 @@ char *vx_ini_lookup(VXIniHandle *ini, const char *section, const char *key, bool
 bool vx_ini_index_build(VXIniHandle *ini);
 // Frees the index; every change of the text calls it.
 void vx_ini_index_drop(VXIniHandle *ini);
+// Forgets where the sections of the handle's text were found without an
+// index (ini_read.cpp); the load and vx_ini_index_drop call it.
+void vx_ini_sections_forget(const VXIniHandle *ini);
 // The section search through the table: 1 found and made current, 0 not
 // found, -1 without a table.
 int vx_ini_index_find_section(VXIniHandle *ini, const char *name);

@@ -212,6 +212,7 @@ static bool build_sections(VXIniHandle *ini) {
 bool vx_ini_index_build(VXIniHandle *ini) { return ini->index || build_sections(ini); }
 
 void vx_ini_index_drop(VXIniHandle *ini) {
+    vx_ini_sections_forget(ini);
     VXIniIndex *index = ini->index;
     if (!index) return;
     assert(room_sound(ini));

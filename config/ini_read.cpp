@@ -10,6 +10,7 @@
 #include "config/files.h"
 #include "config/ini.h"
 #include "core/kernel.h"
+#include "platform/cpu.h"
 #include "platform/fs.h"
 #include "vxrt.h"
 
@@ -38,6 +39,9 @@ static char *find(char *from, char c, char *end) {
 static char *drop_carriage_returns(char *text, char *end) {
     char *out = find(text, '\r', end);
     if (!out) return end;
+#if defined(__x86_64__) || defined(__i386__)
+    if (plat_cpu_features() & PLAT_CPU_AVX512VBMI2) return vx_ini_drop_returns_vbmi2(out, end);
+#endif
     for (char *in = out + 1;;) {
 #if defined(__SSE2__)
         // Once 16 have gone, a 16-byte store at out reaches no byte still
@@ -76,6 +80,7 @@ static void load(VXIniHandle *ini, char *buffer, uint32_t capacity, uint32_t len
     ini->text = buffer;
     ini->capacity = capacity;
     ini->length = kept;
+    vx_ini_sections_forget(ini);
     VXIniForgetSection(ini);
     ini->cursor = buffer;
 }
@@ -217,6 +222,64 @@ static int32_t scan_sections(VXIniHandle *ini, const char *name) {
     return 0;
 }
 
+// The kernel ini has no index (may_index, below), and start-up looks up each
+// setting in the program's section and then in "VXDefault": the last two
+// sections asked for by name, and where the scan found them (or that it did
+// not), are kept here until the text changes (vx_ini_sections_forget, which
+// vx_ini_index_drop and the load call), for that handle and text only.
+namespace {
+
+struct SeenSection {
+    const VXIniHandle *ini;  // null while the entry is empty
+    const char *text;
+    uint32_t length;
+    char name[SECTION_MAX + 1];
+    char *section, *header_end, *body_start, *body_end;  // null when not found
+};
+
+SeenSection seen[2];
+unsigned seen_next;  // the entry the next section found goes to
+
+SeenSection *seen_section(const VXIniHandle *ini, const char *name) {
+    for (SeenSection &s : seen)
+        if (s.ini == ini && s.text == ini->text && s.length == ini->length &&
+            strcmp(s.name, name) == 0)
+            return &s;
+    return nullptr;
+}
+
+void keep_section(const VXIniHandle *ini, const char *name) {
+    if (strlen(name) > SECTION_MAX) return;
+    SeenSection &s = seen[seen_next];
+    seen_next = (seen_next + 1) % 2;
+    s = SeenSection{ini,          ini->text,       ini->length,     {},
+                    ini->section, ini->header_end, ini->body_start, ini->body_end};
+    vx_copy(s.name, name);
+}
+
+}  // namespace
+
+void vx_ini_sections_forget(const VXIniHandle *ini) {
+    for (SeenSection &s : seen)
+        if (s.ini == ini) s.ini = nullptr;
+}
+
+// The section search through the kept sections, then the text.
+static int32_t find_kernel_section(VXIniHandle *ini, const char *name) {
+    if (const SeenSection *s = seen_section(ini, name)) {
+        if (!s->section) return 0;
+        ini->section = s->section;
+        ini->header_end = s->header_end;
+        ini->body_start = s->body_start;
+        ini->body_end = s->body_end;
+        ini->cursor = ini->body_start;
+        return 1;
+    }
+    int32_t found = scan_sections(ini, name);
+    keep_section(ini, name);
+    return found;
+}
+
 int32_t VXIniFindSection(VXIniHandle *ini, const char *name) {
     if (!ini->text) return 0;
     if (ini->section) {
@@ -224,7 +287,9 @@ int32_t VXIniFindSection(VXIniHandle *ini, const char *name) {
         VXIniForgetSection(ini);
     }
     int found = vx_ini_index_find_section(ini, name);
-    if (found < 0) found = scan_sections(ini, name);
+    if (found < 0)
+        found = name && ini == VXConfigHandle() ? find_kernel_section(ini, name)
+                                                : scan_sections(ini, name);
     if (found && name) vx_copy(ini->section_name, name);
     return found;
 }

@@ -9,7 +9,9 @@ void vx_lock_create(VXLock *lock) {
     lock->created = 1;
 }
 
+// A lock that was never created, or deleted, is all zero bytes already.
 void vx_lock_delete(VXLock *lock) {
-    if (lock->created) plat_lock_destroy(&lock->mutex);
+    if (!lock->created) return;
+    plat_lock_destroy(&lock->mutex);
     memset(lock, 0, sizeof *lock);
 }

@@ -37,6 +37,19 @@ uint32_t search_ini(char *out, const char *name, VXFile *kept = nullptr) {
     return vx_config_file_search(out, name, "ini", kept);
 }
 
+// The directory of the library's file `own` into dir, split the first time
+// and kept: the file loaded stays what it was (plat_module_path), so its
+// directory does too, and the split's looks at the disk are taken once per
+// process.
+void library_dir(const char *own, char *dir) {
+    static char split_own[VX_PATH_SIZE], split_dir[VX_PATH_SIZE];
+    if (strcmp(own, split_own) != 0) {
+        VXPathSplit(own, split_dir, nullptr, nullptr);
+        vx_copy(split_own, own);
+    }
+    vx_copy(dir, split_dir, VX_PATH_SIZE);
+}
+
 // Returns false when the library's own path does not fit a path buffer;
 // `own` then holds what fits of it.
 bool take_identity(const char *program, const char *version, uint32_t options,
@@ -50,7 +63,7 @@ bool take_identity(const char *program, const char *version, uint32_t options,
     if (!vx_start.ini_base[0])
         VXStrToken(vx_start.ini_base, vx_start.program, sizeof vx_start.ini_base, '.');
     int kind = plat_module_path(own, sizeof own);
-    if (kind == PLAT_FS_OK) VXPathSplit(own, vx_start.prog_dir, nullptr, nullptr);
+    if (kind == PLAT_FS_OK) library_dir(own, vx_start.prog_dir);
     return kind != PLAT_FS_TOO_LONG;
 }
 

@@ -37,7 +37,7 @@ const VXSettings *VXKernelSettings(void) { return &vx_settings; }
 void vx_locks_create(void) {
     for (VXLock *lock : per_start_locks)
         if (!lock->created) vx_lock_create(lock);
-    vx_pool_locks_create();
+    vx_pool_locks_create(1);
 }
 
 void vx_locks_delete(void) {

@@ -64,8 +64,13 @@ extern VXPoolLock vx_pool_locks[VX_POOL_LOCKS];
 // held together with it.
 extern VXLock vx_stats_lock;
 
-// The pool locks, created and deleted with the other per-start locks.
-void vx_pool_locks_create(void);
+// The pool locks of the first `classes` classes (all of them, with the
+// classes that share them, from VX_POOL_LOCKS classes on) that are not
+// created yet: the state reset creates the first, which the class of every
+// request takes while no class table exists, and VXMemConfigure those of
+// its table before it publishes the table.  All go with the other per-start
+// locks at the final shutdown.
+void vx_pool_locks_create(uint32_t classes);
 void vx_pool_locks_delete(void);
 
 // A kernel block (VXMemAlloc) of old_size bytes made new_size bytes long,

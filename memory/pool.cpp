@@ -9,13 +9,18 @@
 
 VXPoolLock vx_pool_locks[VX_POOL_LOCKS];
 
-void vx_pool_locks_create(void) {
-    for (VXPoolLock &l : vx_pool_locks)
-        if (!l.lock.created) vx_lock_create(&l.lock);
+void vx_pool_locks_create(uint32_t classes) {
+    for (uint32_t i = 0; i < classes && i < VX_POOL_LOCKS; ++i)
+        if (!vx_pool_locks[i].lock.created) vx_lock_create(&vx_pool_locks[i].lock);
 }
 
+// The locks are created from the first on, so the first one not created
+// ends them.
 void vx_pool_locks_delete(void) {
-    for (VXPoolLock &l : vx_pool_locks) vx_lock_delete(&l.lock);
+    for (VXPoolLock &l : vx_pool_locks) {
+        if (!l.lock.created) break;
+        vx_lock_delete(&l.lock);
+    }
 }
 
 VXPoolClass vx_pool_no_table_class;

@@ -29,13 +29,14 @@ uint32_t detect() {
     __cpuid(1, eax, ebx, ecx, edx);
     uint32_t features = 0;
     if (ecx & bit_SSSE3) features |= PLAT_CPU_SSSE3;
+    const bool popcnt = ecx & bit_POPCNT;
     if (!(ecx & bit_OSXSAVE) || max_leaf < 7) return features;
     const uint64_t states = saved_states();
     __cpuid_count(7, 0, eax, ebx, ecx, edx);
     if ((states & 0x06) == 0x06 && (ebx & bit_AVX2)) features |= PLAT_CPU_AVX2;
-    if ((states & 0xE6) == 0xE6 && (ebx & bit_AVX512BW) && (ebx & bit_AVX512VL) &&
-        (ecx & bit_AVX512VBMI))
-        features |= PLAT_CPU_AVX512VBMI;
+    const bool avx512 = (states & 0xE6) == 0xE6 && (ebx & bit_AVX512BW);
+    if (avx512 && (ebx & bit_AVX512VL) && (ecx & bit_AVX512VBMI)) features |= PLAT_CPU_AVX512VBMI;
+    if (avx512 && (ecx & bit_AVX512VBMI2) && popcnt) features |= PLAT_CPU_AVX512VBMI2;
     return features;
 #else
     return 0;

@@ -7,7 +7,8 @@
 enum : uint32_t {
     PLAT_CPU_SSSE3 = 1,
     PLAT_CPU_AVX2 = 2,
-    PLAT_CPU_AVX512VBMI = 4,  // with AVX512BW and VL: byte permutes over 64 bytes
+    PLAT_CPU_AVX512VBMI = 4,   // with AVX512BW and VL: byte permutes over 64 bytes
+    PLAT_CPU_AVX512VBMI2 = 8,  // with AVX512BW and POPCNT: byte compress over 64 bytes
 };
 
 // The PLAT_CPU_ bits of the sets that the processor has and the system keeps

@@ -41,7 +41,9 @@ enum PlatSearchPlace { PLAT_PLACE_EXE_DIR, PLAT_PLACE_CONFIG_HOME, PLAT_PLACE_SY
 // system has no such place or cannot tell it (out is then empty).
 int plat_search_place(int place, char *out, size_t size);
 
-// Full path of the kernel library's own file, Windows view: a PlatFsResult
+// Full path of the kernel library's own file, Windows view: the file that
+// was loaded, as its path resolved the first time it was asked for (a link
+// on that path changed later does not move it).  A PlatFsResult
 // (platform/fs.h), PLAT_FS_NOT_FOUND when the platform cannot tell it and
 // PLAT_FS_TOO_LONG when it does not fit (out then holds what fits, for
 // messages only).

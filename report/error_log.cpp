@@ -58,8 +58,15 @@ uint16_t vx_error_log_count(const VXErrorLog *log) {
 int32_t VXErrorLogOpen(uint16_t mode) {
     VXLockGuard list(vx_errlist_lock);
     VXErrorLog *log = &vx_error_log;
-    if (log->lock.created) vx_lock_delete(&log->lock);
-    memset(log, 0, sizeof *log);
+    vx_lock_delete(&log->lock);
+    // The ring is cleared as a whole; only the slots written since it was
+    // last cleared can hold anything, and they are the first `count`: the
+    // records fill the ring from slot 0 until it is full.  A damaged count
+    // clears every slot.
+    size_t written = vx_error_log_count(log);
+    if (written > VXERRLOG_CAPACITY) written = VXERRLOG_CAPACITY;
+    memset(log->records, 0, written * sizeof log->records[0]);
+    log->head = 0;
     log->capacity = VXERRLOG_CAPACITY;
     log->tail = VXERRLOG_EMPTY;
     if (mode & VXERRLOG_LOCKED) vx_lock_create(&log->lock);

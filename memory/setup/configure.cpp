@@ -134,6 +134,7 @@ int32_t VXMemConfigure(void) {
         vx_mem.class_count = 0;
         return result;
     }
+    vx_pool_locks_create(count + 1u);
     vx_mem.classes = classes;
     vx_mem.table_size = table_size;
     vx_mem.class_count = count;

@@ -1,7 +1,6 @@
-// The scope of plat_fs_memo_begin: start-up checks the same directories,
-// resolves names against the same current directory, and resolves the
-// library's own file (the crash-dump filter and ProgDir), several times;
-// within the scope the system is asked once.  Only the thread that began
+// The scope of plat_fs_memo_begin: start-up checks the same directories and
+// resolves names against the same current directory several times; within
+// the scope the system is asked once.  Only the thread that began
 // the scope uses it, so no other thread sees a directory that a chdir of
 // its own has changed.
 #include "platform/posix/fs_memo.h"
@@ -24,8 +23,6 @@ struct Memo {
     int dirs;
     char dir[kDirs][kPathMax];
     uint32_t attributes[kDirs];
-    bool module_known;
-    char module[4096];
 };
 
 std::atomic<uint32_t> owner{0};
@@ -38,7 +35,6 @@ bool in_scope() { return owner.load(std::memory_order_relaxed) == plat_thread_id
 void plat_fs_memo_begin(void) {
     memo.cwd_known = false;
     memo.dirs = 0;
-    memo.module_known = false;
     owner.store(plat_thread_id(), std::memory_order_relaxed);
 }
 
@@ -75,16 +71,4 @@ void memo_dir_keep(const char *path, uint32_t attributes) {
 
 void memo_dirs_forget(void) {
     if (in_scope()) memo.dirs = 0;
-}
-
-bool memo_module(char *out, size_t size) {
-    if (!in_scope() || !memo.module_known || strlen(memo.module) >= size) return false;
-    strcpy(out, memo.module);
-    return true;
-}
-
-void memo_module_keep(const char *host) {
-    if (!in_scope() || strlen(host) >= sizeof memo.module) return;
-    strcpy(memo.module, host);
-    memo.module_known = true;
 }

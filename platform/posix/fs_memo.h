@@ -1,6 +1,5 @@
-// What the scope of plat_fs_memo_begin has seen: the current directory, the
-// attributes of directories and the library's own file, for the calling
-// thread of the scope only.
+// What the scope of plat_fs_memo_begin has seen: the current directory and
+// the attributes of directories, for the calling thread of the scope only.
 #pragma once
 
 #include <stddef.h>
@@ -17,8 +16,3 @@ void memo_dir_keep(const char *path, uint32_t attributes);
 
 // A directory was made or removed: what was seen of directories is gone.
 void memo_dirs_forget(void);
-
-// true when the scope has resolved the library's own file: out (size bytes)
-// is the Linux path that plat_module_path took for it the first time.
-bool memo_module(char *out, size_t size);
-void memo_module_keep(const char *host);

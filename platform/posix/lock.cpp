@@ -106,9 +106,10 @@ uint32_t my_slot() {
 
 void plat_lock_init(PlatMutex *m) { *m = PlatMutex{}; }
 
-void plat_lock_destroy(PlatMutex *m) {
+// Nothing to free: the lock's bytes are the caller's (vx_lock_delete zeroes
+// them).
+void plat_lock_destroy([[maybe_unused]] PlatMutex *m) {
     assert(m->owner == 0 && m->depth == 0 && m->spinner == 0 && no_flag_set(m));
-    *m = PlatMutex{};
 }
 
 // The spinner (platform/posix/lock.h) reads the word between pauses and

@@ -15,7 +15,6 @@
 #include "platform/fs.h"
 #include "platform/platform.h"
 #include "platform/posix/drives.h"
-#include "platform/posix/fs_memo.h"
 #include "platform/seam.h"
 
 int plat_env_get(const char *name, char *out, size_t size) {
@@ -71,23 +70,32 @@ int plat_search_place(int place, char *out, size_t size) {
     return 0;
 }
 
+// The library's own file as the system resolved its path the first time it
+// was asked: the file that was loaded and runs, whatever a link on that path
+// names later (an upgrade that moves a link while the old library runs).  A
+// child of fork has the same mapping and keeps it.  Empty when dladdr cannot
+// tell the file.
+static char module_host[4096];
+static pthread_once_t module_once = PTHREAD_ONCE_INIT;
+
+static void resolve_module(void) {
+    Dl_info info;
+    if (!dladdr(reinterpret_cast<void *>(&plat_module_path), &info) || !info.dli_fname) return;
+    if (!realpath(info.dli_fname, module_host)) vx_copy(module_host, info.dli_fname);
+}
+
 int plat_module_path(char *out, size_t size) {
     if (const char *fake = seam_module_path_override()) {
         vx_copy(out, fake, size);
         if (!fake[0]) return PLAT_FS_NOT_FOUND;
         return strlen(fake) < size ? PLAT_FS_OK : PLAT_FS_TOO_LONG;
     }
-    char host[4096];
-    if (!memo_module(host, sizeof host)) {
-        Dl_info info;
-        if (!dladdr(reinterpret_cast<void *>(&plat_module_path), &info) || !info.dli_fname) {
-            vx_copy(out, "", size);
-            return PLAT_FS_NOT_FOUND;
-        }
-        if (!realpath(info.dli_fname, host)) vx_copy(host, info.dli_fname);
-        memo_module_keep(host);
+    pthread_once(&module_once, resolve_module);
+    if (!module_host[0]) {
+        vx_copy(out, "", size);
+        return PLAT_FS_NOT_FOUND;
     }
-    int kind = plat_path_from_host(host, out, size);
+    int kind = plat_path_from_host(module_host, out, size);
     return kind == PLAT_FS_OK || kind == PLAT_FS_TOO_LONG ? kind : PLAT_FS_NOT_FOUND;
 }
 

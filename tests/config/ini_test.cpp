@@ -312,13 +312,15 @@ TEST_F(Ini, LoadsTheTextWithItsTail) {
 
 // Every carriage return goes and every other byte stays in its order,
 // whatever the spacing of the returns: runs of them, one in every byte or
-// two, one in 15, 16 or 17 bytes, none for a long stretch, at the start and
-// the very end; each spacing alone and all of them in one text.
+// two, one in 15, 16 or 17 bytes, in 63, 64 or 65, none for a long stretch,
+// at the start and the very end; each spacing alone and all of them in one
+// text; with the processor's vector loop and without.
 TEST_F(Ini, LosesEveryCarriageReturnWhereverItStands) {
     const struct {
         size_t gap;  // bytes between returns, 0: a run of them
         size_t count;
-    } spacings[] = {{1, 300}, {2, 200}, {15, 100}, {16, 100}, {17, 100}, {300, 5}, {0, 40}};
+    } spacings[] = {{1, 300}, {2, 200}, {15, 100}, {16, 100}, {17, 100},
+                    {63, 20}, {64, 20}, {65, 20},  {300, 5},  {0, 40}};
     std::vector<std::string> texts(1);
     for (const auto &spacing : spacings) {
         std::string text;
@@ -329,12 +331,16 @@ TEST_F(Ini, LosesEveryCarriageReturnWhereverItStands) {
         texts.push_back(text);
         texts[0] += text;
     }
-    for (const std::string &text : texts) {
-        for (const std::string &whole : {text + "\r\nx\r", "y" + text}) {
-            open(whole);
-            std::string kept = whole;
-            kept.erase(std::remove(kept.begin(), kept.end(), '\r'), kept.end());
-            EXPECT_EQ(kept + "\n[\0"s, stored()) << whole.size() << " bytes";
+    for (uint32_t features : {~0u, 0u}) {
+        seam_limit_cpu(features);
+        for (const std::string &text : texts) {
+            for (const std::string &whole : {text + "\r\nx\r", "y" + text}) {
+                open(whole);
+                std::string kept = whole;
+                kept.erase(std::remove(kept.begin(), kept.end(), '\r'), kept.end());
+                EXPECT_EQ(kept + "\n[\0"s, stored())
+                    << whole.size() << " bytes, features " << features;
+            }
         }
     }
 }
@@ -646,6 +652,59 @@ TEST_F(KernelIni, HoldsNoTextBeforeOpenAndAfterTheLastClose) {
     EXPECT_EQ(0, VXConfigGetInt("Prog", "Files", 0));
     EXPECT_EQ(0, VXConfigSectionExists("Prog"));
     EXPECT_EQ(0, VXConfigNextLine(line, sizeof line));
+}
+
+// Where the kernel ini's sections were found is kept between lookups, and
+// each change of the text, each load of another text and each move of the
+// text elsewhere finds them again: sections missing before and added later,
+// moved behind an insertion, or of another file.
+TEST_F(KernelIni, SectionsFoundFollowEachChangeOfTheText) {
+    ASSERT_EQ(0, VXConfigOpen("k"));
+    VXIniHandle *handle = VXConfigHandle();
+    EXPECT_EQ(std::nullopt, get("Late", "k"));  // not found: falls back, not there either
+    EXPECT_EQ("x", get("Late", "Title"));
+    EXPECT_EQ(0, VXIniSetValue(handle, "Late", "k", "1"));
+    EXPECT_EQ("1", get("Late", "k"));
+    EXPECT_EQ("x", get("Prog", "Title"));
+    // A longer value in the first section moves every header behind it; the
+    // next change gives the text its old length back with another layout.
+    EXPECT_EQ(0, VXIniSetValue(handle, "Prog", "DataDir", "a-much-longer-value"));
+    EXPECT_EQ("1", get("Late", "k"));
+    EXPECT_EQ("x", get("Prog", "Title"));
+    const uint32_t length = handle->length;
+    EXPECT_EQ(0, VXIniSetValue(handle, "Prog", "DataDir", "a"));
+    EXPECT_EQ(0, VXIniSetValue(handle, "VXDefault", "Title", "x-a-much-longer-value"));
+    EXPECT_EQ(length, handle->length);
+    EXPECT_EQ("1", get("Late", "k"));
+    EXPECT_EQ("x-a-much-longer-value", get("Prog", "Title"));
+    EXPECT_EQ(0, VXIniSetValue(handle, "VXDefault", "Title", "x"));
+    EXPECT_EQ("a", get("Prog", "DataDir"));
+    EXPECT_EQ(1, VXConfigSectionExists("Late"));
+    // A line goes from the first section and one of the same length comes
+    // into the last: the old length, every header after the first moved.
+    const uint32_t same = handle->length;
+    EXPECT_EQ("x", get("Late", "Title"));
+    EXPECT_EQ(0, VXIniSetValue(handle, "Prog", "Files", nullptr));
+    EXPECT_EQ(0, VXIniSetValue(handle, "Late", "Files", "0x10"));
+    EXPECT_EQ(same, handle->length);
+    EXPECT_EQ("x", get("Late", "Title"));
+    EXPECT_EQ(16, VXConfigGetInt("Late", "Files", 0));
+    EXPECT_EQ(std::nullopt, get("Prog", "Files"));
+
+    // Another text of the same length in the same handle.
+    VXConfigClose();
+    dir.write("k.ini",
+              "[Late]\nLogErrors=yes\nFiles=0x10\nDataDir=a\n+b\n[VXDefault]\nTitle=y  \n");
+    ASSERT_EQ(0, VXConfigOpen("k"));
+    EXPECT_EQ(0, VXConfigSectionExists("Prog"));
+    EXPECT_EQ(16, VXConfigGetInt("Late", "Files", 0));
+    EXPECT_EQ(0, VXConfigGetInt("Prog", "Files", 0));
+    EXPECT_EQ("y", get("Prog", "Title"));
+    char line[16];
+    EXPECT_EQ(1, VXConfigGetBool("Late", "LogErrors", 0));
+    EXPECT_EQ("a", get("Late", "DataDir"));
+    EXPECT_EQ(1, VXConfigNextLine(line, sizeof line));
+    EXPECT_STREQ("b", line);
 }
 
 TEST_F(KernelIni, FailedOpenCountsUntilClosed) {

@@ -94,6 +94,28 @@ TEST_F(Raise, RingKeepsTheNewest128WithConsecutiveSequences) {
     EXPECT_EQ(128u, chain(1).size());
 }
 
+// The next start-up's ring holds none of the records before it, and every
+// byte of its slots is zero again, after none, some, exactly 128 (the ring
+// full, its oldest at slot 0) and more than 128 records (wrapped).
+TEST_F(Raise, TheNextStartUpClearsTheWholeRing) {
+    for (int records : {0, 3, 128, 200}) {
+        SCOPED_TRACE(records);
+        ASSERT_EQ(0, start(""));
+        for (int i = 0; i < records; ++i)
+            VXErrorRaise(-1010, std::to_string(i).c_str(), VXERR_ORIGIN);
+        VXShutdown(0);
+        ASSERT_EQ(0, start(""));
+        const VXErrorLog &log = vx_error_log;
+        EXPECT_EQ(0, vx_error_log_count(&log));
+        const auto *bytes = reinterpret_cast<const unsigned char *>(log.records);
+        EXPECT_TRUE(
+            std::all_of(bytes, bytes + sizeof log.records, [](unsigned char b) { return b == 0; }));
+        VXErrorRaise(-1010, "new", VXERR_ORIGIN);
+        EXPECT_EQ(std::vector<std::string>{"> File not found (new)"}, chain(1));
+        VXShutdown(0);
+    }
+}
+
 // In builds without NDEBUG the invariants written in errors/error_log.cpp
 // are checked as each record is added.
 TEST_F(Raise, DamagedRingStopsAtTheNextRecord) {

@@ -15,13 +15,15 @@
 //   vxtest_dlopen_host LIBRARY INI progdir LINK TARGET
 //
 // starts and shuts down the kernel twice and prints ProgDir after each
-// start-up; between the two, LINK becomes a link to TARGET.
+// start-up; between the two, LINK becomes a link to TARGET.  A child made by
+// fork then does the same once more.
 #include <dlfcn.h>
 #include <malloc.h>
 #include <pthread.h>
 #include <stdio.h>
 #include <string.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -106,19 +108,29 @@ void *count_a_raise(void *) {
 
 }  // namespace
 
-// Two start-ups with LINK changed between them, ProgDir printed after each.
+// Two start-ups with LINK changed between them, then one in a child, ProgDir
+// printed after each.
 int print_prog_dirs(const char *ini, const char *link, const char *target) {
     auto startup = kernel_function<decltype(VXStartup)>("VXStartup");
     auto shutdown = kernel_function<decltype(VXShutdown)>("VXShutdown");
     auto state = kernel_function<decltype(VXStartupState)>("VXStartupState");
     if (!startup || !shutdown || !state) return 2;
-    for (int round = 0; round < 2; ++round) {
+    for (int round = 0; round < 3; ++round) {
         if (round == 1 && (unlink(link) != 0 || symlink(target, link) != 0)) return 2;
-        if (startup("report", "2.1", "", 0, ini, nullptr) != 0) return 2;
-        printf("%s\n", state()->prog_dir);
-        shutdown(0);
+        pid_t child = 0;
+        if (round == 2) {
+            fflush(stdout);
+            if ((child = fork()) < 0) return 2;
+        }
+        if (child == 0) {
+            if (startup("report", "2.1", "", 0, ini, nullptr) != 0) return 2;
+            printf("%s\n", state()->prog_dir);
+            shutdown(0);
+            if (round == 2) return 0;
+        }
     }
-    return 0;
+    int status = 0;
+    return wait(&status) > 0 && WIFEXITED(status) ? WEXITSTATUS(status) : 2;
 }
 
 int main(int argc, char **argv) {

@@ -394,12 +394,13 @@ TEST_F(Startup, AKernelIniThatIsAFifoIsReadWithABoundOnLinux) {
 #endif
 
 #if defined(VXTEST_DLOPEN_HOST)
-// ProgDir is the directory of the library's file as the links on its path
-// lead at each start-up: a host that loaded it through a link changed
-// between two start-ups gets the new directory.
-TEST(StartupLibraryPath, ALinkChangedBetweenStartUpsGivesTheNewProgDir) {
+// ProgDir is the directory of the library's file that was loaded, as the
+// links on its path led when it was first asked for: a host that loaded it
+// through a link changed between two start-ups keeps the directory of the
+// file that runs, and so does a child made by fork after the change.
+TEST(StartupLibraryPath, ALinkChangedBetweenStartUpsKeepsTheProgDirOfTheFileLoaded) {
 #ifdef VXTEST_SANITIZED
-    GTEST_SKIP() << "the sanitizer's allocator stands behind the host's malloc";
+    GTEST_SKIP() << "the dlopen host's own malloc stops the sanitizer's runtime from starting";
 #endif
     vxtest::TempDir dir;
     const std::string name = std::filesystem::path(VXTEST_KERNEL).filename().string();
@@ -418,9 +419,8 @@ TEST(StartupLibraryPath, ALinkChangedBetweenStartUpsGivesTheNewProgDir) {
     char buffer[512];
     while (size_t n = fread(buffer, 1, sizeof buffer, host)) printed.append(buffer, n);
     EXPECT_EQ(0, pclose(host));
-    EXPECT_EQ(
-        vxtest::windows_path(dir.file("a")) + "\n" + vxtest::windows_path(dir.file("b")) + "\n",
-        printed);
+    const std::string loaded = vxtest::windows_path(dir.file("a")) + "\n";
+    EXPECT_EQ(loaded + loaded + loaded, printed);
 }
 #endif
 

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "memory/alloc.h"
+#include "memory/pool.h"
 #include "support/kernel.h"
 
 namespace {
@@ -49,6 +50,37 @@ TEST_F(MemoryStartup, ShutdownLeavesNothingOutstanding) {
         EXPECT_EQ(0u, s.blocks_outstanding);
         EXPECT_EQ(0u, s.chunks);
         EXPECT_EQ(0u, s.class_count);
+    }
+}
+
+// Every class of the table that start-up configures has its lock, created
+// before the table is used, and the final shutdown deletes them all: the
+// built-in table, one with more classes than locks, a table refused (the
+// class of every request keeps the first lock) and the debug mode.
+TEST_F(MemoryStartup, EveryClassOfTheTableHasItsLock) {
+    std::string many = "[TEST]\nMemAllocator=Pooled\nMemBlocks=70\n";
+    for (int i = 1; i <= 70; ++i) many += "+" + std::to_string(8 * i) + " 4\n";
+    const struct {
+        std::string ini;
+        int32_t code;
+        uint32_t locks;
+    } cases[] = {
+        {"[TEST]\nMemAllocator=Pooled\n", 0, 8},
+        {"[TEST]\n", 0, 8},
+        {many, 0, VX_POOL_LOCKS},
+        {"[TEST]\nMemAllocator=Pooled\nMemBlocks=1\n+3 10\n", -1033, 1},
+        {"[TEST]\nDebugAlloc=1\n", 0, 1},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.ini);
+        ASSERT_EQ(c.code, start(c.ini));
+        for (uint32_t i = 0; i < VX_POOL_LOCKS; ++i)
+            EXPECT_EQ(i < c.locks, vx_pool_locks[i].lock.created != 0) << i;
+        const uint32_t classes = vx_mem.class_count ? vx_mem.class_count + 1u : 0u;
+        for (uint32_t i = 0; i < classes; ++i)
+            EXPECT_TRUE(vx_pool_lock_of(&vx_mem.classes[i]).created) << i;
+        VXShutdown(0);
+        for (const VXPoolLock &l : vx_pool_locks) EXPECT_EQ(0u, l.lock.created);
     }
 }
 

@@ -15,6 +15,9 @@ TEST(PlatformCpu, FindsWhatTheCompilersQueryFinds) {
     if (__builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("avx512vl") &&
         __builtin_cpu_supports("avx512vbmi"))
         expected |= PLAT_CPU_AVX512VBMI;
+    if (__builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("avx512vbmi2") &&
+        __builtin_cpu_supports("popcnt"))
+        expected |= PLAT_CPU_AVX512VBMI2;
     seam_limit_cpu(~0u);
     EXPECT_EQ(expected, plat_cpu_features());
     seam_limit_cpu(PLAT_CPU_SSSE3 | PLAT_CPU_AVX512VBMI);
