@@ -161,7 +161,8 @@ TEST_P(ByteMapPath, TextCopyGivesWhatMemmoveGives) {
     std::vector<unsigned char> memory(span), expected(span);
     for (size_t align = 0; align < alignments; align += 13) {
         for (size_t length = 0; length <= longest; ++length) {
-            for (size_t room : {length + 1, length, length / 2, size_t{0}, size_t{65534}}) {
+            for (size_t room :
+                 {length + 1, length, length / 2, size_t{0}, size_t{128}, size_t{65534}}) {
                 for (int shift : shifts) {
                     const size_t from = margin + align, to = from + static_cast<size_t>(shift);
                     fill(memory.data(), span, static_cast<unsigned>(length + room));
@@ -239,14 +240,39 @@ TEST_P(ByteMapPath, TextCopyReadsNoPageBeyondTheText) {
     }
 }
 
-// Texts that start in the last bytes of a page and run on into the next one
-// (the whole blocks of the first page end there, the rest goes by pages),
+// The same texts cut by rooms around the ends of the first four blocks: the
+// blocks read ahead of the room stay in the text's page.
+TEST_P(ByteMapPath, TextCopyCutByTheRoomReadsNoPageBeyondTheText) {
+    seam_limit_cpu(GetParam().feature);
+    GuardedPages pages(1);
+    ASSERT_TRUE(pages.memory);
+    unsigned char *const end = pages.memory + pages.page;
+    const size_t rooms[] = {1, 63, 64, 65, 127, 128, 129, 191, 192, 200, 255, 256, 300};
+    unsigned char out[longest + 2];
+    for (size_t length = 0; length <= longest; ++length) {
+        unsigned char *text = end - length - 1;
+        fill(text, length, static_cast<unsigned>(length));
+        text[length] = 0;
+        for (size_t room : rooms) {
+            memset(out, 0x55, sizeof out);
+            const size_t n = length < room ? length : room;
+            ASSERT_EQ(n, vx_text_copy(out, text, room)) << "length " << length << ", room " << room;
+            ASSERT_EQ(0, memcmp(out, text, n)) << "length " << length << ", room " << room;
+            ASSERT_EQ(0, out[n]) << "length " << length << ", room " << room;
+            ASSERT_EQ(0x55, out[n + 1]) << "length " << length << ", room " << room;
+        }
+    }
+}
+
+// Texts that start in the last 300 bytes of a page and run on into the next
+// one (the first four blocks end before, at or after the page's end; the
+// whole blocks of the first page end there, the rest goes by pages),
 // cut by the room before, at or after the page's end or ended by their NUL,
 // copied to a place far from them: the bytes are those of memmove, and
 // nothing around the copy changes.
 TEST_P(ByteMapPath, TextCopyAcrossAPageGivesWhatMemmoveGives) {
     seam_limit_cpu(GetParam().feature);
-    constexpr size_t page = 4096, before = 140;
+    constexpr size_t page = 4096, before = 300;
     std::vector<unsigned char> memory(3 * page), out(longest + 2 * 64), expected;
     unsigned char *const page_end =
         memory.data() + page - reinterpret_cast<uintptr_t>(memory.data()) % page + page;
@@ -254,7 +280,7 @@ TEST_P(ByteMapPath, TextCopyAcrossAPageGivesWhatMemmoveGives) {
         unsigned char *text = page_end - start;
         for (size_t length = 0; length <= longest; length += 7) {
             for (size_t room : {length + 1, length, start - 1, start, start + 1, start + 63,
-                                length / 2, size_t{65534}}) {
+                                length / 2, size_t{128}, size_t{255}, size_t{65534}}) {
                 fill(text - 64, length + 128, static_cast<unsigned>(start + length));
                 text[length] = 0;
                 std::fill(out.begin(), out.end(), 0x55);
