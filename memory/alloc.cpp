@@ -37,7 +37,10 @@
 // rest goes to calls at the end, so that the common cases save no
 // registers.
 void *VXMemAlloc(uint16_t flags, uint32_t size) {
-    if (size < vx_mem.pool_inline_below) {
+    // Laid out to fall through: a taken branch costs the pooled pair more
+    // than the plain mode's heap call feels (in VXMemFree it is the other
+    // way round).
+    if (size < vx_mem.pool_inline_below) [[likely]] {
         // The table holds only sizes that the request check lets through.
         VXPoolClass *pool_class = vx_mem.class_of[(size + VX_MEM_UNIT - 1) / VX_MEM_UNIT];
         if (void *block = vx_pool_alloc_common(pool_class, flags, 0)) return block;
