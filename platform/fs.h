@@ -66,10 +66,10 @@ int plat_drive_type(const char *root);
 int plat_file_attributes(const char *path, uint32_t *attributes);
 
 // A scope in which the calling thread asks the system for the current
-// directory once and for the attributes of a directory once per path, for
-// one operation of the kernel (start-up) and never longer: a host may
-// change directory between calls.  A directory this layer makes
-// or removes in the scope forgets what was seen.  Scopes do not nest.  On Windows the current
+// directory once, and for the attributes of a directory once per path, for
+// one operation of the kernel (start-up) and never longer: a host may change
+// directory between calls.  A directory this layer makes or removes in the
+// scope forgets what was seen.  Scopes do not nest.  On Windows the current
 // directory is the process's own, no system call, and the scope keeps
 // nothing.
 void plat_fs_memo_begin(void);

@@ -1,8 +1,8 @@
-// The scope of plat_fs_memo_begin: start-up checks the same directories and
-// resolves names against the same current directory several times; within
-// the scope the system is asked once.  Only the thread that began
-// the scope uses it, so no other thread sees a directory that a chdir of
-// its own has changed.
+// The scope of plat_fs_memo_begin: start-up checks the same directories, and
+// resolves names against the same current directory, several times; within
+// the scope the system is asked once.  Only the thread that began the scope
+// uses it, so no other thread sees a directory that a chdir of its own has
+// changed.
 #include "platform/posix/fs_memo.h"
 
 #include <string.h>
