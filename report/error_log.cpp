@@ -59,12 +59,12 @@ int32_t VXErrorLogOpen(uint16_t mode) {
     VXLockGuard list(vx_errlist_lock);
     VXErrorLog *log = &vx_error_log;
     vx_lock_delete(&log->lock);
-    // The ring is cleared as a whole; only the slots written since it was
-    // last cleared can hold anything, and they are the first `count`: the
-    // records fill the ring from slot 0 until it is full.  A damaged count
-    // clears every slot.
-    size_t written = vx_error_log_count(log);
-    if (written > VXERRLOG_CAPACITY) written = VXERRLOG_CAPACITY;
+    // Only the slots written since the last clearing can hold anything: the
+    // records fill the ring from slot 0, so they are those below head until
+    // the ring has wrapped (tail no longer below head), and then all of them.
+    // A head or tail out of range clears every slot.
+    const bool wrapped = log->tail != VXERRLOG_EMPTY && log->tail >= log->head;
+    const size_t written = wrapped || log->head > VXERRLOG_CAPACITY ? VXERRLOG_CAPACITY : log->head;
     memset(log->records, 0, written * sizeof log->records[0]);
     log->head = 0;
     log->capacity = VXERRLOG_CAPACITY;
